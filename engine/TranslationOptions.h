@@ -1,0 +1,29 @@
+#pragma once
+
+namespace nxedi {
+
+//! The three switches of one translation run. Owned by the front end; the map store keeps a reference to it,
+//! so it must outlive the store and the run.
+class TranslationOptions {
+public:
+    //! All switches off.
+    TranslationOptions() = default;
+
+    void SetValidate(bool value) { validate = value; }
+    void SetQualifiers(bool value) { qualifiers = value; }
+    void SetEnvelope(bool value) { envelope = value; }
+
+    //! The run validates the interchange envelopes before translating and reports the findings.
+    bool GetValidate() const { return validate; }
+    //! Fields whose names contain "Qualifier" or "Identifier" are written too.
+    bool GetQualifiers() const { return qualifiers; }
+    //! The X12 envelope segments (ISA, GS, ST, SE, GE, IEA) are translated too.
+    bool GetEnvelope() const { return envelope; }
+
+private:
+    bool validate = false;
+    bool qualifiers = false;
+    bool envelope = false;
+};
+
+} // namespace nxedi
