@@ -1,0 +1,81 @@
+#include "engine/CSVOutputAdapter.h"
+
+#include <cstring>
+#include <string>
+
+namespace nxedi {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+} // namespace
+
+CSVOutputAdapter::CSVOutputAdapter(const char *path, bool vertical, bool headerRow)
+    : OutputAdapter(path, vertical), headerRow(headerRow) {}
+
+void CSVOutputAdapter::WriteColumnName(int /*column*/, const void * /*record*/, std::string_view name) {
+    const bool writesName = IsVertical() || headerRow;
+    if (writesName) {
+        if (!firstName) {
+            // A horizontal header separates names; a vertical layout starts a new line with each name.
+            if (IsVertical()) {
+                Write(kLineEnd);
+            } else {
+                Write(',');
+            }
+        }
+        std::string sanitized(name);
+        SanitizeName(sanitized);
+        WriteQuoted(sanitized);
+    }
+    firstName = false;
+}
+
+void CSVOutputAdapter::WriteValue(int column, int /*row*/, std::string_view /*name*/, const char *value) {
+    if (firstValue) {
+        firstColumn = column;
+        firstValue = false;
+    }
+    // A vertical line always holds the column name before its values.
+    if (IsVertical() || column != firstColumn) {
+        Write(',');
+    }
+    if (value != nullptr) {
+        WriteQuoted(value);
+    }
+}
+
+void CSVOutputAdapter::BeginLine(int line) {
+    if (IsVertical()) {
+        return;
+    }
+    // With a header the first data line follows the line of names; without one only later lines need a break.
+    if (headerRow || line > 0) {
+        Write(kLineEnd);
+    }
+}
+
+void CSVOutputAdapter::EndLine(int /*line*/) {}
+
+void CSVOutputAdapter::BeginDocument() {}
+
+void CSVOutputAdapter::EndDocument() {}
+
+void CSVOutputAdapter::WriteQuoted(std::string_view text) {
+    Write('"');
+    while (!text.empty()) {
+        const void *quote = std::memchr(text.data(), '"', text.size());
+        if (quote == nullptr) {
+            Write(text);
+            break;
+        }
+        const std::size_t through = static_cast<const char *>(quote) - text.data() + 1;
+        Write(text.substr(0, through));
+        Write('"');
+        text.remove_prefix(through);
+    }
+    Write('"');
+}
+
+} // namespace nxedi

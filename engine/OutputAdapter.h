@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace nxedi {
+
+//! Writer of one output file: turns the finished table of a run into the bytes of the file. The table writer
+//! walks the table and calls the six operations below in a fixed order; each adapter decides what those calls
+//! put into the file.
+//!
+//! Calling order. Horizontal (IsVertical() false): BeginDocument; WriteColumnName for each included column in
+//! ascending order; for each row r: BeginLine(r), WriteValue for each included column, EndLine(r); EndDocument.
+//! Vertical (IsVertical() true): BeginDocument; for each column c: if included, WriteColumnName; BeginLine(c);
+//! if included, WriteValue for each row; EndLine(c + 1); EndDocument. WriteValue is called for every included
+//! cell, also where the value is null.
+//!
+//! Lifecycle and failures. The constructor creates or truncates the file and throws ExceptionEdi "Unable to
+//! write output file." when it cannot. Bytes are collected in a large buffer and written in big blocks; a
+//! failed block write throws the same exception from the operation that caused it. Close() writes the rest,
+//! closes the file and throws when any of that fails: the run must call it before it reports success. The
+//! destructor closes a file that was not closed yet (a run unwinding from another failure) and never throws.
+//!
+//! The virtual operations keep a fixed slot order: destructor, WriteColumnName, WriteValue, BeginLine,
+//! EndLine, BeginDocument, EndDocument.
+class OutputAdapter {
+public:
+    virtual ~OutputAdapter();
+
+    OutputAdapter(const OutputAdapter &) = delete;
+    OutputAdapter &operator=(const OutputAdapter &) = delete;
+
+    //! One included column's name; `record` is the table writer's column record, which no adapter reads.
+    virtual void WriteColumnName(int column, const void *record, std::string_view name) = 0;
+    //! One included cell; `value` is NUL-terminated and null for a repeat column that has no value anywhere.
+    virtual void WriteValue(int column, int row, std::string_view name, const char *value) = 0;
+    //! Starts line `line` (a row index, or a column index in the vertical layout).
+    virtual void BeginLine(int line) = 0;
+    //! Ends line `line` (a row index, or the column index plus one in the vertical layout).
+    virtual void EndLine(int line) = 0;
+    //! Before anything else.
+    virtual void BeginDocument() = 0;
+    //! After everything else.
+    virtual void EndDocument() = 0;
+
+    //! Whether the table is written one output line per column instead of one per row.
+    bool IsVertical() const { return vertical; }
+
+    //! Writes what is still buffered and closes the file. Throws ExceptionEdi "Unable to write output file."
+    //! when a write, the flush or the close failed, now or earlier. Further calls repeat the outcome; no
+    //! operation that writes may follow.
+    void Close();
+
+protected:
+    //! Creates or truncates `path` (binary: line ends are written explicitly). Throws ExceptionEdi "Unable to
+    //! write output file." when the file cannot be opened, for example an empty path or a missing folder.
+    OutputAdapter(const char *path, bool vertical);
+
+    //! Rewrites a column name in place: each of blank / < > ' " = , ) ( becomes "_"; the length never changes.
+    static void SanitizeName(std::string &name);
+
+    //! Appends bytes to the file.
+    void Write(std::string_view bytes) {
+        if (bytes.size() <= capacity - used) {
+            std::memcpy(buffer.get() + used, bytes.data(), bytes.size());
+            used += bytes.size();
+        } else {
+            WriteThrough(bytes);
+        }
+    }
+    //! Appends one byte to the file.
+    void Write(char byte) {
+        if (used < capacity) {
+            buffer[used++] = byte;
+        } else {
+            WriteThrough(std::string_view(&byte, 1));
+        }
+    }
+
+private:
+    //! Writes the buffer out and then `bytes`, directly when they would not fit into an empty buffer.
+    void WriteThrough(std::string_view bytes);
+    //! Hands the buffered bytes to the file; throws when the file refused them.
+    void FlushBuffer();
+    //! Throws ExceptionEdi "Unable to write output file.".
+    [[noreturn]] static void ThrowUnableToWrite();
+
+    //! The output file; unbuffered, since the adapter buffers itself.
+    std::ofstream file;
+    //! The table is written one output line per column.
+    bool vertical;
+    //! Bytes not yet handed to the file.
+    std::unique_ptr<char[]> buffer;
+    //! Size of `buffer`; set to 0 by Close so that any later write takes the checked path.
+    std::size_t capacity;
+    //! Bytes of `buffer` in use.
+    std::size_t used = 0;
+    //! Close has run.
+    bool closed = false;
+    //! A write, flush or close failed.
+    bool failed = false;
+};
+
+} // namespace nxedi
