@@ -1,0 +1,61 @@
+#include "storage/Connection.h"
+
+#include "storage/ExceptionSl.h"
+#include "storage/SqlText.h"
+
+#include <sqlite3.h>
+
+namespace nxsl {
+
+void Connection::CloseHandle::operator()(sqlite3 *db) const noexcept { sqlite3_close(db); }
+
+Connection::Connection() = default;
+
+Connection::Connection(const char *path) { Open(path); }
+
+Connection::~Connection() = default;
+
+void Connection::Open(const char *path) {
+    Close();
+    sqlite3 *db = nullptr;
+    const int result = sqlite3_open(path, &db);
+    // SQLite hands out a handle even when opening fails; it must be closed all the same.
+    std::unique_ptr<sqlite3, CloseHandle> opened(db);
+    if (result != SQLITE_OK)
+        throw ExceptionSl(result, messages::ConnectionFailed, path ? path : "");
+    sqlite3_busy_timeout(opened.get(), BusyTimeoutMs);
+    handle = std::move(opened);
+}
+
+void Connection::Close() { handle.reset(); }
+
+int Connection::Execute(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    SqlText text;
+    try {
+        text = FormatSql(format, arguments);
+    } catch (...) {
+        va_end(arguments);
+        throw;
+    }
+    va_end(arguments);
+
+    char *error = nullptr;
+    const int result = sqlite3_exec(handle.get(), text.get(), nullptr, nullptr, &error);
+    if (result != SQLITE_OK && error != nullptr) {
+        SqlText message(error);
+        throw ExceptionSl(result, message.get(), text.get());
+    }
+    return result;
+}
+
+int Connection::Begin() { return Execute("BEGIN"); }
+
+int Connection::BeginImmediate() { return Execute("BEGIN IMMEDIATE"); }
+
+int Connection::Commit() { return Execute("COMMIT"); }
+
+int Connection::Rollback() { return Execute("ROLLBACK"); }
+
+} // namespace nxsl
