@@ -1,0 +1,182 @@
+#include "storage/TableMappings.h"
+
+#include "engine/ExceptionEdi.h"
+#include "storage/Connection.h"
+#include "storage/Query.h"
+#include "storage/Transaction.h"
+
+#include <utility>
+
+namespace nxedi {
+
+namespace {
+
+const char *const KeyNotDefined = "Identity or map name is not defined.";
+
+} // namespace
+
+TableMappings::TableMappings(std::string configPath, const TranslationOptions &options)
+    : configPath(std::move(configPath)), options(options) {}
+
+TableMappings::~TableMappings() = default;
+
+void TableMappings::LoadByIdentity(const std::string &key) {
+    Load("SELECT * FROM mapnames WHERE identity = '%q'", key);
+}
+
+void TableMappings::LoadByName(const std::string &key) { Load("SELECT * FROM mapnames WHERE mapname = '%q'", key); }
+
+void TableMappings::Load(const char *selectMap, const std::string &key) {
+    if (key.empty())
+        throw ExceptionEdi(KeyNotDefined);
+
+    fields.clear();
+    fieldIndex.clear();
+    hasLoop = false;
+    loopFieldName.clear();
+
+    nxsl::Connection connection(configPath);
+    // One read transaction, so the name row and the field rows come from the same state of the database.
+    nxsl::Transaction snapshot(connection, nxsl::Transaction::Mode::Deferred);
+
+    nxsl::Query mapRow(connection);
+    mapRow.Prepare(selectMap, key.c_str());
+    if (mapRow.Step()) {
+        const int mapId = mapRow.GetInt("mapid");
+        identity = mapRow.GetTextOrEmpty("identity");
+        mapName = mapRow.GetTextOrEmpty("mapname");
+        mapRow.Finalize();
+
+        // Rows of one segment keep the order in which they were saved.
+        nxsl::Query fieldRows(connection);
+        fieldRows.Prepare("SELECT * FROM mappings WHERE mapid = %i ORDER BY segmname, rowid", mapId);
+        while (fieldRows.Step()) {
+            auto field = std::make_unique<TableMapField>(
+                fieldRows.GetTextOrEmpty("segmName"), fieldRows.GetTextOrEmpty("fieldName"),
+                fieldRows.GetInt("usageFlag"), fieldRows.GetInt("loopFlag"), fieldRows.GetInt("repeatflag") == 1 ? 1 : 0,
+                fieldRows.GetInt("currentcount"));
+            if (field->Loop() == 1) {
+                hasLoop = true;
+                loopFieldName = field->FieldName();
+            }
+            AppendField(std::move(field));
+        }
+    } else {
+        // A map named by the user but not found takes its name as identity too.
+        mapName = key;
+        identity = key;
+    }
+    snapshot.Commit();
+    modified = false;
+}
+
+void TableMappings::Save(const std::string &name) {
+    nxsl::Connection connection(configPath);
+    nxsl::Transaction transaction(connection, nxsl::Transaction::Mode::Immediate);
+
+    // 1) Find the map's row by identity, or number a new one after the largest existing number.
+    int mapId = 1;
+    nxsl::Query existing(connection);
+    existing.Prepare("SELECT * FROM mapnames WHERE identity = '%q'", identity.c_str());
+    if (existing.Step()) {
+        mapId = existing.GetInt("mapid");
+        existing.Finalize();
+        connection.Execute("UPDATE mapnames SET mapname = '%q', identity = '%q' WHERE mapid = %i", name.c_str(),
+                           identity.c_str(), mapId);
+    } else {
+        existing.Finalize();
+        nxsl::Query largest(connection);
+        largest.Prepare("SELECT max(mapid) as maxid FROM mapnames");
+        if (largest.Step())
+            mapId = largest.GetInt("maxid") + 1; // an empty table gives NULL, read as 0
+        largest.Finalize();
+        connection.Execute("INSERT INTO mapnames(mapid, mapname, identity) VALUES(%i, '%q', '%q')", mapId,
+                           name.c_str(), identity.c_str());
+    }
+
+    // 2) Replace the field rows.
+    connection.Execute("DELETE FROM mappings WHERE mapid = %i", mapId);
+    for (const auto &field : fields) {
+        connection.Execute("INSERT INTO mappings(mapid, segmName, fieldname, usageflag, loopflag, repeatflag, "
+                           "currentcount) VALUES(%i, '%q', '%q', %i, %i, %i, %i)",
+                           mapId, field->SegmName().c_str(), field->FieldName().c_str(), field->Usage(), field->Loop(),
+                           field->Repeat(), field->CurrentCount());
+    }
+    transaction.Commit();
+
+    mapName = name;
+    modified = false;
+}
+
+void TableMappings::Save() {
+    const std::string name = mapName;
+    Save(name);
+}
+
+bool TableMappings::IsFieldUsed(const std::string &segmName, const std::string &fieldName) {
+    if (!options.GetQualifiers() &&
+        (fieldName.find("Qualifier") != std::string::npos || fieldName.find("Identifier") != std::string::npos))
+        return false;
+    if (const TableMapField *field = FindField(fieldName))
+        return field->Usage() == 1;
+    AppendField(std::make_unique<TableMapField>(segmName, fieldName, 1, 0, 1, 0));
+    modified = true;
+    return true;
+}
+
+void TableMappings::IncrementCurrentCount(const std::string &fieldName) {
+    if (TableMapField *field = FindField(fieldName))
+        field->IncrementCount();
+}
+
+void TableMappings::ResetCurrentCounts() {
+    for (auto &field : fields)
+        field->ResetCount();
+}
+
+void TableMappings::ClearLoopFlags() {
+    for (auto &field : fields)
+        field->SetLoop(0);
+    modified = true;
+}
+
+void TableMappings::SetLoopField(const std::string &fieldName) {
+    ClearLoopFlags();
+    if (TableMapField *field = FindField(fieldName))
+        field->SetLoop(1);
+}
+
+void TableMappings::SetLoopFieldByCount(int count) {
+    ClearLoopFlags();
+    for (auto &field : fields) {
+        if (field->CurrentCount() == count) {
+            field->SetLoop(1);
+            break;
+        }
+    }
+}
+
+void TableMappings::SetFieldUsage(const std::string &fieldName, int usage) {
+    if (TableMapField *field = FindField(fieldName))
+        field->SetUsage(usage);
+    modified = true;
+}
+
+TableMapField *TableMappings::Field(int position) const {
+    if (position < 0 || static_cast<std::size_t>(position) >= fields.size())
+        return nullptr;
+    return fields[static_cast<std::size_t>(position)].get();
+}
+
+void TableMappings::AppendField(std::unique_ptr<TableMapField> field) {
+    // try_emplace keeps the first position of a name that occurs twice.
+    fieldIndex.try_emplace(field->FieldName(), fields.size());
+    fields.push_back(std::move(field));
+}
+
+TableMapField *TableMappings::FindField(const std::string &fieldName) const {
+    const auto found = fieldIndex.find(fieldName);
+    return found == fieldIndex.end() ? nullptr : fields[found->second].get();
+}
+
+} // namespace nxedi

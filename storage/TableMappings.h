@@ -1,0 +1,92 @@
+#pragma once
+
+#include "engine/TranslationOptions.h"
+#include "storage/TableMapField.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace nxedi {
+
+//! The in-memory copy of one translation map, loaded from and saved to config.db (tables `mapnames` and
+//! `mappings`). Fields keep the order in which they were read or added; lookups by field name give the first
+//! field of that name, through an index beside the ordered list.
+//!
+//! Every load and save opens its own connection and closes it before returning, also on failure. Database
+//! failures reach the caller as nxsl::ExceptionSl.
+class TableMappings {
+public:
+    //! A store on the database at `configPath`, not yet loaded. `options` must outlive the store.
+    TableMappings(std::string configPath, const TranslationOptions &options);
+    virtual ~TableMappings();
+
+    TableMappings(const TableMappings &) = delete;
+    TableMappings &operator=(const TableMappings &) = delete;
+
+    //! Loads the map stored under `identity`; a map that does not exist leaves the store empty with map name
+    //! and identity both set to the key. Throws ExceptionEdi("Identity or map name is not defined.") for an
+    //! empty key, before the database is opened.
+    void LoadByIdentity(const std::string &identity);
+    //! As LoadByIdentity, finding the map by its name.
+    void LoadByName(const std::string &mapName);
+
+    //! Stores the map under `mapName`. The map's row is found by identity, so saving under another name renames
+    //! the map of that identity. The whole save is one transaction that takes the write lock before it reads:
+    //! on failure the stored map is left exactly as it was, and concurrent saves never interleave.
+    void Save(const std::string &mapName);
+    //! Save under the current map name.
+    void Save();
+
+    //! Whether values of the field go to the output. Fields named with "Qualifier" or "Identifier" are refused
+    //! unless the options' qualifiers switch is on. A field never seen before is added, used, and marks the map
+    //! modified.
+    bool IsFieldUsed(const std::string &segmName, const std::string &fieldName);
+    //! Adds 1 to the current count of the first field named `fieldName`; nothing when there is none.
+    void IncrementCurrentCount(const std::string &fieldName);
+    //! Every current count = 0.
+    void ResetCurrentCounts();
+    //! Every loop flag = 0; modified.
+    void ClearLoopFlags();
+    //! Clears the loop flags, then sets it on the first field named `fieldName`; modified.
+    void SetLoopField(const std::string &fieldName);
+    //! Clears the loop flags, then sets it on the first field whose current count equals `count`; modified.
+    void SetLoopFieldByCount(int count);
+    //! Usage of the first field named `fieldName` = `usage`; modified.
+    void SetFieldUsage(const std::string &fieldName, int usage);
+
+    //! A field with loop flag 1 was read by the last load.
+    bool HasLoopField() const { return hasLoop; }
+    //! Name of the (last) field read with loop flag 1 by the last load.
+    const std::string &LoopFieldName() const { return loopFieldName; }
+    const std::string &MapName() const { return mapName; }
+    const std::string &Identity() const { return identity; }
+    //! The map has changed since it was last loaded or saved.
+    bool IsModified() const { return modified; }
+
+    int FieldCount() const { return static_cast<int>(fields.size()); }
+    //! The field at `position` (owned by the store), or null outside 0..FieldCount()-1.
+    TableMapField *Field(int position) const;
+
+    bool IsValidate() const { return options.GetValidate(); }
+    bool IsEnvelope() const { return options.GetEnvelope(); }
+
+private:
+    void Load(const char *selectMap, const std::string &key);
+    void AppendField(std::unique_ptr<TableMapField> field);
+    TableMapField *FindField(const std::string &fieldName) const;
+
+    std::string configPath;
+    std::vector<std::unique_ptr<TableMapField>> fields;
+    //! Field name -> position of the first field of that name.
+    std::unordered_map<std::string, std::size_t> fieldIndex;
+    bool modified = false;
+    bool hasLoop = false;
+    std::string loopFieldName;
+    std::string mapName;
+    std::string identity;
+    const TranslationOptions &options;
+};
+
+} // namespace nxedi
