@@ -1,0 +1,151 @@
+#include "OutputAdapterTestSupport.h"
+
+#include "engine/ExceptionEdi.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+using outputtest::MakeAdapter;
+using outputtest::ReadFile;
+using outputtest::ScratchDir;
+using outputtest::WorkedExample;
+using outputtest::WriteTable;
+
+const int kFormats[] = {1, 2, 4, 5, 10};
+
+std::string Golden(const std::string &name) { return ReadFile(std::string(PARVOLIN_FIXTURES) + "/output/" + name); }
+
+// The three-column example (one column excluded, a null value, a double quote in a value) in every layout,
+// byte for byte: CR LF before each further line and none after the last, quotes doubled in CSV, character
+// references in XML, nothing at all for format 5.
+TEST(OutputAdapterFormats, WorkedExampleMatchesGoldenFile) {
+    const struct {
+        int format;
+        const char *golden;
+    } cases[] = {
+        {1, "example_format1.csv"}, {2, "example_format2.csv"},   {4, "example_format4.csv"},
+        {5, "example_format5.txt"}, {10, "example_format10.xml"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(outputtest::Render(c.format, WorkedExample()), Golden(c.golden)) << "format " << c.format;
+    }
+}
+
+// Only the vertical CSV layout asks the table writer for one line per column.
+TEST(OutputAdapterFormats, OnlyFormat4IsVertical) {
+    ScratchDir dir;
+    for (int format : kFormats) {
+        auto adapter = MakeAdapter(format, dir.File("out"));
+        EXPECT_EQ(adapter->IsVertical(), format == 4) << "format " << format;
+        adapter->Close();
+    }
+}
+
+// The file is created or truncated when the adapter is made, whatever is written afterwards.
+TEST(OutputAdapterFormats, ExistingFileIsTruncated) {
+    ScratchDir dir;
+    const std::string file = dir.File("out");
+    for (int format : kFormats) {
+        std::ofstream(file, std::ios::binary) << "an earlier, longer output";
+        auto adapter = MakeAdapter(format, file);
+        EXPECT_EQ(ReadFile(file), "") << "format " << format;
+        adapter->Close();
+        EXPECT_EQ(ReadFile(file), "") << "format " << format;
+    }
+}
+
+// An output file that cannot be created is an error of the adapter's constructor, for every format.
+TEST(OutputAdapterFailures, UnopenablePathThrows) {
+    ScratchDir dir;
+    std::ofstream(dir.File("plain"), std::ios::binary) << "x";
+    struct Case {
+        const char *name;
+        std::string path;
+    };
+    std::vector<Case> cases = {
+        {"empty path", ""},
+        {"missing folder", dir.File("missing/out.csv")},
+        {"path is a folder", dir.path.string()},
+        {"parent is a file", dir.File("plain/out.csv")},
+    };
+    // The super-user may write anywhere, so the permission case needs an ordinary user.
+    if (geteuid() != 0) {
+        std::filesystem::create_directory(dir.path / "locked");
+        chmod((dir.path / "locked").c_str(), 0500);
+        cases.push_back({"no permission", dir.File("locked/out.csv")});
+    }
+    for (const Case &c : cases) {
+        for (int format : kFormats) {
+            try {
+                MakeAdapter(format, c.path);
+                ADD_FAILURE() << c.name << ", format " << format << ": no exception";
+            } catch (const nxedi::ExceptionEdi &e) {
+                EXPECT_EQ(e.GetString(), "Unable to write output file.") << c.name << ", format " << format;
+            }
+        }
+    }
+    EXPECT_THROW(nxedi::CSVOutputAdapter(nullptr, false, true), nxedi::ExceptionEdi);
+}
+
+// A full disk shows when the buffered bytes reach the file: at the latest in Close, which the run calls
+// before it reports success, and again on every later Close. Format 5 writes nothing, so nothing is lost.
+TEST(OutputAdapterFailures, FullDiskFailsAtClose) {
+    for (int format : kFormats) {
+        auto adapter = MakeAdapter(format, "/dev/full");
+        adapter->BeginDocument();
+        adapter->WriteColumnName(0, nullptr, "BEG01");
+        adapter->BeginLine(0);
+        adapter->WriteValue(0, 0, "BEG01", "00");
+        adapter->EndLine(0);
+        adapter->EndDocument();
+        if (format == 5) {
+            EXPECT_NO_THROW(adapter->Close());
+            continue;
+        }
+        EXPECT_THROW(adapter->Close(), nxedi::ExceptionEdi) << "format " << format;
+        EXPECT_THROW(adapter->Close(), nxedi::ExceptionEdi) << "format " << format;
+    }
+}
+
+// Output larger than the buffer is written while the table is walked, so a full disk stops the run there.
+TEST(OutputAdapterFailures, FullDiskFailsDuringLargeOutput) {
+    const std::string large(3 << 20, 'a');
+    for (int format : {1, 2, 4, 10}) {
+        auto adapter = MakeAdapter(format, "/dev/full");
+        adapter->BeginDocument();
+        adapter->BeginLine(0);
+        EXPECT_THROW(adapter->WriteValue(0, 0, "BEG01", large.c_str()), nxedi::ExceptionEdi) << "format " << format;
+        // The run unwinds without Close; the adapter is then destroyed without a second exception.
+    }
+}
+
+// Writing after Close would lose bytes without trace, so it is refused, and Close reports it too.
+TEST(OutputAdapterFailures, WriteAfterCloseThrows) {
+    ScratchDir dir;
+    nxedi::CSVOutputAdapter adapter(dir.File("out").c_str(), false, false);
+    adapter.Close();
+    EXPECT_THROW(adapter.WriteValue(0, 0, "BEG01", "00"), nxedi::ExceptionEdi);
+    EXPECT_THROW(adapter.Close(), nxedi::ExceptionEdi);
+}
+
+// A run that fails after writing part of the table destroys the adapter without Close: what was written
+// stays in the file.
+TEST(OutputAdapterFailures, DestructorKeepsWhatWasWritten) {
+    ScratchDir dir;
+    const std::string file = dir.File("out");
+    {
+        nxedi::CSVOutputAdapter adapter(file.c_str(), false, true);
+        adapter.WriteColumnName(0, nullptr, "BEG01");
+        adapter.BeginLine(0);
+        adapter.WriteValue(0, 0, "BEG01", "00");
+    }
+    EXPECT_EQ(ReadFile(file), "\"BEG01\"\r\n\"00\"");
+}
+
+} // namespace
