@@ -1,0 +1,341 @@
+#include "engine/EdiDocument.h"
+
+#include "engine/ExceptionEdi.h"
+#include "engine/ReaderMessages.h"
+#include "engine/SegmentCursor.h"
+#include "common/SValidate.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace nxedi {
+
+namespace {
+
+// Where the headers must lie for the syntax to be recognised.
+constexpr int headerSearchLimit = 100;
+// X12: the interchange header has 16 elements; its separators must all lie this close to "ISA".
+constexpr std::size_t isaElementCount = 16;
+constexpr std::size_t isaSeparatorWindow = 200;
+// EDIFACT service string advice: "UNA" and six characters.
+constexpr std::size_t unaLength = 9;
+constexpr std::size_t unaTagLength = 3;
+
+// EDIFACT default delimiters.
+constexpr unsigned char edifactTerminator = '\'';
+constexpr unsigned char edifactElementSeparator = '+';
+constexpr unsigned char edifactComponentSeparator = ':';
+constexpr unsigned char edifactRelease = '?';
+
+// Byte classes while splitting. A byte that is several delimiters at once counts as the strongest.
+enum ByteClass : std::uint8_t { Plain = 0, Terminator = 1, ElementSep = 2, SubElementSep = 3 };
+
+bool IsLayoutByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool StartsWith(const ByteBuffer &bytes, std::size_t pos, const char *text, std::size_t length) {
+    return pos + length <= static_cast<std::size_t>(bytes.GetLength()) &&
+           std::memcmp(bytes.Data() + pos, text, length) == 0;
+}
+
+std::array<std::uint8_t, 256> ClassTable(unsigned char terminator, unsigned char element, unsigned char sub) {
+    std::array<std::uint8_t, 256> table{};
+    table[sub] = SubElementSep;
+    table[element] = ElementSep;
+    table[terminator] = Terminator;
+    return table;
+}
+
+} // namespace
+
+SegmentCursor EdiDocument::GetCursor() const { return SegmentCursor(this); }
+
+void EdiDocument::Parse() {
+    tokenKinds.Clear();
+    tokenOffsets.Clear();
+    segmentEnds.clear();
+    segmentCount = 0;
+
+    // A UTF-8 byte-order mark and layout bytes before the first segment are not part of it.
+    std::size_t firstStart = 0;
+    if (StartsWith(bytes, 0, "\xEF\xBB\xBF", 3))
+        firstStart = 3;
+    while (firstStart < static_cast<std::size_t>(bytes.GetLength()) &&
+           IsLayoutByte(static_cast<unsigned char>(bytes.Data()[firstStart])))
+        ++firstStart;
+
+    Delimiters delimiters{};
+    DetectSyntax(firstStart, delimiters);
+    segmentTerminator = static_cast<char>(delimiters.terminator);
+    elementSeparator = static_cast<char>(delimiters.elementSeparator);
+    subElementSeparator = static_cast<char>(delimiters.subElementSeparator);
+    releaseCharacter = delimiters.release < 0 ? '\0' : static_cast<char>(delimiters.release);
+
+    try {
+        Split(firstStart, delimiters);
+    } catch (const std::bad_alloc &) {
+        tokenKinds.Clear();
+        tokenOffsets.Clear();
+        segmentEnds.clear();
+        segmentCount = 0;
+        throw ExceptionEdi(messages::unableToRead);
+    }
+}
+
+void EdiDocument::DetectSyntax(std::size_t firstStart, Delimiters &delimiters) {
+    const int isa = bytes.Find("ISA", 3, 0, headerSearchLimit);
+    if (isa >= 0) {
+        standard = EdiStandard::X12;
+        if (!ReadX12Header(static_cast<std::size_t>(isa), delimiters))
+            throw ExceptionEdi(messages::noSeparators);
+        return;
+    }
+    const int unb = bytes.Find("UNB", 3, 0, headerSearchLimit);
+    if (unb < 0)
+        throw ExceptionEdi(messages::noSeparators);
+    standard = EdiStandard::Edifact;
+    delimiters = {edifactTerminator, edifactElementSeparator, edifactComponentSeparator, edifactRelease};
+    // A service string advice opening the interchange declares the delimiters of what follows.
+    if (StartsWith(bytes, firstStart, "UNA", unaTagLength) && firstStart < static_cast<std::size_t>(unb))
+        ReadServiceStringAdvice(firstStart, delimiters);
+}
+
+// The element separator is the byte right after "ISA". The header has 16 elements, so the byte after the
+// 16th element separator is the component separator (the last element) and the byte after it the segment
+// terminator. Counting separators instead of assuming a 106-byte header also reads headers whose fields
+// are not padded, and senders whose identifiers contain the letters "GS".
+bool EdiDocument::ReadX12Header(std::size_t isaStart, Delimiters &delimiters) const {
+    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
+    const std::size_t first = isaStart + 3;
+    if (first >= length)
+        return false;
+    const char *data = bytes.Data();
+    const char separator = data[first];
+    const std::size_t windowEnd = std::min(length, first + isaSeparatorWindow);
+    std::size_t found = 0;
+    for (std::size_t q = first; q < windowEnd; ++q) {
+        if (data[q] != separator)
+            continue;
+        if (++found == isaElementCount) {
+            if (q + 2 >= length)
+                return false;
+            delimiters.elementSeparator = static_cast<unsigned char>(separator);
+            delimiters.subElementSeparator = static_cast<unsigned char>(data[q + 1]);
+            delimiters.terminator = static_cast<unsigned char>(data[q + 2]);
+            delimiters.release = 0; // X12 has no release character; a NUL byte stands in for it
+            return true;
+        }
+    }
+    return false;
+}
+
+// UNA then, in order: component separator, element separator, decimal mark, release character (a blank
+// means none), a reserved position, segment terminator.
+bool EdiDocument::ReadServiceStringAdvice(std::size_t unaStart, Delimiters &delimiters) const {
+    if (unaStart + unaLength > static_cast<std::size_t>(bytes.GetLength()))
+        return false;
+    const unsigned char *advice = reinterpret_cast<const unsigned char *>(bytes.Data()) + unaStart + unaTagLength;
+    delimiters.subElementSeparator = advice[0];
+    delimiters.elementSeparator = advice[1];
+    delimiters.release = advice[3] == ' ' ? -1 : advice[3];
+    delimiters.terminator = advice[5];
+    return true;
+}
+
+std::size_t EdiDocument::SkipLayout(std::size_t pos, const Delimiters &delimiters) const {
+    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
+    const unsigned char *data = reinterpret_cast<const unsigned char *>(bytes.Data());
+    while (pos < length && IsLayoutByte(data[pos]) && data[pos] != delimiters.terminator &&
+           data[pos] != delimiters.elementSeparator && data[pos] != delimiters.subElementSeparator)
+        ++pos;
+    return pos;
+}
+
+void EdiDocument::AddToken(EdiTokenKind kind, std::size_t offset) {
+    if (tokenKinds.Size() >= static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw std::bad_alloc();
+    tokenKinds.PushBack(static_cast<std::uint8_t>(kind));
+    tokenOffsets.PushBack(static_cast<std::uint32_t>(offset));
+}
+
+// One pass over the bytes. A byte is released when the byte right before it is the release character;
+// only that one byte is looked at. Component separators count only inside elements, not in the tag.
+void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
+    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
+    const unsigned char *data = reinterpret_cast<const unsigned char *>(bytes.Data());
+    // Most segments are short and dense with separators: about one token per three bytes.
+    tokenKinds.Reserve(length / 3 + 16);
+    tokenOffsets.Reserve(length / 3 + 16);
+
+    auto table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
+    std::vector<std::size_t> componentEnds; // component separators of the current element
+    std::size_t segStart = firstStart;
+    bool firstSegment = true;
+
+    while (segStart < length) {
+        // An interchange header or service string advice sets the delimiters of the segments after it.
+        if (standard == EdiStandard::X12) {
+            if (StartsWith(bytes, segStart, "ISA", 3) && ReadX12Header(segStart, delimiters))
+                table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
+        } else if (StartsWith(bytes, segStart, "UNA", unaTagLength) && ReadServiceStringAdvice(segStart, delimiters)) {
+            table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
+            // The advice is one segment with the tag "UNA" and no elements; its last byte is its terminator.
+            AddToken(EdiTokenKind::Segment, segStart);
+            AddToken(EdiTokenKind::Tag, segStart + unaTagLength);
+            segmentEnds.emplace_back(GetTokenCount() - 2, static_cast<int>(segStart + unaLength - 1));
+            segStart = SkipLayout(segStart + unaLength, delimiters);
+            firstSegment = false;
+            continue;
+        }
+
+        AddToken(EdiTokenKind::Segment, segStart);
+        const int release = delimiters.release;
+        bool inElements = false;
+        componentEnds.clear();
+        std::size_t p = segStart;
+        // The file's very first byte is never a terminator.
+        if (firstSegment && table[data[p]] == Terminator)
+            ++p;
+        firstSegment = false;
+        for (; p < length; ++p) {
+            const std::uint8_t cls = table[data[p]];
+            if (cls == Plain)
+                continue;
+            if (p > 0 && release >= 0 && data[p - 1] == static_cast<unsigned char>(release))
+                continue;
+            if (cls == Terminator)
+                break;
+            if (cls == ElementSep) {
+                if (!inElements) {
+                    AddToken(EdiTokenKind::Tag, p);
+                    ++segmentCount;
+                    inElements = true;
+                } else {
+                    AddToken(EdiTokenKind::Element, p);
+                    if (!componentEnds.empty()) {
+                        for (std::size_t end : componentEnds)
+                            AddToken(EdiTokenKind::SubElement, end);
+                        AddToken(EdiTokenKind::SubElement, p);
+                        componentEnds.clear();
+                    }
+                }
+            } else if (inElements) {
+                componentEnds.push_back(p);
+            }
+        }
+        // p is the terminator, or the end of the file for a last segment without one.
+        if (!inElements) {
+            AddToken(EdiTokenKind::Tag, p);
+        } else {
+            AddToken(EdiTokenKind::Element, p);
+            if (!componentEnds.empty()) {
+                for (std::size_t end : componentEnds)
+                    AddToken(EdiTokenKind::SubElement, end);
+                AddToken(EdiTokenKind::SubElement, p);
+            }
+        }
+        segStart = p >= length ? length : SkipLayout(p + 1, delimiters);
+    }
+}
+
+EdiTokenKind EdiDocument::GetTokenKind(int i) const {
+    if (i < 0 || i >= GetTokenCount())
+        return EdiTokenKind::Segment;
+    return static_cast<EdiTokenKind>(tokenKinds[static_cast<std::size_t>(i)]);
+}
+
+int EdiDocument::TokenStart(int i) const {
+    const std::size_t at = static_cast<std::size_t>(i);
+    switch (static_cast<EdiTokenKind>(tokenKinds[at])) {
+    case EdiTokenKind::Segment:
+    case EdiTokenKind::Element:
+        // An element starts after the separator that ends the token before it (tag, element or component).
+        return static_cast<EdiTokenKind>(tokenKinds[at]) == EdiTokenKind::Segment
+                   ? static_cast<int>(tokenOffsets[at])
+                   : static_cast<int>(tokenOffsets[at - 1]) + 1;
+    case EdiTokenKind::Tag:
+        return static_cast<int>(tokenOffsets[at - 1]);
+    case EdiTokenKind::SubElement:
+        // The first component starts where its element does.
+        if (static_cast<EdiTokenKind>(tokenKinds[at - 1]) == EdiTokenKind::Element)
+            return TokenStart(i - 1);
+        return static_cast<int>(tokenOffsets[at - 1]) + 1;
+    }
+    return 0;
+}
+
+int EdiDocument::TokenEnd(int i) const {
+    const std::size_t at = static_cast<std::size_t>(i);
+    if (static_cast<EdiTokenKind>(tokenKinds[at]) != EdiTokenKind::Segment)
+        return static_cast<int>(tokenOffsets[at]);
+    auto kept = std::lower_bound(segmentEnds.begin(), segmentEnds.end(), std::make_pair(i, 0));
+    if (kept != segmentEnds.end() && kept->first == i)
+        return kept->second;
+    // A segment ends where its last token ends (every segment has at least its tag).
+    std::size_t last = at + 1;
+    const std::size_t count = tokenKinds.Size();
+    while (last + 1 < count && static_cast<EdiTokenKind>(tokenKinds[last + 1]) != EdiTokenKind::Segment)
+        ++last;
+    return static_cast<int>(tokenOffsets[last]);
+}
+
+EdiToken EdiDocument::GetToken(int i) const {
+    if (i < 0 || i >= GetTokenCount())
+        return {EdiTokenKind::Segment, 0, 0};
+    return {GetTokenKind(i), TokenStart(i), TokenEnd(i)};
+}
+
+std::string_view EdiDocument::GetTokenView(int i) const {
+    if (i < 0 || i >= GetTokenCount())
+        return {};
+    const int start = TokenStart(i);
+    const int end = TokenEnd(i);
+    return {bytes.Data() + start, static_cast<std::size_t>(end - start)};
+}
+
+std::string EdiDocument::GetTokenText(int i) const {
+    const std::string_view span = GetTokenView(i);
+    if (span.find_first_of("\r\n") == std::string_view::npos)
+        return std::string(span);
+    std::string text;
+    text.reserve(span.size());
+    for (char c : span) {
+        if (c != '\r' && c != '\n')
+            text.push_back(c);
+    }
+    return text;
+}
+
+// A map is found by the kind of document and its sender: ST01 and ISA06 in X12, UNH02 and UNB02 in
+// EDIFACT. The search stops at the first transaction set or message header; a later interchange header
+// before it replaces the sender.
+std::string EdiDocument::GetIdentity() const {
+    std::string document;
+    std::string sender;
+    try {
+        const bool x12 = standard == EdiStandard::X12;
+        const char *headerTag = x12 ? "ISA" : "UNB";
+        const char *messageTag = x12 ? "ST" : "UNH";
+        const int senderElement = x12 ? 5 : 1;
+        const int typeElement = x12 ? 0 : 1;
+        const int headerMinimum = x12 ? 6 : 2;
+        SegmentCursor cursor = GetCursor();
+        while (cursor.Next()) {
+            const std::string tag = cursor.GetTag();
+            if (tag == headerTag && cursor.GetElementCount() >= headerMinimum) {
+                sender = cursor.GetElement(senderElement);
+                nxco::SValidate::Trim(sender, ' ');
+            } else if (tag == messageTag && cursor.GetElementCount() >= 2) {
+                document = cursor.GetElement(typeElement) + " - ";
+                break;
+            }
+        }
+    } catch (...) {
+        // The identity found so far stands.
+    }
+    return document + sender;
+}
+
+} // namespace nxedi

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "engine/ByteBuffer.h"
+#include "engine/MappedArray.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace nxedi {
+
+class SegmentCursor;
+
+//! The syntax of an interchange.
+enum class EdiStandard : int {
+    X12 = 1,     //!< ANSI ASC X12 (starts with an ISA segment)
+    Edifact = 2, //!< UN/EDIFACT (holds a UNB segment)
+};
+
+//! What a token's span covers.
+enum class EdiTokenKind : int {
+    Segment = 0,    //!< a whole segment without its terminator
+    Tag = 1,        //!< the segment tag, up to the first element separator
+    Element = 2,    //!< one data element
+    SubElement = 3, //!< one component of an element that holds a component separator
+};
+
+//! One token: its kind and the span [start, end) of the document's bytes it covers.
+struct EdiToken {
+    EdiTokenKind kind;
+    int start;
+    int end;
+};
+
+//! A loaded interchange file: its bytes, its syntax and delimiters, and the tokens that mark where every
+//! segment, tag, element and component lies. Splitting copies nothing; texts are cut out on demand.
+//!
+//! Tokens come in file order. Each segment gives its Segment token, its Tag token, then per element an
+//! Element token directly followed by that element's SubElement tokens (only when the element holds a
+//! component separator). Token indexes are stable and serve as segment numbers in validation findings.
+class EdiDocument {
+public:
+    EdiDocument() = default;
+    EdiDocument(const EdiDocument &) = delete;
+    EdiDocument &operator=(const EdiDocument &) = delete;
+
+    //! Appends one byte of the file; used only while loading.
+    void AppendByte(char c) { bytes.Append(c); }
+    //! The byte buffer, for bulk loading.
+    ByteBuffer &Bytes() { return bytes; }
+    const ByteBuffer &Bytes() const { return bytes; }
+
+    //! Detects the syntax and delimiters and splits the bytes into tokens, replacing earlier tokens.
+    //! Throws ExceptionEdi with the separator message when no syntax is recognised, and "Unable to read
+    //! file." when the file holds more tokens than token numbers can count or memory runs out.
+    void Parse();
+
+    EdiStandard GetStandard() const { return standard; }
+    //! Segments in which splitting found at least one element separator.
+    int GetSegmentCount() const { return segmentCount; }
+    SegmentCursor GetCursor() const;
+
+    //! The delimiters of the file's first interchange. A later interchange may declare its own.
+    char GetSegmentTerminator() const { return segmentTerminator; }
+    char GetElementSeparator() const { return elementSeparator; }
+    char GetSubElementSeparator() const { return subElementSeparator; }
+    char GetReleaseCharacter() const { return releaseCharacter; }
+
+    int GetTokenCount() const { return static_cast<int>(tokenKinds.Size()); }
+    //! Kind of token i; i outside [0, GetTokenCount()) gives Segment.
+    EdiTokenKind GetTokenKind(int i) const;
+    //! Token i with its span; i outside the list gives an empty Segment span.
+    EdiToken GetToken(int i) const;
+    //! Text of token i with every CR and LF removed; i outside the list gives empty text.
+    std::string GetTokenText(int i) const;
+    //! The raw bytes of token i, line breaks included.
+    std::string_view GetTokenView(int i) const;
+
+    //! The interchange identity: transaction set or message type, " - ", sender. Never throws.
+    std::string GetIdentity() const;
+
+private:
+    //! Active delimiters while splitting; an interchange header or service string advice changes them.
+    struct Delimiters {
+        unsigned char terminator;
+        unsigned char elementSeparator;
+        unsigned char subElementSeparator;
+        int release; //!< the release byte, or -1 when nothing is released
+    };
+
+    void DetectSyntax(std::size_t firstStart, Delimiters &delimiters);
+    bool ReadX12Header(std::size_t isaStart, Delimiters &delimiters) const;
+    bool ReadServiceStringAdvice(std::size_t unaStart, Delimiters &delimiters) const;
+    void Split(std::size_t firstStart, Delimiters delimiters);
+    std::size_t SkipLayout(std::size_t pos, const Delimiters &delimiters) const;
+    void AddToken(EdiTokenKind kind, std::size_t offset);
+    int TokenStart(int i) const;
+    int TokenEnd(int i) const;
+
+    char segmentTerminator = '\0';
+    char elementSeparator = '\0';
+    char subElementSeparator = '\0';
+    char releaseCharacter = '\0';
+    EdiStandard standard = EdiStandard::X12;
+    int segmentCount = 0;
+
+    // Tokens are stored in five bytes each: the kind, and one offset. A Segment token keeps its start;
+    // every other token keeps its end, and its start follows from the token before it (the previous
+    // separator plus one). A segment ends where its last token ends, except where a segment's span reaches
+    // beyond its last token (a service string advice); those few ends are kept aside.
+    MappedArray<std::uint8_t> tokenKinds;
+    MappedArray<std::uint32_t> tokenOffsets;
+    std::vector<std::pair<int, int>> segmentEnds; //!< (Segment token index, end) where not derivable
+
+    ByteBuffer bytes;
+};
+
+} // namespace nxedi

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <type_traits>
+
+namespace nxedi {
+
+//! A growable array of trivially copyable values kept in anonymous memory pages of its own.
+//! Growing remaps the pages instead of copying them, and pages that were never written cost no memory,
+//! so reserving generously up front is cheap. Large regions ask for transparent huge pages, which makes
+//! faulting in a fresh buffer of hundreds of megabytes several times faster.
+template <typename T> class MappedArray {
+    static_assert(std::is_trivially_copyable_v<T>, "MappedArray holds plain values only");
+
+public:
+    MappedArray() = default;
+    MappedArray(const MappedArray &) = delete;
+    MappedArray &operator=(const MappedArray &) = delete;
+    MappedArray(MappedArray &&other) noexcept { Swap(other); }
+    MappedArray &operator=(MappedArray &&other) noexcept {
+        if (this != &other) {
+            Release();
+            Swap(other);
+        }
+        return *this;
+    }
+    ~MappedArray() { Release(); }
+
+    //! Makes room for at least count values. Throws std::bad_alloc when the memory cannot be had.
+    void Reserve(std::size_t count) {
+        if (count > capacity)
+            Grow(count);
+    }
+    //! Sets the number of values; new values are zero (fresh pages) or whatever was stored before.
+    void Resize(std::size_t count) {
+        Reserve(count);
+        size = count;
+    }
+    void PushBack(T value) {
+        if (size == capacity)
+            Grow(capacity < 1024 ? 1024 : capacity * 2);
+        items[size++] = value;
+    }
+    void Clear() { size = 0; }
+
+    std::size_t Size() const { return size; }
+    std::size_t Capacity() const { return capacity; }
+    T *Data() { return items; }
+    const T *Data() const { return items; }
+    T &operator[](std::size_t i) { return items[i]; }
+    const T &operator[](std::size_t i) const { return items[i]; }
+
+private:
+    void Grow(std::size_t count) {
+        if (count > MaxBytes() / sizeof(T))
+            throw std::bad_alloc();
+        items = static_cast<T *>(Remap(items, capacity * sizeof(T), count * sizeof(T), &bytes));
+        capacity = bytes / sizeof(T);
+    }
+    void Release() {
+        if (items != nullptr)
+            Unmap(items, bytes);
+        items = nullptr;
+        capacity = size = bytes = 0;
+    }
+    void Swap(MappedArray &other) noexcept {
+        std::swap(items, other.items);
+        std::swap(size, other.size);
+        std::swap(capacity, other.capacity);
+        std::swap(bytes, other.bytes);
+    }
+
+    static std::size_t MaxBytes() { return std::size_t(1) << 40; }
+    //! Maps (old == nullptr) or remaps a region to at least newBytes; gives the region and its mapped size.
+    static void *Remap(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes);
+    static void Unmap(void *region, std::size_t bytes);
+
+    T *items = nullptr;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    std::size_t bytes = 0;
+};
+
+//! Page mapping primitives shared by every MappedArray.
+void *MapPages(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes);
+void UnmapPages(void *region, std::size_t bytes);
+
+template <typename T>
+void *MappedArray<T>::Remap(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes) {
+    return MapPages(old, oldBytes, newBytes, mappedBytes);
+}
+template <typename T> void MappedArray<T>::Unmap(void *region, std::size_t bytes) { UnmapPages(region, bytes); }
+
+} // namespace nxedi

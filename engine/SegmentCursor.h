@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nxedi {
+
+class EdiDocument;
+
+//! Walks the segments of a parsed document in file order. A small value: copy it freely; it must not
+//! outlive its document. Element positions count from 0 after the tag, so X12 ISA06 is GetElement(5).
+class SegmentCursor {
+public:
+    explicit SegmentCursor(const EdiDocument *document) : document(document) {}
+
+    //! Moves to the next segment; false when there is none (and on every later call).
+    bool Next();
+    //! Token index of the current segment's Segment token.
+    int GetIndex() const { return index; }
+    //! The current segment's tag, line breaks removed.
+    std::string GetTag() const;
+    //! The whole current segment without its terminator, line breaks removed.
+    std::string GetText() const;
+    //! Number of data elements of the current segment (the tag is not counted); -1 after the last segment.
+    int GetElementCount() const { return elementCount; }
+    //! Element n as written, components and their separators included; empty text outside [0, count).
+    std::string GetElement(int n) const;
+    //! Components of element n: 0 when it holds no component separator, else separators + 1.
+    int GetSubElementCount(int n) const;
+    //! Component m of element n; empty text when there is no such component.
+    std::string GetSubElement(int n, int m) const;
+
+    //! Raw bytes of element n, line breaks included; empty outside [0, count).
+    std::string_view GetElementView(int n) const;
+    //! Raw bytes of component m of element n.
+    std::string_view GetSubElementView(int n, int m) const;
+
+private:
+    //! Token index of element n of the current segment, or -1.
+    int ElementToken(int n) const;
+
+    const EdiDocument *document;
+    int index = -1;
+    int elementCount = 0;
+    bool hasComponents = false; //!< whether any element of the current segment has components
+};
+
+} // namespace nxedi

@@ -1,0 +1,227 @@
+#include "EdiTestSupport.h"
+
+#include "engine/ExceptionEdi.h"
+
+#include <gtest/gtest.h>
+
+using nxedi::EdiDocument;
+using nxedi::EdiStandard;
+using nxedi::EdiTokenKind;
+using nxedi::ExceptionEdi;
+using parvolin::test::Elements;
+using parvolin::test::IsaHeader;
+using parvolin::test::ParseText;
+using parvolin::test::Tags;
+
+namespace {
+
+const std::string separatorMessage =
+    "Invalid  file. Unable to detect message separators. Check User's Manual on invalid  files.";
+
+std::string Body(char e = '*', char t = '~') {
+    std::string body = parvolin::test::Join({"GS", "PO", "S", "R"}, e);
+    body += t;
+    body += parvolin::test::Join({"ST", "850", "0001"}, e);
+    body += t;
+    return body;
+}
+
+// X12 delimiters come from the interchange header itself: the byte after "ISA" separates elements, the
+// byte after the 16th separator is the component separator and the next one terminates the segment.
+struct X12DelimiterCase {
+    const char *name;
+    std::string text;
+    char element, component, terminator;
+    std::vector<std::string> tags;
+};
+
+class X12Delimiters : public ::testing::TestWithParam<X12DelimiterCase> {};
+
+TEST_P(X12Delimiters, ComeFromTheHeader) {
+    const auto &c = GetParam();
+    auto document = ParseText(c.text);
+    EXPECT_EQ(document->GetStandard(), EdiStandard::X12);
+    EXPECT_EQ(document->GetElementSeparator(), c.element);
+    EXPECT_EQ(document->GetSubElementSeparator(), c.component);
+    EXPECT_EQ(document->GetSegmentTerminator(), c.terminator);
+    EXPECT_EQ(document->GetReleaseCharacter(), '\0');
+    EXPECT_EQ(Tags(*document), c.tags);
+}
+
+const std::vector<std::string> isaGsSt = {"ISA", "GS", "ST"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, X12Delimiters,
+    ::testing::Values(
+        X12DelimiterCase{"GsRightAfterHeader", IsaHeader() + Body(), '*', ':', '~', isaGsSt},
+        X12DelimiterCase{"CrLfAfterTerminators", IsaHeader() + "\r\n" + "GS*PO*S*R~\r\nST*850*0001~\r\n", '*', ':',
+                         '~', isaGsSt},
+        X12DelimiterCase{"LineFeedIsTheTerminator", IsaHeader("SENDER", '*', ':', '\n') + Body('*', '\n'), '*', ':',
+                         '\n', isaGsSt},
+        X12DelimiterCase{"CrLfPairTerminates", IsaHeader("SENDER", '*', ':', '\r') + "\nGS*PO*S*R\r\nST*850*0001\r\n",
+                         '*', ':', '\r', isaGsSt},
+        X12DelimiterCase{"SenderContainsGS", IsaHeader("GSHOP") + Body(), '*', ':', '~', isaGsSt},
+        X12DelimiterCase{"FieldsNotPadded",
+                         "ISA*00**00**ZZ*S*ZZ*R*101127*1719*U*00400*1*0*P*>|GS*PO*S*R|ST*850*1|", '*', '>', '|',
+                         isaGsSt},
+        X12DelimiterCase{"OtherSeparators", IsaHeader("SENDER", '^', '\\', '\'') + Body('^', '\''), '^', '\\', '\'',
+                         isaGsSt},
+        X12DelimiterCase{"ByteOrderMarkFirst", std::string("\xEF\xBB\xBF").append(IsaHeader()).append(Body()), '*', ':', '~', isaGsSt},
+        X12DelimiterCase{"IndentedSegments", IsaHeader() + "\n\tGS*PO*S*R~\n  ST*850*0001~  \n", '*', ':', '~',
+                         isaGsSt},
+        X12DelimiterCase{"IsaAndUnbMeansX12", IsaHeader("UNB") + Body(), '*', ':', '~', isaGsSt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Anything that is not recognised as X12 or EDIFACT is refused with one message.
+TEST(Reader, RefusesWhatItCannotSplit) {
+    const std::vector<std::string> refused = {
+        "",
+        "hello world",
+        "ISA*00*00*ZZ*SENDER~GS*PO~",              // fewer than 16 element separators
+        std::string(101, 'x') + "ISA*" + IsaHeader(), // ISA beyond the first 100 bytes
+        std::string(100, ' ') + "UNB+UNOC:3'",     // UNB beyond the first 100 bytes
+        "ISA",                                     // nothing after the tag
+    };
+    for (const auto &text : refused) {
+        try {
+            ParseText(text);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const ExceptionEdi &e) {
+            EXPECT_EQ(e.GetString(), separatorMessage) << text;
+        }
+    }
+}
+
+// EDIFACT uses ' + : ? unless a service string advice opening the interchange declares others.
+struct EdifactCase {
+    const char *name;
+    std::string text;
+    char terminator, element, component, release;
+    std::vector<std::string> segments;
+};
+
+class EdifactDelimiters : public ::testing::TestWithParam<EdifactCase> {};
+
+TEST_P(EdifactDelimiters, DefaultOrDeclared) {
+    const auto &c = GetParam();
+    auto document = ParseText(c.text);
+    EXPECT_EQ(document->GetStandard(), EdiStandard::Edifact);
+    EXPECT_EQ(document->GetSegmentTerminator(), c.terminator);
+    EXPECT_EQ(document->GetElementSeparator(), c.element);
+    EXPECT_EQ(document->GetSubElementSeparator(), c.component);
+    EXPECT_EQ(document->GetReleaseCharacter(), c.release);
+    EXPECT_EQ(Elements(*document), c.segments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, EdifactDelimiters,
+    ::testing::Values(
+        EdifactCase{"Defaults", "UNB+UNOC:3+S'UNH+1+ORDERS:D:01B:UN'", '\'', '+', ':', '?',
+                    {"UNB|UNOC:3|S", "UNH|1|ORDERS:D:01B:UN"}},
+        EdifactCase{"AdviceWithDefaults", "UNA:+.? 'UNB+UNOC:3+S'UNH+1+X'", '\'', '+', ':', '?',
+                    {"UNA", "UNB|UNOC:3|S", "UNH|1|X"}},
+        EdifactCase{"AdviceWithOthers", "UNA|*.# ~\nUNB*UNOC|3*S~UNH*1*A#*B~", '~', '*', '|', '#',
+                    {"UNA", "UNB|UNOC|3|S", "UNH|1|A#*B"}},
+        EdifactCase{"AdviceWithoutRelease", "UNA:+.  'UNB+S'UNH+1?+2'", '\'', '+', ':', '\0',
+                    {"UNA", "UNB|S", "UNH|1?|2"}},
+        // Only the byte right before a delimiter is looked at: after ?? the plus still counts as released.
+        EdifactCase{"ReleasedDelimitersStayInTheText", "UNB+S'FTX+A?'B+C??+D?:E'", '\'', '+', ':', '?',
+                    {"UNB|S", "FTX|A?'B|C??+D?:E"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Every interchange header and service string advice sets the delimiters of the segments after it.
+TEST(Reader, ConcatenatedInterchangesKeepTheirOwnDelimiters) {
+    auto x12 = ParseText(IsaHeader() + Body() + "IEA*1*1~\n" + IsaHeader("OTHER", '^', '>', '\'') +
+                         "GS^PO^S^R'ST^850^0002'IEA^1^1'");
+    EXPECT_EQ(Elements(*x12)[5], "GS|PO|S|R");
+    EXPECT_EQ(Elements(*x12)[6], "ST|850|0002");
+    auto edifact = ParseText("UNA:+.? 'UNB+A'UNZ+1'\nUNA|*.# ~UNB*B|C~UNZ*1~");
+    EXPECT_EQ(Elements(*edifact),
+              (std::vector<std::string>{"UNA", "UNB|A", "UNZ|1", "UNA", "UNB|B|C", "UNZ|1"}));
+}
+
+// Segments, tags, elements and components of one small interchange, token by token.
+TEST(Reader, TokensCoverEverySpanInOrder) {
+    auto document = ParseText("UNB+A:B+C'X'");
+    using K = EdiTokenKind;
+    const std::vector<std::tuple<K, std::string>> expected = {
+        {K::Segment, "UNB+A:B+C"}, {K::Tag, "UNB"}, {K::Element, "A:B"}, {K::SubElement, "A"},
+        {K::SubElement, "B"},      {K::Element, "C"}, {K::Segment, "X"},   {K::Tag, "X"}};
+    ASSERT_EQ(document->GetTokenCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < document->GetTokenCount(); ++i) {
+        EXPECT_EQ(document->GetTokenKind(i), std::get<0>(expected[i])) << i;
+        EXPECT_EQ(document->GetTokenText(i), std::get<1>(expected[i])) << i;
+    }
+    EXPECT_EQ(document->GetToken(2).start, 4);
+    EXPECT_EQ(document->GetToken(2).end, 7);
+    EXPECT_EQ(document->GetSegmentCount(), 1); // X has no element separator
+}
+
+// How segments are cut: empty segments, segments without elements, a last segment without terminator.
+TEST(Reader, SegmentBoundaries) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> segments;
+        int segmentCount;
+    };
+    const std::vector<Case> cases = {
+        {"UNB+A''UNZ+1'", {"UNB|A", "", "UNZ|1"}, 2},
+        {"UNB+A'UNS'UNZ+1'", {"UNB|A", "UNS", "UNZ|1"}, 2},
+        {"UNB+A'UNZ+1", {"UNB|A", "UNZ|1"}, 2},           // no terminator after the last segment
+        {"UNB+A'UNZ+1'\r\n  \n", {"UNB|A", "UNZ|1"}, 2},  // only layout after the last terminator
+        {"UNB+A'\n\x1a", {"UNB|A", "\x1a"}, 1},           // anything else forms a last segment
+        {"UNB+A\r\n+B'", {"UNB|A|B"}, 1},                 // a wrapped segment reads as one line
+        {"'UNB+A'", {"'UNB|A"}, 1},                       // the first byte never terminates
+    };
+    for (const auto &c : cases) {
+        auto document = ParseText(c.text);
+        EXPECT_EQ(Elements(*document), c.segments) << c.text;
+        EXPECT_EQ(document->GetSegmentCount(), c.segmentCount) << c.text;
+    }
+}
+
+// Components: none without a separator, two with one, and an empty last one after a trailing separator.
+TEST(Reader, ComponentCounts) {
+    auto document = ParseText(IsaHeader() + "N1*A*B:C*D:*:~");
+    auto cursor = document->GetCursor();
+    ASSERT_TRUE(cursor.Next());
+    ASSERT_EQ(cursor.GetElementCount(), 16);
+    EXPECT_EQ(cursor.GetSubElementCount(15), 2); // ISA16 holds the component separator itself
+    EXPECT_EQ(cursor.GetSubElement(15, 0), "");
+    EXPECT_EQ(cursor.GetSubElement(15, 1), "");
+    EXPECT_EQ(cursor.GetElement(5), "SENDER         ");
+    ASSERT_TRUE(cursor.Next());
+    EXPECT_EQ(cursor.GetText(), "N1*A*B:C*D:*:");
+    const std::vector<std::vector<std::string>> components = {{}, {"B", "C"}, {"D", ""}, {"", ""}};
+    ASSERT_EQ(cursor.GetElementCount(), 4);
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_EQ(cursor.GetSubElementCount(n), static_cast<int>(components[n].size())) << n;
+        for (int m = 0; m < cursor.GetSubElementCount(n); ++m)
+            EXPECT_EQ(cursor.GetSubElement(n, m), components[n][m]);
+    }
+    // Outside the segment the cursor gives empty text instead of reading elsewhere.
+    EXPECT_EQ(cursor.GetElement(4), "");
+    EXPECT_EQ(cursor.GetSubElement(1, 2), "");
+    EXPECT_FALSE(cursor.Next());
+    EXPECT_FALSE(cursor.Next());
+    EXPECT_EQ(cursor.GetElementCount(), -1);
+}
+
+TEST(Reader, CursorOfAnEmptyDocumentFindsNothing) {
+    EdiDocument document;
+    auto cursor = document.GetCursor();
+    EXPECT_FALSE(cursor.Next());
+    EXPECT_FALSE(cursor.Next());
+}
+
+// Parsing twice gives the same tokens.
+TEST(Reader, ParseIsRepeatable) {
+    auto document = ParseText(IsaHeader() + Body());
+    const auto before = Elements(*document);
+    const int tokens = document->GetTokenCount();
+    document->Parse();
+    EXPECT_EQ(Elements(*document), before);
+    EXPECT_EQ(document->GetTokenCount(), tokens);
+}
+
+} // namespace
