@@ -1,0 +1,292 @@
+#include "StorageTestSupport.h"
+
+#include "engine/ExceptionEdi.h"
+#include "engine/TranslationOptions.h"
+#include "storage/ExceptionSl.h"
+#include "storage/TableMappings.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using nxedi::TableMappings;
+using nxedi::TranslationOptions;
+
+namespace {
+
+class MapStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder.Path().empty());
+        CreateDatabase(config, nxsl::ConfigSchemaSql());
+    }
+
+    //! The fields of a store as "segment/name/usage/loop/repeat/count", in order.
+    static std::vector<std::string> Describe(const TableMappings &store) {
+        std::vector<std::string> out;
+        for (int i = 0; i < store.FieldCount(); ++i) {
+            const auto *f = store.Field(i);
+            out.push_back(f->SegmName() + "/" + f->FieldName() + "/" + std::to_string(f->Usage()) + "/" +
+                          std::to_string(f->Loop()) + "/" + std::to_string(f->Repeat()) + "/" +
+                          std::to_string(f->CurrentCount()));
+        }
+        return out;
+    }
+
+    void Execute(const char *sql) {
+        nxsl::Connection connection(config);
+        connection.Execute("%s", sql);
+    }
+
+    ScratchFolder folder;
+    const std::string config = folder / "config.db";
+    TranslationOptions options;
+};
+
+// A saved map loads back with its name, identity, fields, flags and counts; fields come back grouped by segment
+// name and, within a segment, in the order they were saved.
+TEST_F(MapStore, SaveThenLoadRoundTrips) {
+    TableMappings store(config, options);
+    store.LoadByIdentity("850ACME");
+    EXPECT_EQ(store.MapName(), "850ACME");
+    EXPECT_EQ(store.FieldCount(), 0);
+    for (const char *name : {"PO1-1", "BEG-3", "PO1-2", "BEG-1"})
+        store.IsFieldUsed(std::string(name, 3), name);
+    store.SetFieldUsage("BEG-1", 0);
+    store.SetLoopField("PO1-1");
+    store.IncrementCurrentCount("PO1-1");
+    store.IncrementCurrentCount("PO1-1");
+    store.Field(3)->SetRepeat(0);
+    store.Save("Orders");
+    EXPECT_FALSE(store.IsModified());
+
+    TableMappings loaded(config, options);
+    loaded.LoadByName("Orders");
+    EXPECT_EQ(loaded.Identity(), "850ACME");
+    EXPECT_TRUE(loaded.HasLoopField());
+    EXPECT_EQ(loaded.LoopFieldName(), "PO1-1");
+    EXPECT_FALSE(loaded.IsModified());
+    EXPECT_EQ(Describe(loaded), (std::vector<std::string>{"BEG/BEG-3/1/0/1/0", "BEG/BEG-1/0/0/0/0",
+                                                          "PO1/PO1-1/1/1/1/2", "PO1/PO1-2/1/0/1/0"}));
+    EXPECT_EQ(ScalarInt(config, "SELECT mapid FROM mapnames"), 1); // the first map is number 1
+}
+
+// A save finds the map's row by identity: another name renames it, another identity makes a new map.
+TEST_F(MapStore, SaveRenamesByIdentityAndNumbersNewMaps) {
+    TableMappings first(config, options);
+    first.LoadByIdentity("850ACME");
+    first.IsFieldUsed("BEG", "BEG-1");
+    first.Save("Old name");
+    first.Save("New name");
+
+    TableMappings second(config, options);
+    second.LoadByIdentity("810ACME");
+    second.IsFieldUsed("BIG", "BIG-1");
+    second.Save("Invoices");
+
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM mapnames"), 2);
+    EXPECT_EQ(ScalarInt(config, "SELECT mapid FROM mapnames WHERE mapname = 'New name' AND identity = '850ACME'"), 1);
+    EXPECT_EQ(ScalarInt(config, "SELECT mapid FROM mapnames WHERE identity = '810ACME'"), 2);
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM mappings WHERE mapid = 1"), 1);
+
+    // Save() keeps the current name.
+    first.IsFieldUsed("BEG", "BEG-2");
+    first.Save();
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM mapnames WHERE mapname = 'New name'"), 1);
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM mappings WHERE mapid = 1"), 2);
+}
+
+// Single quotes in names, identities and field names are stored and matched exactly.
+TEST_F(MapStore, QuotesSurviveSaveAndLoad) {
+    TableMappings store(config, options);
+    store.LoadByIdentity("850O'HARA'");
+    store.IsFieldUsed("N'1", "N1-'2'");
+    store.Save("it's");
+
+    TableMappings byName(config, options);
+    byName.LoadByName("it's");
+    EXPECT_EQ(byName.Identity(), "850O'HARA'");
+    EXPECT_EQ(Describe(byName), std::vector<std::string>{"N'1/N1-'2'/1/0/1/0"});
+
+    TableMappings byIdentity(config, options);
+    byIdentity.LoadByIdentity("850O'HARA'");
+    EXPECT_EQ(byIdentity.MapName(), "it's");
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM mapnames"), 1);
+}
+
+// A map named by the user but not found starts empty and is saved with its name as identity.
+TEST_F(MapStore, UnknownNameBecomesTheIdentity) {
+    TableMappings store(config, options);
+    store.LoadByName("My map");
+    EXPECT_EQ(store.Identity(), "My map");
+    store.Save();
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM mapnames WHERE mapname = 'My map' AND identity = 'My map'"), 1);
+}
+
+TEST_F(MapStore, LoadFailures) {
+    TableMappings store(folder / "missing-folder/config.db", options);
+    for (auto load : {&TableMappings::LoadByIdentity, &TableMappings::LoadByName}) {
+        try {
+            (store.*load)("");
+            FAIL() << "no exception";
+        } catch (const nxedi::ExceptionEdi &error) {
+            EXPECT_EQ(error.GetString(), "Identity or map name is not defined.");
+        }
+    }
+
+    TableMappings withoutTables(folder / "empty.db", options);
+    try {
+        withoutTables.LoadByIdentity("850'X");
+        FAIL() << "no exception";
+    } catch (const nxsl::ExceptionSl &error) {
+        EXPECT_EQ(error.GetString(), "Error: 1,. SQL: SELECT * FROM mapnames WHERE identity = '850''X'");
+    }
+}
+
+// Rows written by other tools: repeatflag other than 1 reads as 0; NULL texts read as empty text.
+TEST_F(MapStore, LoadReadsOddRowsSafely) {
+    Execute("INSERT INTO mapnames VALUES(4, NULL, 'ID');"
+            "INSERT INTO mappings VALUES(4, 'A', 'A-1', 1, 0, 2, 5);"
+            "INSERT INTO mappings VALUES(4, NULL, NULL, 0, 0, 1, 0);");
+    TableMappings store(config, options);
+    store.LoadByIdentity("ID");
+    EXPECT_EQ(store.MapName(), "");
+    EXPECT_EQ(Describe(store), (std::vector<std::string>{"//0/0/1/0", "A/A-1/1/0/0/5"}));
+}
+
+// Field names containing "Qualifier" or "Identifier" are refused and never added unless qualifiers are wanted.
+TEST_F(MapStore, QualifierFieldsFollowTheSwitch) {
+    const struct {
+        const char *field;
+        bool qualifiers;
+        bool used;
+    } cases[] = {
+        {"N1-Entity Identifier Code", false, false}, {"N1-Entity Identifier Code", true, true},
+        {"REF-Reference Qualifier", false, false},   {"REF-Reference Qualifier", true, true},
+        {"REF-reference qualifier", false, true}, // the test is case-sensitive
+        {"BEG-Purchase Order Number", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        TranslationOptions switches;
+        switches.SetQualifiers(c.qualifiers);
+        TableMappings store(config, switches);
+        EXPECT_EQ(store.IsFieldUsed("X", c.field), c.used);
+        EXPECT_EQ(store.FieldCount(), c.used ? 1 : 0);
+        EXPECT_EQ(store.IsModified(), c.used);
+    }
+}
+
+// A field is keyed by its name alone, and the first field of a name answers.
+TEST_F(MapStore, FirstFieldOfANameAnswers) {
+    TableMappings store(config, options);
+    EXPECT_TRUE(store.IsFieldUsed("N1", "Name"));
+    EXPECT_TRUE(store.IsFieldUsed("N2", "Name")); // found, not added
+    EXPECT_EQ(store.FieldCount(), 1);
+    store.SetFieldUsage("Name", 0);
+    EXPECT_FALSE(store.IsFieldUsed("N1", "Name"));
+
+    // Duplicate names can only come from the database; the first row in load order wins.
+    Execute("INSERT INTO mapnames VALUES(1, 'dup', 'dup');"
+            "INSERT INTO mappings VALUES(1, 'A', 'F', 0, 0, 1, 0);"
+            "INSERT INTO mappings VALUES(1, 'B', 'F', 1, 0, 1, 0);");
+    TableMappings loaded(config, options);
+    loaded.LoadByIdentity("dup");
+    EXPECT_FALSE(loaded.IsFieldUsed("B", "F"));
+    loaded.IncrementCurrentCount("F");
+    loaded.IncrementCurrentCount("unknown");
+    EXPECT_EQ(loaded.Field(0)->CurrentCount(), 1);
+    EXPECT_EQ(loaded.Field(1)->CurrentCount(), 0);
+    EXPECT_FALSE(loaded.IsModified());
+}
+
+// The loop setters mark the first match only, clear every other flag, and leave the loaded loop name alone.
+TEST_F(MapStore, LoopByCountMarksTheFirstFieldWithThatCount) {
+    Execute("INSERT INTO mapnames VALUES(1, 'm', 'm');"
+            "INSERT INTO mappings VALUES(1, 'A', 'A-1', 1, 1, 1, 0);"
+            "INSERT INTO mappings VALUES(1, 'B', 'B-1', 1, 0, 1, 0);"
+            "INSERT INTO mappings VALUES(1, 'C', 'C-1', 1, 0, 1, 0);");
+    TableMappings store(config, options);
+    store.LoadByName("m");
+    for (const char *name : {"B-1", "B-1", "C-1", "C-1"})
+        store.IncrementCurrentCount(name);
+
+    store.SetLoopFieldByCount(2);
+    EXPECT_EQ(Describe(store), (std::vector<std::string>{"A/A-1/1/0/1/0", "B/B-1/1/1/1/2", "C/C-1/1/0/1/2"}));
+    EXPECT_TRUE(store.IsModified());
+    store.SetLoopFieldByCount(7);
+    for (int i = 0; i < store.FieldCount(); ++i)
+        EXPECT_EQ(store.Field(i)->Loop(), 0);
+    EXPECT_EQ(store.LoopFieldName(), "A-1");
+    EXPECT_EQ(store.Field(3), nullptr);
+    EXPECT_EQ(store.Field(-1), nullptr);
+}
+
+// A save that fails part way leaves the stored map exactly as it was.
+TEST_F(MapStore, FailedSaveLeavesTheStoredMapUnchanged) {
+    TableMappings store(config, options);
+    store.LoadByIdentity("850ACME");
+    store.IsFieldUsed("BEG", "BEG-1");
+    store.IsFieldUsed("BEG", "BEG-2");
+    store.Save("Before");
+
+    Execute("CREATE TRIGGER refuse BEFORE INSERT ON mappings WHEN NEW.fieldname = 'BOOM' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    store.IsFieldUsed("BEG", "BEG-3");
+    store.IsFieldUsed("BEG", "BOOM");
+    EXPECT_THROW(store.Save("After"), nxsl::ExceptionSl);
+    EXPECT_EQ(store.MapName(), "Before");
+    EXPECT_TRUE(store.IsModified());
+
+    TableMappings stored(config, options);
+    stored.LoadByIdentity("850ACME");
+    EXPECT_EQ(stored.MapName(), "Before");
+    EXPECT_EQ(Describe(stored), (std::vector<std::string>{"BEG/BEG-1/1/0/1/0", "BEG/BEG-2/1/0/1/0"}));
+}
+
+// Many runs saving maps into one config.db at once, on their own connections, new and existing identities mixed:
+// every save succeeds (lock waits, no "database is locked"), every map exists once under its own number, and
+// every map has each of its fields exactly once.
+TEST_F(MapStore, ConcurrentSavesNeverInterleave) {
+    constexpr int Threads = 8, SavesPerThread = 6, Identities = 8, FieldsPerMap = 40;
+    const auto fillAndSave = [&](const std::string &identity, const std::string &name) {
+        TableMappings store(config, options);
+        store.LoadByIdentity(identity);
+        for (int f = 0; f < FieldsPerMap; ++f)
+            store.IsFieldUsed("S" + std::to_string(f % 5), "F" + std::to_string(f));
+        store.Save(name);
+    };
+    for (int i = 0; i < Identities / 2; ++i) // half of the identities exist beforehand
+        fillAndSave("ID" + std::to_string(i), "existing");
+
+    std::mutex failuresLock;
+    std::vector<std::string> failures;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int s = 0; s < SavesPerThread; ++s) {
+                try {
+                    fillAndSave("ID" + std::to_string((t + s) % Identities), "saved by " + std::to_string(t));
+                } catch (const nxsl::ExceptionSl &error) {
+                    std::lock_guard lock(failuresLock);
+                    failures.push_back(error.GetString());
+                }
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM mapnames"), Identities);
+    EXPECT_EQ(ScalarInt(config, "SELECT count(DISTINCT identity) FROM mapnames"), Identities);
+    EXPECT_EQ(ScalarInt(config, "SELECT count(DISTINCT mapid) FROM mapnames"), Identities);
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM mappings"), Identities * FieldsPerMap);
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM (SELECT DISTINCT mapid, fieldname FROM mappings)"),
+              Identities * FieldsPerMap);
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM mappings WHERE mapid NOT IN (SELECT mapid FROM mapnames)"), 0);
+}
+
+} // namespace
