@@ -6,8 +6,7 @@ EmptyOutputAdapter::EmptyOutputAdapter(const char *path) : OutputAdapter(path, f
 
 void EmptyOutputAdapter::WriteColumnName(int /*column*/, const void * /*record*/, std::string_view /*name*/) {}
 
-void EmptyOutputAdapter::WriteValue(int /*column*/, int /*row*/, std::string_view /*name*/,
-                                    const char * /*value*/) {}
+void EmptyOutputAdapter::WriteValue(int /*column*/, int /*row*/, std::string_view /*name*/, const char * /*value*/) {}
 
 void EmptyOutputAdapter::BeginLine(int /*line*/) {}
 

@@ -8,7 +8,9 @@ EventSink::EventSink(bool debug) : debug(debug) {}
 
 EventSink::~EventSink() = default;
 
-void EventSink::OnMessage(const std::string &text) { std::cout << text << '\n'; }
+void EventSink::OnMessage(const std::string &text) {
+    std::cout << text << '\n';
+}
 
 void EventSink::OnDebugMessage(const std::string &text) {
     if (IsDebug()) {
@@ -16,7 +18,9 @@ void EventSink::OnDebugMessage(const std::string &text) {
     }
 }
 
-void EventSink::OnProgressStart(int /*total*/) { std::cout << '\n'; }
+void EventSink::OnProgressStart(int /*total*/) {
+    std::cout << '\n';
+}
 
 void EventSink::OnProgress(int position) {
     if (position > 0) {
@@ -24,11 +28,17 @@ void EventSink::OnProgress(int position) {
     }
 }
 
-bool EventSink::IsStopRequested() { return false; }
+bool EventSink::IsStopRequested() {
+    return false;
+}
 
-bool EventSink::IsDebug() { return debug; }
+bool EventSink::IsDebug() {
+    return debug;
+}
 
-void EventSink::SetDebug(bool flag) { debug = flag; }
+void EventSink::SetDebug(bool flag) {
+    debug = flag;
+}
 
 void EventSink::OnColumn(int /*column*/, const std::string & /*segment*/, const std::string & /*name*/) {}
 

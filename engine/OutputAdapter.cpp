@@ -109,6 +109,8 @@ void OutputAdapter::FlushBuffer() {
     }
 }
 
-void OutputAdapter::ThrowUnableToWrite() { throw ExceptionEdi(kUnableToWrite); }
+void OutputAdapter::ThrowUnableToWrite() {
+    throw ExceptionEdi(kUnableToWrite);
+}
 
 } // namespace nxedi

@@ -127,13 +127,21 @@ void XMLOutputAdapter::WriteValue(int column, int /*row*/, std::string_view name
     Write(columnTags.close);
 }
 
-void XMLOutputAdapter::BeginLine(int /*line*/) { Write("<Line>\n"); }
+void XMLOutputAdapter::BeginLine(int /*line*/) {
+    Write("<Line>\n");
+}
 
-void XMLOutputAdapter::EndLine(int /*line*/) { Write("</Line>\n"); }
+void XMLOutputAdapter::EndLine(int /*line*/) {
+    Write("</Line>\n");
+}
 
-void XMLOutputAdapter::BeginDocument() { Write("<EDI>\r\n"); }
+void XMLOutputAdapter::BeginDocument() {
+    Write("<EDI>\r\n");
+}
 
-void XMLOutputAdapter::EndDocument() { Write("</EDI>\r\n"); }
+void XMLOutputAdapter::EndDocument() {
+    Write("</EDI>\r\n");
+}
 
 const XMLOutputAdapter::ColumnTags &XMLOutputAdapter::TagsFor(int column, std::string_view name) {
     ColumnTags *entry = &scratch;

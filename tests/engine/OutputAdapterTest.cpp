@@ -19,7 +19,9 @@ using outputtest::WriteTable;
 
 const int kFormats[] = {1, 2, 4, 5, 10};
 
-std::string Golden(const std::string &name) { return ReadFile(std::string(PARVOLIN_FIXTURES) + "/output/" + name); }
+std::string Golden(const std::string &name) {
+    return ReadFile(std::string(PARVOLIN_FIXTURES) + "/output/" + name);
+}
 
 // The three-column example (one column excluded, a null value, a double quote in a value) in every layout,
 // byte for byte: CR LF before each further line and none after the last, quotes doubled in CSV, character

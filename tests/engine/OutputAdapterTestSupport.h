@@ -33,8 +33,7 @@ struct Table {
 //! Three columns, the middle one excluded; a null value in the first column of row 1 and a double quote in the
 //! last value.
 inline Table WorkedExample() {
-    return {{{"Seg Id", true}, {"Spare", false}, {"Qty, each", true}},
-            {{"ABC", "x", "10"}, {nullptr, "y", "5\"x"}}};
+    return {{{"Seg Id", true}, {"Spare", false}, {"Qty, each", true}}, {{"ABC", "x", "10"}, {nullptr, "y", "5\"x"}}};
 }
 
 //! Drives `adapter` over `table` in the table writer's calling order, then closes it.

@@ -85,11 +85,11 @@ TEST(XMLOutputAdapterNames, TagsAreValidNames) {
         {".x", "_.x"},
         {"", "_"},
         {"&", "_"},
-        {"Stra\xC3\x9F" "e", "Stra\xC3\x9F" "e"},
-        {"a\xC3\x97" "b", "a_b"},
+        {"Stra\u00DFe", "Stra\u00DFe"},
+        {"a\u00D7b", "a_b"},
         {"\xE9t\xE9", "_t_"},
-        {"\xCC\x81" "a", "_\xCC\x81" "a"},
-        {"a\xC2\xB7" "b", "a\xC2\xB7" "b"},
+        {"\u0301a", "_\u0301a"},
+        {"a\u00B7b", "a\u00B7b"},
     };
     for (const auto &c : cases) {
         const std::string expected =
@@ -154,7 +154,7 @@ TEST(XMLOutputAdapterParsing, ParserReadsBackTheValues) {
         {"Qty, each", "5\"x", "Qty__each", "5\"x"},
         {"1ST", "a/b <c> & 'd' \"e\" ;&amp;", "_1ST", "a/b <c> & 'd' \"e\" ;&amp;"},
         {"ns:name", "CR\rLF\nCRLF\r\nTAB\t", "ns_name", "CR\rLF\nCRLF\r\nTAB\t"},
-        {"Stra\xC3\x9F" "e", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "Stra\xC3\x9F" "e",
+        {"Stra\u00DFe", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "Stra\u00DFe",
          "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
         {"\xE9l\xE9ment", "caf\xE9 \xFF", "_l_ment", "caf\xC3\xA9 \xC3\xBF"},
         {"&#;", "bell\x07 \xEF\xBF\xBF", "___", "bell\xEF\xBF\xBD \xEF\xBF\xBD"},
