@@ -7,19 +7,15 @@ namespace nxedi {
 
 namespace {
 
-std::size_t Combine(std::size_t seed, std::size_t value) {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+std::uint64_t SegmentKey(std::string_view segmentId, int standardId) {
+    return FirstMatchIndex::Hash(segmentId, {}, standardId);
+}
+std::uint64_t PositionKey(std::string_view id, int position) { return FirstMatchIndex::Hash(id, {}, position); }
+std::uint64_t CodeKey(std::string_view elementId, std::string_view code) {
+    return FirstMatchIndex::Hash(elementId, code, 0);
 }
 
 } // namespace
-
-std::size_t TransDefinitions::KeyHash::operator()(const TextNumberKey &key) const noexcept {
-    return Combine(std::hash<std::string_view>{}(key.text), std::hash<int>{}(key.number));
-}
-
-std::size_t TransDefinitions::KeyHash::operator()(const TextTextKey &key) const noexcept {
-    return Combine(std::hash<std::string_view>{}(key.first), std::hash<std::string_view>{}(key.second));
-}
 
 TransDefinitions::TransDefinitions() = default;
 
@@ -37,7 +33,11 @@ void TransDefinitions::LoadSegments(nxsl::Connection &connection) {
     do {
         const SegmentDefinition &record = segments.emplace_back(
             SegmentDefinition{rows.GetTextOrEmpty(name), rows.GetTextOrEmpty(id), rows.GetInt(standard)});
-        segmentIndex.try_emplace(TextNumberKey{record.segmentId, record.standardId}, &record);
+        segmentIndex.AddIfFirst(SegmentKey(record.segmentId, record.standardId), segments.size() - 1,
+                                [&](std::size_t at) {
+                                    return segments[at].segmentId == record.segmentId &&
+                                           segments[at].standardId == record.standardId;
+                                });
     } while (rows.Step());
 }
 
@@ -51,7 +51,11 @@ void TransDefinitions::LoadElements(nxsl::Connection &connection) {
     do {
         const ElementDefinition &record = elements.emplace_back(ElementDefinition{
             rows.GetTextOrEmpty(name), rows.GetTextOrEmpty(id), rows.GetTextOrEmpty(segment), rows.GetInt(position)});
-        elementIndex.try_emplace(TextNumberKey{record.segmentId, record.position}, &record);
+        elementIndex.AddIfFirst(PositionKey(record.segmentId, record.position), elements.size() - 1,
+                                [&](std::size_t at) {
+                                    return elements[at].segmentId == record.segmentId &&
+                                           elements[at].position == record.position;
+                                });
     } while (rows.Step());
 }
 
@@ -65,7 +69,11 @@ void TransDefinitions::LoadSubElements(nxsl::Connection &connection) {
     do {
         const SubElementDefinition &record = subElements.emplace_back(
             SubElementDefinition{rows.GetTextOrEmpty(id), rows.GetTextOrEmpty(subId), rows.GetInt(position)});
-        subElementIndex.try_emplace(TextNumberKey{record.elementId, record.position}, &record);
+        subElementIndex.AddIfFirst(PositionKey(record.elementId, record.position), subElements.size() - 1,
+                                   [&](std::size_t at) {
+                                       return subElements[at].elementId == record.elementId &&
+                                              subElements[at].position == record.position;
+                                   });
     } while (rows.Step());
 }
 
@@ -79,42 +87,52 @@ void TransDefinitions::LoadCodeDefinitions(nxsl::Connection &connection) {
     do {
         const CodeDefinition &record = codeDefinitions.emplace_back(
             CodeDefinition{rows.GetTextOrEmpty(id), rows.GetTextOrEmpty(definition), rows.GetTextOrEmpty(code)});
-        codeIndex.try_emplace(TextTextKey{record.elementId, record.code}, &record);
+        codeIndex.AddIfFirst(CodeKey(record.elementId, record.code), codeDefinitions.size() - 1, [&](std::size_t at) {
+            return codeDefinitions[at].elementId == record.elementId && codeDefinitions[at].code == record.code;
+        });
     } while (rows.Step());
 }
 
 bool TransDefinitions::FindSegmentName(std::string &segmentName, std::string_view segmentId, int standardId) const {
-    const auto found = segmentIndex.find(TextNumberKey{segmentId, standardId});
-    if (found == segmentIndex.end())
+    const std::size_t at = segmentIndex.Find(SegmentKey(segmentId, standardId), [&](std::size_t i) {
+        return segments[i].segmentId == segmentId && segments[i].standardId == standardId;
+    });
+    if (at == FirstMatchIndex::NotFound)
         return false;
-    segmentName = found->second->segmentName;
+    segmentName = segments[at].segmentName;
     return true;
 }
 
 bool TransDefinitions::FindElement(std::string &elementId, std::string &elementName, std::string_view segmentId,
                                    int position) const {
-    const auto found = elementIndex.find(TextNumberKey{segmentId, position});
-    if (found == elementIndex.end())
+    const std::size_t at = elementIndex.Find(PositionKey(segmentId, position), [&](std::size_t i) {
+        return elements[i].segmentId == segmentId && elements[i].position == position;
+    });
+    if (at == FirstMatchIndex::NotFound)
         return false;
-    elementId = found->second->elementId;
-    elementName = found->second->elementName;
+    elementId = elements[at].elementId;
+    elementName = elements[at].elementName;
     return true;
 }
 
 bool TransDefinitions::FindSubElement(std::string &subElementId, std::string_view elementId, int position) const {
-    const auto found = subElementIndex.find(TextNumberKey{elementId, position});
-    if (found == subElementIndex.end())
+    const std::size_t at = subElementIndex.Find(PositionKey(elementId, position), [&](std::size_t i) {
+        return subElements[i].elementId == elementId && subElements[i].position == position;
+    });
+    if (at == FirstMatchIndex::NotFound)
         return false;
-    subElementId = found->second->subElementId;
+    subElementId = subElements[at].subElementId;
     return true;
 }
 
 bool TransDefinitions::FindDefinition(std::string &definition, std::string_view elementId,
                                       std::string_view code) const {
-    const auto found = codeIndex.find(TextTextKey{elementId, code});
-    if (found == codeIndex.end())
+    const std::size_t at = codeIndex.Find(CodeKey(elementId, code), [&](std::size_t i) {
+        return codeDefinitions[i].elementId == elementId && codeDefinitions[i].code == code;
+    });
+    if (at == FirstMatchIndex::NotFound)
         return false;
-    definition = found->second->definition;
+    definition = codeDefinitions[at].definition;
     return true;
 }
 

@@ -2,11 +2,11 @@
 
 #include "storage/DefinitionRecords.h"
 
+#include "storage/FirstMatchIndex.h"
+
 #include <cstddef>
-#include <deque>
-#include <functional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace nxsl {
 class Connection;
@@ -47,36 +47,19 @@ public:
     std::size_t CodeDefinitionCount() const { return codeDefinitions.size(); }
 
 private:
-    //! A text and a number, viewing a record's own string.
-    struct TextNumberKey {
-        std::string_view text;
-        int number;
-        bool operator==(const TextNumberKey &) const = default;
-    };
-    //! Two texts, viewing a record's own strings.
-    struct TextTextKey {
-        std::string_view first;
-        std::string_view second;
-        bool operator==(const TextTextKey &) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const TextNumberKey &key) const noexcept;
-        std::size_t operator()(const TextTextKey &key) const noexcept;
-    };
-    // Records live in deques so that the index keys, which view their strings, stay valid as rows are added.
-    std::deque<SegmentDefinition> segments;
-    std::deque<ElementDefinition> elements;
-    std::deque<SubElementDefinition> subElements;
-    std::deque<CodeDefinition> codeDefinitions;
+    std::vector<SegmentDefinition> segments;
+    std::vector<ElementDefinition> elements;
+    std::vector<SubElementDefinition> subElements;
+    std::vector<CodeDefinition> codeDefinitions;
 
     //! (segment id, standard id) -> first segment record.
-    std::unordered_map<TextNumberKey, const SegmentDefinition *, KeyHash> segmentIndex;
+    FirstMatchIndex segmentIndex;
     //! (segment id, position) -> first element record.
-    std::unordered_map<TextNumberKey, const ElementDefinition *, KeyHash> elementIndex;
+    FirstMatchIndex elementIndex;
     //! (element id, position) -> first sub-element record.
-    std::unordered_map<TextNumberKey, const SubElementDefinition *, KeyHash> subElementIndex;
+    FirstMatchIndex subElementIndex;
     //! (element id, code) -> first code definition.
-    std::unordered_map<TextTextKey, const CodeDefinition *, KeyHash> codeIndex;
+    FirstMatchIndex codeIndex;
 };
 
 } // namespace nxedi

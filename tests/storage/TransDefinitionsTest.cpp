@@ -127,6 +127,22 @@ TEST_F(Dictionary, LoadingTwiceAppendsWithoutChangingAnswers) {
     EXPECT_EQ(Element(dictionary, "BEG", 1), (Answer{true, "353", "Transaction Set Purpose Code"}));
 }
 
+// The first row of a key keeps answering however many rows follow it.
+TEST_F(Dictionary, FirstRowWinsInALargeDictionary) {
+    {
+        nxsl::Connection connection(edid);
+        connection.Execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+                           "INSERT INTO ediDefinitions SELECT 'E' || (i %% 250), 'row ' || i, 'C' FROM n");
+    }
+    TransDefinitions dictionary;
+    nxsl::Connection connection(edid);
+    dictionary.LoadCodeDefinitions(connection);
+    for (int element = 0; element < 250; ++element) {
+        const std::string id = "E" + std::to_string(element);
+        ASSERT_EQ(Definition(dictionary, id.c_str(), "C"), (Answer{true, "row " + std::to_string(element), "-"}));
+    }
+}
+
 // A missing table fails its loader; what the earlier loaders read stays.
 TEST_F(Dictionary, MissingTableFailsItsLoaderOnly) {
     {
