@@ -31,7 +31,7 @@ constexpr unsigned char edifactComponentSeparator = ':';
 constexpr unsigned char edifactRelease = '?';
 
 // Byte classes while splitting. A byte that is several delimiters at once counts as the strongest.
-enum ByteClass : std::uint8_t { Plain = 0, Terminator = 1, ElementSep = 2, SubElementSep = 3 };
+enum ByteClass : std::uint8_t { Plain = 0, Terminator = 1, ElementSep = 2, SubElementSep = 3, LineBreak = 4 };
 
 bool IsLayoutByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -42,6 +42,8 @@ bool StartsWith(const ByteBuffer &bytes, std::size_t pos, const char *text, std:
 
 std::array<std::uint8_t, 256> ClassTable(unsigned char terminator, unsigned char element, unsigned char sub) {
     std::array<std::uint8_t, 256> table{};
+    table['\r'] = LineBreak;
+    table['\n'] = LineBreak;
     table[sub] = SubElementSep;
     table[element] = ElementSep;
     table[terminator] = Terminator;
@@ -57,6 +59,7 @@ void EdiDocument::Parse() {
     tokenOffsets.Clear();
     segmentEnds.clear();
     segmentCount = 0;
+    lineBreaksInSegments = false;
 
     // A UTF-8 byte-order mark and layout bytes before the first segment are not part of it.
     std::size_t firstStart = 0;
@@ -153,11 +156,14 @@ std::size_t EdiDocument::SkipLayout(std::size_t pos, const Delimiters &delimiter
     return pos;
 }
 
-void EdiDocument::AddToken(EdiTokenKind kind, std::size_t offset) {
-    if (tokenKinds.Size() >= static_cast<std::size_t>(std::numeric_limits<int>::max()))
+void EdiDocument::GrowTokens(std::size_t count) {
+    constexpr std::size_t maxTokens = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    if (tokenKinds.Size() >= maxTokens)
         throw std::bad_alloc();
-    tokenKinds.PushBack(static_cast<std::uint8_t>(kind));
-    tokenOffsets.PushBack(static_cast<std::uint32_t>(offset));
+    count = std::min(std::max<std::size_t>(count, 1024), maxTokens);
+    tokenKinds.Reserve(count);
+    tokenOffsets.Reserve(count);
+    tokenCapacity = std::min(std::min(tokenKinds.Capacity(), tokenOffsets.Capacity()), maxTokens);
 }
 
 // One pass over the bytes. A byte is released when the byte right before it is the release character;
@@ -166,8 +172,7 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
     const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
     const unsigned char *data = reinterpret_cast<const unsigned char *>(bytes.Data());
     // Most segments are short and dense with separators: about one token per three bytes.
-    tokenKinds.Reserve(length / 3 + 16);
-    tokenOffsets.Reserve(length / 3 + 16);
+    GrowTokens(length / 3 + 16);
 
     auto table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
     std::vector<std::size_t> componentEnds; // component separators of the current element
@@ -203,6 +208,10 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
             const std::uint8_t cls = table[data[p]];
             if (cls == Plain)
                 continue;
+            if (cls == LineBreak) {
+                lineBreaksInSegments = true;
+                continue;
+            }
             if (p > 0 && release >= 0 && data[p - 1] == static_cast<unsigned char>(release))
                 continue;
             if (cls == Terminator)
@@ -240,36 +249,8 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
     }
 }
 
-EdiTokenKind EdiDocument::GetTokenKind(int i) const {
-    if (i < 0 || i >= GetTokenCount())
-        return EdiTokenKind::Segment;
-    return static_cast<EdiTokenKind>(tokenKinds[static_cast<std::size_t>(i)]);
-}
-
-int EdiDocument::TokenStart(int i) const {
-    const std::size_t at = static_cast<std::size_t>(i);
-    switch (static_cast<EdiTokenKind>(tokenKinds[at])) {
-    case EdiTokenKind::Segment:
-    case EdiTokenKind::Element:
-        // An element starts after the separator that ends the token before it (tag, element or component).
-        return static_cast<EdiTokenKind>(tokenKinds[at]) == EdiTokenKind::Segment
-                   ? static_cast<int>(tokenOffsets[at])
-                   : static_cast<int>(tokenOffsets[at - 1]) + 1;
-    case EdiTokenKind::Tag:
-        return static_cast<int>(tokenOffsets[at - 1]);
-    case EdiTokenKind::SubElement:
-        // The first component starts where its element does.
-        if (static_cast<EdiTokenKind>(tokenKinds[at - 1]) == EdiTokenKind::Element)
-            return TokenStart(i - 1);
-        return static_cast<int>(tokenOffsets[at - 1]) + 1;
-    }
-    return 0;
-}
-
-int EdiDocument::TokenEnd(int i) const {
-    const std::size_t at = static_cast<std::size_t>(i);
-    if (static_cast<EdiTokenKind>(tokenKinds[at]) != EdiTokenKind::Segment)
-        return static_cast<int>(tokenOffsets[at]);
+int EdiDocument::SegmentEnd(std::size_t at) const {
+    const int i = static_cast<int>(at);
     auto kept = std::lower_bound(segmentEnds.begin(), segmentEnds.end(), std::make_pair(i, 0));
     if (kept != segmentEnds.end() && kept->first == i)
         return kept->second;
@@ -284,27 +265,14 @@ int EdiDocument::TokenEnd(int i) const {
 EdiToken EdiDocument::GetToken(int i) const {
     if (i < 0 || i >= GetTokenCount())
         return {EdiTokenKind::Segment, 0, 0};
-    return {GetTokenKind(i), TokenStart(i), TokenEnd(i)};
-}
-
-std::string_view EdiDocument::GetTokenView(int i) const {
-    if (i < 0 || i >= GetTokenCount())
-        return {};
-    const int start = TokenStart(i);
-    const int end = TokenEnd(i);
-    return {bytes.Data() + start, static_cast<std::size_t>(end - start)};
+    const std::size_t at = static_cast<std::size_t>(i);
+    return {GetTokenKind(i), TokenStart(at), TokenEnd(at)};
 }
 
 std::string EdiDocument::GetTokenText(int i) const {
-    const std::string_view span = GetTokenView(i);
-    if (span.find_first_of("\r\n") == std::string_view::npos)
-        return std::string(span);
-    std::string text;
-    text.reserve(span.size());
-    for (char c : span) {
-        if (c != '\r' && c != '\n')
-            text.push_back(c);
-    }
+    std::string text(GetTokenView(i));
+    if (lineBreaksInSegments)
+        std::erase_if(text, [](char b) { return b == '\r' || b == '\n'; });
     return text;
 }
 

@@ -70,18 +70,31 @@ public:
 
     int GetTokenCount() const { return static_cast<int>(tokenKinds.Size()); }
     //! Kind of token i; i outside [0, GetTokenCount()) gives Segment.
-    EdiTokenKind GetTokenKind(int i) const;
+    EdiTokenKind GetTokenKind(int i) const {
+        if (i < 0 || static_cast<std::size_t>(i) >= tokenKinds.Size())
+            return EdiTokenKind::Segment;
+        return static_cast<EdiTokenKind>(tokenKinds[static_cast<std::size_t>(i)]);
+    }
     //! Token i with its span; i outside the list gives an empty Segment span.
     EdiToken GetToken(int i) const;
     //! Text of token i with every CR and LF removed; i outside the list gives empty text.
     std::string GetTokenText(int i) const;
-    //! The raw bytes of token i, line breaks included.
-    std::string_view GetTokenView(int i) const;
+    //! Whether some segment holds a CR or LF; when not, token views and texts are the same.
+    bool HasLineBreaksInSegments() const { return lineBreaksInSegments; }
+    //! The raw bytes of token i, line breaks included; i outside the list gives an empty view.
+    std::string_view GetTokenView(int i) const {
+        if (i < 0 || static_cast<std::size_t>(i) >= tokenKinds.Size())
+            return {};
+        const int start = TokenStart(static_cast<std::size_t>(i));
+        return {bytes.Data() + start, static_cast<std::size_t>(TokenEnd(static_cast<std::size_t>(i)) - start)};
+    }
 
     //! The interchange identity: transaction set or message type, " - ", sender. Never throws.
     std::string GetIdentity() const;
 
 private:
+    friend class SegmentCursor;
+
     //! Active delimiters while splitting; an interchange header or service string advice changes them.
     struct Delimiters {
         unsigned char terminator;
@@ -95,9 +108,31 @@ private:
     bool ReadServiceStringAdvice(std::size_t unaStart, Delimiters &delimiters) const;
     void Split(std::size_t firstStart, Delimiters delimiters);
     std::size_t SkipLayout(std::size_t pos, const Delimiters &delimiters) const;
-    void AddToken(EdiTokenKind kind, std::size_t offset);
-    int TokenStart(int i) const;
-    int TokenEnd(int i) const;
+    void AddToken(EdiTokenKind kind, std::size_t offset) {
+        if (tokenKinds.Size() == tokenCapacity)
+            GrowTokens(tokenCapacity * 2);
+        tokenKinds.PushBackReserved(static_cast<std::uint8_t>(kind));
+        tokenOffsets.PushBackReserved(static_cast<std::uint32_t>(offset));
+    }
+    void GrowTokens(std::size_t count);
+    int TokenStart(std::size_t at) const {
+        const auto kind = static_cast<EdiTokenKind>(tokenKinds[at]);
+        if (kind == EdiTokenKind::Segment)
+            return static_cast<int>(tokenOffsets[at]);
+        if (kind == EdiTokenKind::Tag)
+            return static_cast<int>(tokenOffsets[at - 1]);
+        // The first component starts where its element does; an element or a later component starts
+        // after the separator that ends the token before it.
+        if (kind == EdiTokenKind::SubElement && static_cast<EdiTokenKind>(tokenKinds[at - 1]) == EdiTokenKind::Element)
+            --at;
+        return static_cast<int>(tokenOffsets[at - 1]) + 1;
+    }
+    int TokenEnd(std::size_t at) const {
+        if (static_cast<EdiTokenKind>(tokenKinds[at]) != EdiTokenKind::Segment)
+            return static_cast<int>(tokenOffsets[at]);
+        return SegmentEnd(at);
+    }
+    int SegmentEnd(std::size_t at) const;
 
     char segmentTerminator = '\0';
     char elementSeparator = '\0';
@@ -113,6 +148,8 @@ private:
     MappedArray<std::uint8_t> tokenKinds;
     MappedArray<std::uint32_t> tokenOffsets;
     std::vector<std::pair<int, int>> segmentEnds; //!< (Segment token index, end) where not derivable
+    std::size_t tokenCapacity = 0;                //!< tokens both arrays have room for
+    bool lineBreaksInSegments = false;            //!< whether any CR or LF lies inside a segment
 
     ByteBuffer bytes;
 };

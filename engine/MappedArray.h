@@ -42,6 +42,8 @@ public:
             Grow(capacity < 1024 ? 1024 : capacity * 2);
         items[size++] = value;
     }
+    //! Appends where room was reserved before.
+    void PushBackReserved(T value) { items[size++] = value; }
     void Clear() { size = 0; }
 
     std::size_t Size() const { return size; }

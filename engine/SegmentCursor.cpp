@@ -6,26 +6,30 @@ namespace nxedi {
 
 bool SegmentCursor::Next() {
     elementCount = -1;
-    const int count = document->GetTokenCount();
+    const std::size_t count = document->tokenKinds.Size();
+    const std::uint8_t *kinds = document->tokenKinds.Data();
+    constexpr auto segmentKind = static_cast<std::uint8_t>(EdiTokenKind::Segment);
+    constexpr auto elementKind = static_cast<std::uint8_t>(EdiTokenKind::Element);
+    constexpr auto componentKind = static_cast<std::uint8_t>(EdiTokenKind::SubElement);
     do {
-        if (index >= count)
+        if (static_cast<std::size_t>(index + 1) >= count) {
+            index = static_cast<int>(count);
             return false;
+        }
         ++index;
-        if (index >= count)
-            return false;
-    } while (document->GetTokenKind(index) != EdiTokenKind::Segment);
+    } while (kinds[index] != segmentKind);
 
-    elementCount = 0;
-    hasComponents = false;
-    for (int i = index + 1; i < count; ++i) {
-        const EdiTokenKind kind = document->GetTokenKind(i);
-        if (kind == EdiTokenKind::Segment)
-            break;
-        if (kind == EdiTokenKind::Element)
-            ++elementCount;
-        else if (kind == EdiTokenKind::SubElement)
-            hasComponents = true;
+    int elements = 0;
+    bool components = false;
+    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < count && kinds[i] != segmentKind; ++i) {
+        elements += kinds[i] == elementKind;
+        components |= kinds[i] == componentKind;
     }
+    elementCount = elements;
+    hasComponents = components;
+    foundElement = -1;
+    foundToken = -1;
+    foundComponents = -1;
     return true;
 }
 
@@ -39,11 +43,24 @@ int SegmentCursor::ElementToken(int n) const {
     // Without components, elements follow the tag one token each.
     if (!hasComponents)
         return index + 2 + n;
+    if (n == foundElement)
+        return foundToken;
     int seen = -1;
-    for (int i = index + 2;; ++i) {
-        if (document->GetTokenKind(i) == EdiTokenKind::Element && ++seen == n)
-            return i;
+    int i = index + 1;
+    if (foundElement >= 0 && foundElement <= n) {
+        seen = foundElement;
+        i = foundToken;
     }
+    const std::uint8_t *kinds = document->tokenKinds.Data();
+    while (seen < n) {
+        if (kinds[++i] == static_cast<std::uint8_t>(EdiTokenKind::Element))
+            ++seen;
+    }
+    if (foundElement != n)
+        foundComponents = -1;
+    foundElement = n;
+    foundToken = i;
+    return i;
 }
 
 std::string SegmentCursor::GetElement(int n) const {
@@ -57,13 +74,20 @@ std::string_view SegmentCursor::GetElementView(int n) const {
 }
 
 int SegmentCursor::GetSubElementCount(int n) const {
+    if (!hasComponents)
+        return 0;
     const int token = ElementToken(n);
     if (token < 0)
         return 0;
+    if (foundComponents >= 0)
+        return foundComponents;
     int count = 0;
-    const int tokens = document->GetTokenCount();
-    for (int i = token + 1; i < tokens && document->GetTokenKind(i) == EdiTokenKind::SubElement; ++i)
+    const std::size_t tokens = document->tokenKinds.Size();
+    const std::uint8_t *kinds = document->tokenKinds.Data();
+    for (std::size_t i = static_cast<std::size_t>(token) + 1;
+         i < tokens && kinds[i] == static_cast<std::uint8_t>(EdiTokenKind::SubElement); ++i)
         ++count;
+    foundComponents = count;
     return count;
 }
 

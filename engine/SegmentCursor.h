@@ -43,6 +43,10 @@ private:
     int index = -1;
     int elementCount = 0;
     bool hasComponents = false; //!< whether any element of the current segment has components
+    // The element found last, so that reading the elements of a segment in order costs one pass.
+    mutable int foundElement = -1;
+    mutable int foundToken = -1;
+    mutable int foundComponents = -1; //!< components of the element found last; -1 until counted
 };
 
 } // namespace nxedi
