@@ -16,7 +16,6 @@
 #include <iterator>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -51,9 +50,14 @@ int MeasureOne(const char *path) {
         }
     }
     const double seconds = Seconds(start);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.6f %d %zu %zu %ld\n", seconds, document->Bytes().GetLength(), values, valueBytes, usage.ru_maxrss);
+    // The high-water mark of this process's own memory (getrusage would also count the parent that started it).
+    long peakKb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            peakKb = std::stol(line.substr(6));
+    }
+    std::printf("%.6f %d %zu %zu %ld\n", seconds, document->Bytes().GetLength(), values, valueBytes, peakKb);
     return 0;
 }
 
