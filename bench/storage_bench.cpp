@@ -25,9 +25,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
-std::string ElementId(int i) { return std::to_string(100 + i); }
+std::string ElementId(int i) {
+    return std::to_string(100 + i);
+}
 
 // Prefix and number; GCC 12 misreports `"text" + std::to_string(n)` under -Werror=restrict.
 std::string Text(const char *prefix, long number, const char *suffix = "") {

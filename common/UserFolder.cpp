@@ -6,7 +6,9 @@ namespace nxco {
 
 namespace {
 
-bool IsAbsolute(const char *path) { return path != nullptr && path[0] == '/'; }
+bool IsAbsolute(const char *path) {
+    return path != nullptr && path[0] == '/';
+}
 
 std::string Join(std::string folder, const char *name) {
     if (folder.back() != '/')

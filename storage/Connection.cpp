@@ -7,11 +7,15 @@
 
 namespace nxsl {
 
-void Connection::CloseHandle::operator()(sqlite3 *db) const noexcept { sqlite3_close(db); }
+void Connection::CloseHandle::operator()(sqlite3 *db) const noexcept {
+    sqlite3_close(db);
+}
 
 Connection::Connection() = default;
 
-Connection::Connection(const char *path) { Open(path); }
+Connection::Connection(const char *path) {
+    Open(path);
+}
 
 Connection::~Connection() = default;
 
@@ -27,7 +31,9 @@ void Connection::Open(const char *path) {
     handle = std::move(opened);
 }
 
-void Connection::Close() { handle.reset(); }
+void Connection::Close() {
+    handle.reset();
+}
 
 int Connection::Execute(const char *format, ...) {
     va_list arguments;
@@ -50,12 +56,20 @@ int Connection::Execute(const char *format, ...) {
     return result;
 }
 
-int Connection::Begin() { return Execute("BEGIN"); }
+int Connection::Begin() {
+    return Execute("BEGIN");
+}
 
-int Connection::BeginImmediate() { return Execute("BEGIN IMMEDIATE"); }
+int Connection::BeginImmediate() {
+    return Execute("BEGIN IMMEDIATE");
+}
 
-int Connection::Commit() { return Execute("COMMIT"); }
+int Connection::Commit() {
+    return Execute("COMMIT");
+}
 
-int Connection::Rollback() { return Execute("ROLLBACK"); }
+int Connection::Rollback() {
+    return Execute("ROLLBACK");
+}
 
 } // namespace nxsl

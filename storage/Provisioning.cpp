@@ -79,9 +79,13 @@ void CopyDatabase(const fs::path &source, const fs::path &destination) {
 
 } // namespace
 
-std::string_view ConfigSchemaSql() { return schema::Config; }
+std::string_view ConfigSchemaSql() {
+    return schema::Config;
+}
 
-std::string_view DictionarySchemaSql() { return schema::Dictionary; }
+std::string_view DictionarySchemaSql() {
+    return schema::Dictionary;
+}
 
 ProvisionReport ProvisionUserFolder(const fs::path &folder, const fs::path &builtDictionary) {
     ProvisionReport report;
@@ -102,9 +106,8 @@ ProvisionReport ProvisionUserFolder(const fs::path &folder, const fs::path &buil
         Fail(CannotCreateFolder, folder, ENOTDIR);
 
     // 2) config.db with its schema.
-    report.configCreated = CreateIfMissing(folder / "config.db", [](const fs::path &path) {
-        CreateSchema(path, ConfigSchemaSql());
-    });
+    report.configCreated =
+        CreateIfMissing(folder / "config.db", [](const fs::path &path) { CreateSchema(path, ConfigSchemaSql()); });
 
     // 3) edid.db: the built dictionary when there is one, else its schema without rows.
     const bool haveBuilt = !builtDictionary.empty() && fs::is_regular_file(builtDictionary);

@@ -25,7 +25,9 @@ bool EqualIgnoringCase(const std::string &left, const char *right) {
 
 } // namespace
 
-void Query::FinalizeStatement::operator()(sqlite3_stmt *statement) const noexcept { sqlite3_finalize(statement); }
+void Query::FinalizeStatement::operator()(sqlite3_stmt *statement) const noexcept {
+    sqlite3_finalize(statement);
+}
 
 Query::Query(Connection &connection) : connection(&connection) {}
 
@@ -53,8 +55,8 @@ void Query::PrepareText(SqlText text) {
     sql = std::move(text);
 
     sqlite3_stmt *compiled = nullptr;
-    const int result =
-        sqlite3_prepare_v2(connection->Handle(), sql.get(), static_cast<int>(std::strlen(sql.get())), &compiled, nullptr);
+    const int result = sqlite3_prepare_v2(connection->Handle(), sql.get(), static_cast<int>(std::strlen(sql.get())),
+                                          &compiled, nullptr);
     statement.reset(compiled);
     if (result != SQLITE_OK)
         throw ExceptionSl(result, {}, sql.get());
@@ -106,13 +108,21 @@ int Query::ColumnIndex(const char *name) const {
     throw ExceptionSl(0, messages::UnknownColumn, name);
 }
 
-int Query::GetInt(int column) const { return sqlite3_column_int(statement.get(), column); }
+int Query::GetInt(int column) const {
+    return sqlite3_column_int(statement.get(), column);
+}
 
-double Query::GetDouble(int column) const { return sqlite3_column_double(statement.get(), column); }
+double Query::GetDouble(int column) const {
+    return sqlite3_column_double(statement.get(), column);
+}
 
-std::int64_t Query::GetInt64(int column) const { return sqlite3_column_int64(statement.get(), column); }
+std::int64_t Query::GetInt64(int column) const {
+    return sqlite3_column_int64(statement.get(), column);
+}
 
-const void *Query::GetBlob(int column) const { return sqlite3_column_blob(statement.get(), column); }
+const void *Query::GetBlob(int column) const {
+    return sqlite3_column_blob(statement.get(), column);
+}
 
 const char *Query::GetText(int column) const {
     return reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), column));

@@ -6,7 +6,9 @@
 
 namespace nxsl {
 
-void FreeSqlText::operator()(char *text) const noexcept { sqlite3_free(text); }
+void FreeSqlText::operator()(char *text) const noexcept {
+    sqlite3_free(text);
+}
 
 SqlText FormatSql(const char *format, va_list arguments) {
     SqlText text(sqlite3_vmprintf(format, arguments));

@@ -24,7 +24,9 @@ void TableMappings::LoadByIdentity(const std::string &key) {
     Load("SELECT * FROM mapnames WHERE identity = '%q'", key);
 }
 
-void TableMappings::LoadByName(const std::string &key) { Load("SELECT * FROM mapnames WHERE mapname = '%q'", key); }
+void TableMappings::LoadByName(const std::string &key) {
+    Load("SELECT * FROM mapnames WHERE mapname = '%q'", key);
+}
 
 void TableMappings::Load(const char *selectMap, const std::string &key) {
     if (key.empty())
@@ -53,8 +55,8 @@ void TableMappings::Load(const char *selectMap, const std::string &key) {
         while (fieldRows.Step()) {
             auto field = std::make_unique<TableMapField>(
                 fieldRows.GetTextOrEmpty("segmName"), fieldRows.GetTextOrEmpty("fieldName"),
-                fieldRows.GetInt("usageFlag"), fieldRows.GetInt("loopFlag"), fieldRows.GetInt("repeatflag") == 1 ? 1 : 0,
-                fieldRows.GetInt("currentcount"));
+                fieldRows.GetInt("usageFlag"), fieldRows.GetInt("loopFlag"),
+                fieldRows.GetInt("repeatflag") == 1 ? 1 : 0, fieldRows.GetInt("currentcount"));
             if (field->Loop() == 1) {
                 hasLoop = true;
                 loopFieldName = field->FieldName();
@@ -90,8 +92,8 @@ void TableMappings::Save(const std::string &name) {
         if (largest.Step())
             mapId = largest.GetInt("maxid") + 1; // an empty table gives NULL, read as 0
         largest.Finalize();
-        connection.Execute("INSERT INTO mapnames(mapid, mapname, identity) VALUES(%i, '%q', '%q')", mapId,
-                           name.c_str(), identity.c_str());
+        connection.Execute("INSERT INTO mapnames(mapid, mapname, identity) VALUES(%i, '%q', '%q')", mapId, name.c_str(),
+                           identity.c_str());
     }
 
     // 2) Replace the field rows.

@@ -10,7 +10,9 @@ namespace {
 std::uint64_t SegmentKey(std::string_view segmentId, int standardId) {
     return FirstMatchIndex::Hash(segmentId, {}, standardId);
 }
-std::uint64_t PositionKey(std::string_view id, int position) { return FirstMatchIndex::Hash(id, {}, position); }
+std::uint64_t PositionKey(std::string_view id, int position) {
+    return FirstMatchIndex::Hash(id, {}, position);
+}
 std::uint64_t CodeKey(std::string_view elementId, std::string_view code) {
     return FirstMatchIndex::Hash(elementId, code, 0);
 }
@@ -29,15 +31,15 @@ void TransDefinitions::LoadSegments(nxsl::Connection &connection) {
     rows.Prepare("SELECT segmName, segmId, stdid FROM ediSegments");
     if (!rows.Step())
         return;
-    const int name = rows.ColumnIndex("segmname"), id = rows.ColumnIndex("segmId"), standard = rows.ColumnIndex("stdid");
+    const int name = rows.ColumnIndex("segmname"), id = rows.ColumnIndex("segmId"),
+              standard = rows.ColumnIndex("stdid");
     do {
         const SegmentDefinition &record = segments.emplace_back(
             SegmentDefinition{rows.GetTextOrEmpty(name), rows.GetTextOrEmpty(id), rows.GetInt(standard)});
-        segmentIndex.AddIfFirst(SegmentKey(record.segmentId, record.standardId), segments.size() - 1,
-                                [&](std::size_t at) {
-                                    return segments[at].segmentId == record.segmentId &&
-                                           segments[at].standardId == record.standardId;
-                                });
+        segmentIndex.AddIfFirst(
+            SegmentKey(record.segmentId, record.standardId), segments.size() - 1, [&](std::size_t at) {
+                return segments[at].segmentId == record.segmentId && segments[at].standardId == record.standardId;
+            });
     } while (rows.Step());
 }
 
@@ -51,11 +53,10 @@ void TransDefinitions::LoadElements(nxsl::Connection &connection) {
     do {
         const ElementDefinition &record = elements.emplace_back(ElementDefinition{
             rows.GetTextOrEmpty(name), rows.GetTextOrEmpty(id), rows.GetTextOrEmpty(segment), rows.GetInt(position)});
-        elementIndex.AddIfFirst(PositionKey(record.segmentId, record.position), elements.size() - 1,
-                                [&](std::size_t at) {
-                                    return elements[at].segmentId == record.segmentId &&
-                                           elements[at].position == record.position;
-                                });
+        elementIndex.AddIfFirst(
+            PositionKey(record.segmentId, record.position), elements.size() - 1, [&](std::size_t at) {
+                return elements[at].segmentId == record.segmentId && elements[at].position == record.position;
+            });
     } while (rows.Step());
 }
 
@@ -69,11 +70,10 @@ void TransDefinitions::LoadSubElements(nxsl::Connection &connection) {
     do {
         const SubElementDefinition &record = subElements.emplace_back(
             SubElementDefinition{rows.GetTextOrEmpty(id), rows.GetTextOrEmpty(subId), rows.GetInt(position)});
-        subElementIndex.AddIfFirst(PositionKey(record.elementId, record.position), subElements.size() - 1,
-                                   [&](std::size_t at) {
-                                       return subElements[at].elementId == record.elementId &&
-                                              subElements[at].position == record.position;
-                                   });
+        subElementIndex.AddIfFirst(
+            PositionKey(record.elementId, record.position), subElements.size() - 1, [&](std::size_t at) {
+                return subElements[at].elementId == record.elementId && subElements[at].position == record.position;
+            });
     } while (rows.Step());
 }
 

@@ -36,8 +36,7 @@ public:
     void LoadCodeDefinitions(nxsl::Connection &connection);
 
     bool FindSegmentName(std::string &segmentName, std::string_view segmentId, int standardId) const;
-    bool FindElement(std::string &elementId, std::string &elementName, std::string_view segmentId,
-                     int position) const;
+    bool FindElement(std::string &elementId, std::string &elementName, std::string_view segmentId, int position) const;
     bool FindSubElement(std::string &subElementId, std::string_view elementId, int position) const;
     bool FindDefinition(std::string &definition, std::string_view elementId, std::string_view code) const;
 

@@ -68,8 +68,8 @@ TEST_F(MapStore, SaveThenLoadRoundTrips) {
     EXPECT_TRUE(loaded.HasLoopField());
     EXPECT_EQ(loaded.LoopFieldName(), "PO1-1");
     EXPECT_FALSE(loaded.IsModified());
-    EXPECT_EQ(Describe(loaded), (std::vector<std::string>{"BEG/BEG-3/1/0/1/0", "BEG/BEG-1/0/0/0/0",
-                                                          "PO1/PO1-1/1/1/1/2", "PO1/PO1-2/1/0/1/0"}));
+    EXPECT_EQ(Describe(loaded), (std::vector<std::string>{"BEG/BEG-3/1/0/1/0", "BEG/BEG-1/0/0/0/0", "PO1/PO1-1/1/1/1/2",
+                                                          "PO1/PO1-2/1/0/1/0"}));
     EXPECT_EQ(ScalarInt(config, "SELECT mapid FROM mapnames"), 1); // the first map is number 1
 }
 

@@ -15,18 +15,17 @@ protected:
         ASSERT_FALSE(folder.Path().empty());
         CreateDatabase(edid, nxsl::DictionarySchemaSql());
         nxsl::Connection connection(edid);
-        connection.Execute(
-            "INSERT INTO ediSegments VALUES('Beginning Segment for Purchase Order', 'BEG', 2);"
-            "INSERT INTO ediSegments VALUES('Beginning of message', 'BGM', 12);"
-            "INSERT INTO ediElements VALUES('353', 'Transaction Set Purpose Code', 'BEG', 1);"
-            "INSERT INTO ediElements VALUES('999', 'Shadowed duplicate', 'BEG', 1);"
-            "INSERT INTO ediElements VALUES('92', 'Purchase Order Type Code', 'BEG', 2);"
-            "INSERT INTO ediSubelements VALUES('C001', '355', 1);"
-            "INSERT INTO ediSubelements VALUES('C001', '1018', 2);"
-            "INSERT INTO ediDefinitions VALUES('353', 'Original', '00');"
-            "INSERT INTO ediDefinitions VALUES('353', 'Shadowed', '00');"
-            "INSERT INTO ediDefinitions VALUES('92', 'Stand-alone Order', 'SA');"
-            "INSERT INTO ediDefinitions VALUES('92', NULL, 'XX');");
+        connection.Execute("INSERT INTO ediSegments VALUES('Beginning Segment for Purchase Order', 'BEG', 2);"
+                           "INSERT INTO ediSegments VALUES('Beginning of message', 'BGM', 12);"
+                           "INSERT INTO ediElements VALUES('353', 'Transaction Set Purpose Code', 'BEG', 1);"
+                           "INSERT INTO ediElements VALUES('999', 'Shadowed duplicate', 'BEG', 1);"
+                           "INSERT INTO ediElements VALUES('92', 'Purchase Order Type Code', 'BEG', 2);"
+                           "INSERT INTO ediSubelements VALUES('C001', '355', 1);"
+                           "INSERT INTO ediSubelements VALUES('C001', '1018', 2);"
+                           "INSERT INTO ediDefinitions VALUES('353', 'Original', '00');"
+                           "INSERT INTO ediDefinitions VALUES('353', 'Shadowed', '00');"
+                           "INSERT INTO ediDefinitions VALUES('92', 'Stand-alone Order', 'SA');"
+                           "INSERT INTO ediDefinitions VALUES('92', NULL, 'XX');");
     }
 
     static void LoadAll(TransDefinitions &dictionary, nxsl::Connection &connection) {
