@@ -1,0 +1,228 @@
+#include "engine/ResultTable.h"
+
+#include "engine/EventSink.h"
+#include "engine/OutputAdapter.h"
+#include "storage/TableMapField.h"
+#include "storage/TableMappings.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace nxedi {
+
+TableColumn::TableColumn(std::string segmentName, std::string name)
+    : segmentName(std::move(segmentName)), name(std::move(name)) {}
+
+ResultTable::ResultTable() = default;
+ResultTable::~ResultTable() = default;
+
+void ResultTable::AddLoopOccurrence(const std::string &name) {
+    auto found = loopIndex.find(name);
+    if (found != loopIndex.end()) {
+        loopFields[found->second]->Increment();
+        return;
+    }
+    loopIndex.emplace(name, loopFields.size());
+    loopFields.push_back(std::make_unique<TableLoopField>(name));
+}
+
+void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
+    // 1) The key: the map's stored loop field when it has one, else the most frequent candidate. Among equal
+    //    counts the earliest candidate wins, so that a row starts at the first element of a line segment.
+    keyName.clear();
+    if (mappings.HasLoopField()) {
+        if (loopIndex.count(mappings.LoopFieldName()) != 0)
+            keyName = mappings.LoopFieldName();
+    } else {
+        int best = 0;
+        for (const auto &candidate : loopFields) {
+            if (candidate->GetCount() > best) {
+                best = candidate->GetCount();
+                keyName = candidate->GetName();
+            }
+        }
+    }
+    // 2) One column per used map field, in map order.
+    for (int i = 0; i < mappings.FieldCount(); ++i) {
+        const TableMapField *field = mappings.Field(i);
+        if (mappings.IsFieldUsed(field->SegmName(), field->FieldName()))
+            AddColumn(field->SegmName(), field->FieldName(), field->Usage(), field->Repeat() == 1);
+    }
+    // 3) The first row.
+    rowCount = 1;
+    keyColumn = keyName.empty() ? -1 : FindColumn(keyName);
+}
+
+int ResultTable::AddColumn(const std::string &segmentName, const std::string &name, int usage, bool useAny) {
+    auto column = std::make_unique<TableColumn>(segmentName, name);
+    column->SetUsage(usage);
+    column->SetUseAny(useAny);
+    const int position = static_cast<int>(columns.size());
+    columns.push_back(std::move(column));
+    columnIndex.emplace(name, position);
+    return position;
+}
+
+int ResultTable::FindColumn(std::string_view name) const {
+    auto found = columnIndex.find(std::string(name));
+    return found == columnIndex.end() ? -1 : found->second;
+}
+
+int ResultTable::ColumnFor(TableMappings &mappings, const std::string &name) {
+    const int existing = FindColumn(name);
+    if (existing >= 0)
+        return existing;
+    // A used field met for the first time after the loop-detection window gets its column now, empty in the
+    // rows before, so that the first run of a new kind of file already shows every value.
+    for (int i = mappings.FieldCount() - 1; i >= 0; --i) {
+        const TableMapField *field = mappings.Field(i);
+        if (field->FieldName() != name)
+            continue;
+        if (!mappings.IsFieldUsed(field->SegmName(), field->FieldName()))
+            return -1;
+        const int position = AddColumn(field->SegmName(), field->FieldName(), field->Usage(), field->Repeat() == 1);
+        if (name == keyName)
+            keyColumn = position;
+        return position;
+    }
+    return -1;
+}
+
+bool ResultTable::SetFieldValue(TableMappings &mappings, const std::string &name, std::string_view value,
+                                EventSink &sink) {
+    const int column = ColumnFor(mappings, name);
+    if (column < 0)
+        return false;
+    SetColumnValue(column, value, sink);
+    return true;
+}
+
+void ResultTable::SetColumnValue(int position, std::string_view value, EventSink &sink) {
+    TableColumn &column = *columns[static_cast<std::size_t>(position)];
+    const bool isKey = position == keyColumn;
+    if (rowCount == 0)
+        rowCount = 1;
+    if (column.HasValue(rowCount - 1)) {
+        // A column keeps the first value of a row; only the key's next value starts a new row.
+        if (!isKey)
+            return;
+        ++rowCount;
+    }
+    column.lastSetRow = rowCount - 1;
+    if (!value.empty())
+        column.entries.push_back({rowCount - 1, StoreText(value)});
+    if (sink.IsDebug()) {
+        std::string message = isKey ? "Key field: " : "field: ";
+        message.append(column.GetName()).append(" = [").append(value).append("]");
+        sink.OnDebugMessage(message);
+    }
+}
+
+std::uint32_t ResultTable::StoreText(std::string_view value) {
+    const std::size_t at = texts.Size();
+    if (at + value.size() + 1 > std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
+    if (at + value.size() + 1 > texts.Capacity())
+        texts.Reserve(std::max(texts.Capacity() * 2, at + value.size() + 1 + 4096));
+    texts.Resize(at + value.size() + 1);
+    std::copy(value.begin(), value.end(), texts.Data() + at);
+    texts[at + value.size()] = '\0';
+    return static_cast<std::uint32_t>(at);
+}
+
+std::size_t ResultTable::EntriesUpTo(const TableColumn &column, int row) {
+    auto after = std::upper_bound(column.entries.begin(), column.entries.end(), row,
+                                  [](int r, const TableColumn::Entry &entry) { return r < entry.row; });
+    return static_cast<std::size_t>(after - column.entries.begin());
+}
+
+const char *ResultTable::OwnValue(const TableColumn &column, int row) const {
+    const std::size_t upTo = EntriesUpTo(column, row);
+    if (upTo > 0 && column.entries[upTo - 1].row == row)
+        return Text(column.entries[upTo - 1].text);
+    return "";
+}
+
+// The nearest non-empty value: the last one at or before the row, else the first one after it.
+const char *ResultTable::Nearest(const TableColumn &column, std::size_t upTo) const {
+    if (upTo > 0)
+        return Text(column.entries[upTo - 1].text);
+    if (!column.entries.empty())
+        return Text(column.entries.front().text);
+    return nullptr;
+}
+
+const char *ResultTable::CellValue(int position, int row) const {
+    const TableColumn &column = *columns[static_cast<std::size_t>(position)];
+    if (column.IsUseAny())
+        return Nearest(column, EntriesUpTo(column, row));
+    return OwnValue(column, row);
+}
+
+void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
+    const int columnCount = GetColumnCount();
+    // Rows are visited in order, so each column keeps how many of its entries lie at or before the row.
+    std::vector<std::size_t> upTo;
+    auto cell = [&](int c, int row) -> const char * {
+        const TableColumn &column = *columns[static_cast<std::size_t>(c)];
+        std::size_t &seen = upTo[static_cast<std::size_t>(c)];
+        while (seen < column.entries.size() && column.entries[seen].row <= row)
+            ++seen;
+        if (column.IsUseAny())
+            return Nearest(column, seen);
+        if (seen > 0 && column.entries[seen - 1].row == row)
+            return Text(column.entries[seen - 1].text);
+        return "";
+    };
+    auto restart = [&] { upTo.assign(static_cast<std::size_t>(columnCount), 0); };
+
+    adapter.BeginDocument();
+    restart();
+    if (adapter.IsVertical()) {
+        for (int c = 0; c < columnCount; ++c) {
+            const TableColumn &column = *columns[static_cast<std::size_t>(c)];
+            const bool written = column.GetUsage() == 1;
+            if (written)
+                adapter.WriteColumnName(c, &column, column.GetName());
+            adapter.BeginLine(c);
+            if (written) {
+                for (int r = 0; r < rowCount; ++r)
+                    adapter.WriteValue(c, r, column.GetName(), cell(c, r));
+            }
+            adapter.EndLine(c + 1);
+        }
+    } else {
+        for (int c = 0; c < columnCount; ++c) {
+            const TableColumn &column = *columns[static_cast<std::size_t>(c)];
+            if (column.GetUsage() == 1)
+                adapter.WriteColumnName(c, &column, column.GetName());
+        }
+        for (int r = 0; r < rowCount; ++r) {
+            adapter.BeginLine(r);
+            for (int c = 0; c < columnCount; ++c) {
+                const TableColumn &column = *columns[static_cast<std::size_t>(c)];
+                if (column.GetUsage() == 1)
+                    adapter.WriteValue(c, r, column.GetName(), cell(c, r));
+            }
+            adapter.EndLine(r);
+        }
+    }
+    adapter.EndDocument();
+
+    for (int c = 0; c < columnCount; ++c) {
+        const TableColumn &column = *columns[static_cast<std::size_t>(c)];
+        if (column.GetUsage() == 1)
+            sink.OnColumn(c, column.GetSegmentName(), column.GetName());
+    }
+    restart();
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < columnCount; ++c) {
+            const TableColumn &column = *columns[static_cast<std::size_t>(c)];
+            if (column.GetUsage() == 1)
+                sink.OnCell(c, r, column.GetName(), cell(c, r));
+        }
+    }
+}
+
+} // namespace nxedi

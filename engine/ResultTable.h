@@ -1,0 +1,129 @@
+#pragma once
+
+#include "engine/MappedArray.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace nxedi {
+
+class EventSink;
+class OutputAdapter;
+class TableMappings;
+
+//! A candidate for the table's key: a column name and how often it occurred in the first segments.
+class TableLoopField {
+public:
+    explicit TableLoopField(std::string name) : name(std::move(name)) {}
+    virtual ~TableLoopField() = default;
+
+    const std::string &GetName() const { return name; }
+    int GetCount() const { return count; }
+    void Increment() { ++count; }
+
+private:
+    std::string name;
+    int count = 1;
+};
+
+//! One output column. Rows hold at most one value each; only rows that received a non-empty value are stored,
+//! in row order, so that the nearest value of a repeat column is found without scanning rows.
+class TableColumn {
+public:
+    TableColumn(std::string segmentName, std::string name);
+    virtual ~TableColumn() = default;
+
+    const std::string &GetSegmentName() const { return segmentName; }
+    const std::string &GetName() const { return name; }
+    //! Rows without a value of their own show the nearest value of another row.
+    bool IsUseAny() const { return useAny; }
+    void SetUseAny(bool flag) { useAny = flag; }
+    //! Only columns with usage 1 are written.
+    int GetUsage() const { return usage; }
+    void SetUsage(int value) { usage = value; }
+
+    //! Whether the row `row` (the table's current row) has received a value.
+    bool HasValue(int row) const { return row >= 0 && lastSetRow == row; }
+
+    //! One stored value: its row and where its NUL-terminated text starts in the table's text store.
+    struct Entry {
+        std::int32_t row;
+        std::uint32_t text;
+    };
+
+private:
+    friend class ResultTable;
+
+    std::string segmentName;
+    std::string name;
+    bool useAny = true;
+    int usage = 1;
+    int lastSetRow = -1;          //!< the last row that received a value, empty or not
+    std::vector<Entry> entries;   //!< non-empty values in row order
+};
+
+//! The table a run builds from a file: one column per used map field, rows cut by the key field.
+//!
+//! Every repetition of the key field's value starts a new row; every other column keeps the first value it gets
+//! within a row. Columns of repeat fields show the nearest value of another row where they have none: first
+//! looking back to row 0, then forward.
+class ResultTable {
+public:
+    ResultTable();
+    virtual ~ResultTable();
+    ResultTable(const ResultTable &) = delete;
+    ResultTable &operator=(const ResultTable &) = delete;
+
+    //! Counts one occurrence of a column name among the first segments of the file.
+    void AddLoopOccurrence(const std::string &name);
+    //! Chooses the key (the map's stored loop field, else the candidate with the highest count, the earliest on
+    //! ties) and creates one column per used map field, in map order. The table then has one row.
+    void BuildColumns(TableMappings &mappings, EventSink &sink);
+    //! Puts a value into the column of that name. A used field without a column yet (first met after the
+    //! loop-detection window) gets its column now. Gives false when the map does not use the field.
+    bool SetFieldValue(TableMappings &mappings, const std::string &name, std::string_view value, EventSink &sink);
+    //! As SetFieldValue, for a column whose position is already known (see FindColumn).
+    void SetColumnValue(int column, std::string_view value, EventSink &sink);
+    //! Position of the column of that name, or -1.
+    int FindColumn(std::string_view name) const;
+    //! Position of the column of that name, created now when the map uses the field; -1 when it does not.
+    int ColumnFor(TableMappings &mappings, const std::string &name);
+
+    //! The value of a cell: for a repeat column the nearest non-empty value (null when the column has none at
+    //! all), otherwise the row's own value or the empty text.
+    const char *CellValue(int column, int row) const;
+    //! Writes the table through the adapter, then shows every written column and cell to the sink.
+    void Write(OutputAdapter &adapter, EventSink &sink);
+
+    int GetRowCount() const { return rowCount; }
+    int GetColumnCount() const { return static_cast<int>(columns.size()); }
+    const TableColumn &GetColumn(int column) const { return *columns[static_cast<std::size_t>(column)]; }
+    const std::string &GetKeyName() const { return keyName; }
+    int GetLoopFieldCount() const { return static_cast<int>(loopFields.size()); }
+    const TableLoopField &GetLoopField(int i) const { return *loopFields[static_cast<std::size_t>(i)]; }
+
+private:
+    int AddColumn(const std::string &segmentName, const std::string &name, int usage, bool useAny);
+    std::uint32_t StoreText(std::string_view value);
+    const char *Text(std::uint32_t at) const { return texts.Data() + at; }
+    //! The stored value of a row, or null when the row holds none.
+    const char *OwnValue(const TableColumn &column, int row) const;
+    //! The nearest value as seen from a row that has `upTo` entries at or before it, or null.
+    const char *Nearest(const TableColumn &column, std::size_t upTo) const;
+    static std::size_t EntriesUpTo(const TableColumn &column, int row);
+
+    std::vector<std::unique_ptr<TableColumn>> columns;
+    std::unordered_map<std::string, int> columnIndex;          //!< name -> first column of that name
+    std::vector<std::unique_ptr<TableLoopField>> loopFields;  //!< in order of first occurrence
+    std::unordered_map<std::string, std::size_t> loopIndex;    //!< name -> its candidate
+    int rowCount = 0;
+    std::string keyName;
+    int keyColumn = -1;
+    MappedArray<char> texts; //!< every stored value, NUL-terminated, one after another
+};
+
+} // namespace nxedi

@@ -1,0 +1,271 @@
+#include "engine/TableTransfer.h"
+
+#include "engine/EdiDocument.h"
+#include "engine/EventSink.h"
+#include "engine/ExceptionEdi.h"
+#include "engine/ResultTable.h"
+#include "engine/SegmentCursor.h"
+#include "storage/Connection.h"
+#include "storage/TableMappings.h"
+#include "storage/TransDefinitions.h"
+
+#include <array>
+#include <cstdio>
+
+namespace nxedi {
+
+namespace {
+
+constexpr const char *beforeLoadMap = "Before load map.";
+constexpr const char *afterLoadMap = "After load map.";
+constexpr const char *processingStopped = "Processing stopped.";
+constexpr const char *writingOutput = "Writing output...";
+
+//! At most this many segments decide the key.
+constexpr int loopDetectionSegments = 350;
+//! The sink is called every this many segments plus one.
+constexpr int progressInterval = 30;
+//! Only the first elements of a segment can name it by a code.
+constexpr int labelElements = 3;
+
+bool IsX12Envelope(std::string_view tag) {
+    return tag == "ISA" || tag == "IEA" || tag == "GS" || tag == "GE" || tag == "ST" || tag == "SE";
+}
+
+//! Text of a token with line breaks removed, using `scratch` only when the document has line breaks.
+std::string_view CleanView(const EdiDocument &document, std::string_view raw, std::string &scratch) {
+    if (!document.HasLineBreaksInSegments())
+        return raw;
+    scratch.clear();
+    for (char c : raw) {
+        if (c != '\r' && c != '\n')
+            scratch.push_back(c);
+    }
+    return scratch;
+}
+
+} // namespace
+
+//! Everything the walk needs to know about one field position of one kind of segment, worked out once.
+struct TableTransfer::FieldSlot {
+    bool resolved = false;
+    std::string name;               //!< the column name
+    bool used = false;              //!< the map's answer for the name
+    std::string elementId = "--";   //!< the element's dictionary id, "--" when unknown
+    bool hasComponentId = false;    //!< for a component: whether the dictionary knows the component's id
+    std::string componentId;        //!< for a component: its dictionary id
+    int column = -1;                //!< the table column, once known
+};
+
+//! The field slots of one kind of segment (tag and label): [element][0] for an element without components,
+//! [element][s + 1] for its component s.
+struct TableTransfer::SegmentShape {
+    std::vector<std::vector<FieldSlot>> elements;
+};
+
+TableTransfer::TableTransfer(std::string dictionaryPath, const TransDefinitions &dictionary, int standardNumber)
+    : dictionaryPath(std::move(dictionaryPath)), standardNumber(standardNumber), dictionary(dictionary) {}
+
+TableTransfer::~TableTransfer() = default;
+
+bool TableTransfer::IsSegmentIncluded(const TableMappings &mappings, std::string_view tag) const {
+    return mappings.IsEnvelope() || !IsX12Envelope(tag);
+}
+
+bool TableTransfer::QualifierLabel(const std::string &tag, int position, const std::string &text,
+                                   std::string &label) const {
+    if (IsX12Envelope(tag))
+        return false;
+    std::string elementId;
+    std::string elementName;
+    if (!dictionary.FindElement(elementId, elementName, tag, position))
+        return false;
+    return dictionary.FindDefinition(label, elementId, text);
+}
+
+std::string TableTransfer::SegmentLabel(const SegmentCursor &cursor) const {
+    const std::string tag = cursor.GetTag();
+    std::string label;
+    for (int p = 0; p < labelElements && p < cursor.GetElementCount(); ++p) {
+        const std::string text = cursor.GetElement(p);
+        if (!text.empty() && QualifierLabel(tag, p + 1, text, label))
+            return label;
+    }
+    if (dictionary.FindSegmentName(label, tag, standardNumber))
+        return label;
+    return tag;
+}
+
+void TableTransfer::AppendElementName(const std::string &tag, int position, std::string &prefix,
+                                      std::string &elementId) const {
+    std::string id;
+    std::string name;
+    if (dictionary.FindElement(id, name, tag, position)) {
+        elementId = id;
+        prefix += name;
+    }
+    prefix += std::to_string(position);
+}
+
+std::string TableTransfer::CleanName(std::string name) {
+    static constexpr std::string_view removed = ",/%\\><\"()'";
+    std::erase_if(name, [](char c) { return removed.find(c) != std::string_view::npos; });
+    return name;
+}
+
+std::string TableTransfer::TranslateValue(const std::string &elementId, const std::string &value) const {
+    std::string definition;
+    return dictionary.FindDefinition(definition, elementId, value) ? definition : value;
+}
+
+std::string TableTransfer::TranslateComponent(const std::string &elementId, int position,
+                                              const std::string &value) const {
+    std::string componentId;
+    std::string definition;
+    if (dictionary.FindSubElement(componentId, elementId, position) &&
+        dictionary.FindDefinition(definition, componentId, value))
+        return definition;
+    return value;
+}
+
+TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const std::string &tag, const std::string &label,
+                                              int element, int component, TableMappings &mappings) {
+    auto &positions = shape.elements;
+    if (positions.size() <= static_cast<std::size_t>(element))
+        positions.resize(static_cast<std::size_t>(element) + 1);
+    auto &slots = positions[static_cast<std::size_t>(element)];
+    if (slots.size() <= static_cast<std::size_t>(component))
+        slots.resize(static_cast<std::size_t>(component) + 1);
+    FieldSlot &slot = slots[static_cast<std::size_t>(component)];
+    if (slot.resolved)
+        return slot;
+    // The element's dictionary name and position, then the position again (and the component's position).
+    std::string prefix = label;
+    prefix += '_';
+    AppendElementName(tag, element + 1, prefix, slot.elementId);
+    prefix += std::to_string(element + 1);
+    if (component > 0) {
+        prefix += '_';
+        prefix += std::to_string(component);
+        slot.hasComponentId = dictionary.FindSubElement(slot.componentId, slot.elementId, component);
+    }
+    slot.name = CleanName(std::move(prefix));
+    slot.used = mappings.IsFieldUsed(tag, slot.name);
+    slot.resolved = true;
+    return slot;
+}
+
+// Both passes look at a segment the same way: every non-empty element, or every component of an element with
+// components, gets a column name and a translated value; visit(slot, value) runs for the fields the map uses.
+template <typename Visit>
+void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit) {
+    const std::string tag = cursor.GetTag();
+    if (!IsSegmentIncluded(mappings, tag))
+        return;
+    const std::string label = SegmentLabel(cursor);
+    std::string key = tag;
+    key.push_back('\0');
+    key += label;
+    auto &shapePointer = shapes[key];
+    if (!shapePointer)
+        shapePointer = std::make_unique<SegmentShape>();
+    SegmentShape &shape = *shapePointer;
+
+    const EdiDocument &document = *cursorDocument;
+    std::string scratch;
+    std::string translated;
+    for (int e = 0; e < cursor.GetElementCount(); ++e) {
+        const std::string_view element = CleanView(document, cursor.GetElementView(e), scratch);
+        if (element.empty())
+            continue;
+        const int components = cursor.GetSubElementCount(e);
+        if (components == 0) {
+            FieldSlot &slot = Slot(shape, tag, label, e, 0, mappings);
+            if (!slot.used)
+                continue;
+            if (dictionary.FindDefinition(translated, slot.elementId, element))
+                visit(slot, std::string_view(translated));
+            else
+                visit(slot, element);
+            continue;
+        }
+        for (int s = 0; s < components; ++s) {
+            FieldSlot &slot = Slot(shape, tag, label, e, s + 1, mappings);
+            if (!slot.used)
+                continue;
+            const std::string_view value = CleanView(document, cursor.GetSubElementView(e, s), scratch);
+            if (slot.hasComponentId && dictionary.FindDefinition(translated, slot.componentId, value))
+                visit(slot, std::string_view(translated));
+            else
+                visit(slot, value);
+        }
+    }
+}
+
+void TableTransfer::CheckProgress(int &ticks, int position, EventSink &sink) const {
+    if (++ticks <= progressInterval)
+        return;
+    sink.OnProgress(position);
+    if (sink.IsStopRequested())
+        throw ExceptionEdi(processingStopped);
+    ticks = 0;
+}
+
+void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
+                                EventSink &sink, const std::string &mapName) {
+    SegmentCursor cursor = document.GetCursor();
+    const std::string identity = document.GetIdentity();
+    sink.OnDebugMessage(beforeLoadMap);
+    if (mapName.empty())
+        mappings.LoadByIdentity(identity);
+    else
+        mappings.LoadByName(mapName);
+    sink.OnDebugMessage(afterLoadMap);
+
+    nxsl::Connection dictionaryDatabase(dictionaryPath);
+    cursorDocument = &document;
+    int segments = 0;
+    int ticks = 0;
+    while (cursor.Next()) {
+        if (++segments > loopDetectionSegments)
+            break;
+        CheckProgress(ticks, 0, sink);
+        WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view) { table.AddLoopOccurrence(slot.name); });
+    }
+}
+
+void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
+                             EventSink &sink, const std::string &) {
+    mappings.ResetCurrentCounts();
+    SegmentCursor cursor = document.GetCursor();
+    nxsl::Connection dictionaryDatabase(dictionaryPath);
+    cursorDocument = &document;
+    sink.OnProgressStart(document.GetSegmentCount());
+    int segments = 0;
+    int ticks = 0;
+    while (cursor.Next()) {
+        ++segments;
+        CheckProgress(ticks, segments, sink);
+        WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value) {
+            mappings.IncrementCurrentCount(slot.name);
+            if (slot.column < 0)
+                slot.column = table.ColumnFor(mappings, slot.name);
+            if (slot.column >= 0)
+                table.SetColumnValue(slot.column, value, sink);
+        });
+    }
+    if (sink.IsStopRequested())
+        return;
+    mappings.Save();
+    const std::string &name = mappings.MapName();
+    std::string summary = "Map: [ ";
+    summary += name;
+    std::array<char, 128> counts{};
+    std::snprintf(counts.data(), counts.size(), " ]. Total  segments: [ %i ]. Total output blocks or lines: [ %i ].",
+                  segments, table.GetRowCount());
+    summary += counts.data();
+    sink.OnMessage(summary);
+    sink.OnMessage(writingOutput);
+}
+
+} // namespace nxedi

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace nxedi {
+
+class EdiDocument;
+class EventSink;
+class ResultTable;
+class SegmentCursor;
+class TableMapField;
+class TableMappings;
+class TransDefinitions;
+
+//! Turns the segments of a parsed interchange into the rows and columns of a ResultTable under a translation
+//! map. A run calls DetectLoops (which loads the map and counts field occurrences over the first 350
+//! segments), then the table's BuildColumns, then Transfer (which fills the table and saves the map).
+//!
+//! Column names are a stored format: label + "_" + element name + position + position again (+ "_" +
+//! component position), cleaned of , / % \ > < " ( ) and '. Without a dictionary entry the element name is
+//! left out, so element 3 of BEG is "BEG_33".
+class TableTransfer {
+public:
+    TableTransfer(std::string dictionaryPath, const TransDefinitions &dictionary, int standardNumber);
+    virtual ~TableTransfer();
+    TableTransfer(const TableTransfer &) = delete;
+    TableTransfer &operator=(const TableTransfer &) = delete;
+
+    //! Loads the map (by name, or by the document's identity when the name is empty) and counts each used
+    //! field's occurrences over the first 350 segments as the table's key candidates.
+    void DetectLoops(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink,
+                     const std::string &mapName);
+    //! Walks every segment, counts each field in the map, fills the table, then saves the map and reports the
+    //! summary line, unless a stop was requested.
+    void Transfer(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink,
+                  const std::string &mapName);
+
+    //! Whether the segment's fields are translated: X12 envelope segments only with the envelope switch.
+    bool IsSegmentIncluded(const TableMappings &mappings, std::string_view tag) const;
+
+    //! The segment's label: the meaning of a code in one of its first three elements, else the dictionary's
+    //! segment name for this standard, else the tag.
+    std::string SegmentLabel(const SegmentCursor &cursor) const;
+    //! The meaning of `text` as a code of element `position` (1-based) of the segment; false when there is none
+    //! or the segment is an X12 envelope segment.
+    bool QualifierLabel(const std::string &tag, int position, const std::string &text, std::string &label) const;
+    //! Appends the element's dictionary name (when known, also setting elementId) and its position to prefix.
+    void AppendElementName(const std::string &tag, int position, std::string &prefix, std::string &elementId) const;
+    //! The name without , / % \ > < " ( ) and '.
+    static std::string CleanName(std::string name);
+    //! The definition of the value as a code of the element, or the value unchanged.
+    std::string TranslateValue(const std::string &elementId, const std::string &value) const;
+    //! The definition of the value as a code of component `position` (1-based) of the element, or the value.
+    std::string TranslateComponent(const std::string &elementId, int position, const std::string &value) const;
+
+private:
+    struct FieldSlot;
+    struct SegmentShape;
+
+    //! Walks the fields of the cursor's segment, calling visit(slot, value) for each used field.
+    template <typename Visit> void WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit);
+    FieldSlot &Slot(SegmentShape &shape, const std::string &tag, const std::string &label, int element,
+                    int component, TableMappings &mappings);
+    void CheckProgress(int &ticks, int position, EventSink &sink) const;
+
+    std::string dictionaryPath;
+    int standardNumber;
+    const EdiDocument *cursorDocument = nullptr; //!< the document the current pass walks
+    const TransDefinitions &dictionary;
+    //! Names and map decisions per segment tag and label, so that each field's name is built once per run.
+    std::unordered_map<std::string, std::unique_ptr<SegmentShape>> shapes;
+};
+
+} // namespace nxedi
