@@ -1,0 +1,152 @@
+#include "batch/BatchRunner.h"
+
+#include "common/ExceptionCo.h"
+#include "common/UserFolder.h"
+#include "engine/ConsoleEventSink.h"
+#include "engine/ExceptionEdi.h"
+#include "storage/ExceptionSl.h"
+#include "storage/TableMappings.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+
+namespace nxbatch {
+
+namespace {
+
+// Every text the program prints of its own.
+constexpr const char *kBanner = "Parvolin command line batch runner";
+constexpr const char *kErrorPrefix = "ERROR: ";
+constexpr const char *kMissingParameters = "Missing parameters";
+constexpr const char *kInputMissing = "Input file parameter is missing";
+constexpr const char *kOutputMissing = "Output file parameter is missing";
+constexpr const char *kNoUserFolder = "unable to retrieve user directory";
+constexpr const char *kUnexpected = "unexpected error";
+constexpr const char *kUsage =
+    "Usage: ParvolinBatch -input=FILE -output=FILE [switches]\n"
+    "  -input=FILE    the X12 or EDIFACT interchange file to translate\n"
+    "  -output=FILE   the file to write\n"
+    "  -map=NAME      the translation map to use (default: the map of the file's identity)\n"
+    "  -csv2          CSV without the line of column names\n"
+    "  -csv3          vertical CSV, one line per column\n"
+    "  -xml           XML (default: CSV with a line of column names)\n"
+    "  -validate      check the interchange envelopes and print the findings\n"
+    "  -qualifiers    also write qualifier and identifier fields\n"
+    "  -envelope      also translate the X12 envelope segments\n"
+    "  -debug         print the detail messages of the run\n";
+
+constexpr const char *kConfigDatabase = "config.db";
+constexpr const char *kDictionaryDatabase = "edid.db";
+
+//! A switch that matches only an argument equal to it.
+struct WholeSwitch {
+    std::string_view text;
+    void (*apply)(BatchSettings &);
+};
+
+//! A switch that matches wherever its text occurs in an argument; its value is the rest of the argument.
+struct ValueSwitch {
+    std::string_view text;
+    std::string BatchSettings::*value;
+};
+
+// The switches in the order in which each argument is tested against them: the whole-argument switches, then
+// the value switches.
+constexpr WholeSwitch kWholeSwitches[] = {
+    {"-validate", [](BatchSettings &s) { s.options.SetValidate(true); }},
+    {"-qualifiers", [](BatchSettings &s) { s.options.SetQualifiers(true); }},
+    {"-envelope", [](BatchSettings &s) { s.options.SetEnvelope(true); }},
+    {"-debug", [](BatchSettings &s) { s.debug = true; }},
+    {"-csv2", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatCsvNoHeader; }},
+    {"-csv3", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatCsvVertical; }},
+    {"-xml", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatXml; }},
+};
+constexpr ValueSwitch kValueSwitches[] = {
+    {"-input=", &BatchSettings::inputPath},
+    {"-output=", &BatchSettings::outputPath},
+    {"-map=", &BatchSettings::mapName},
+};
+
+//! Prints "ERROR: " and the text as one line and gives exit code 1.
+int Fail(const std::string &text) {
+    std::cout << kErrorPrefix << text << '\n';
+    return 1;
+}
+
+//! The batch runner reads the per-user folder but never creates anything in it. Opening a database creates a
+//! missing file, and an empty file would then stand in the way of provisioning, so a missing database fails
+//! here, as a connection failure on its path.
+void RequireDatabase(const std::string &path) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored))
+        throw nxsl::ExceptionSl(SQLITE_CANTOPEN, nxsl::messages::ConnectionFailed, path);
+}
+
+} // namespace
+
+BatchSettings ParseArguments(int argc, const char *const *argv) {
+    BatchSettings settings;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        for (const WholeSwitch &option : kWholeSwitches) {
+            if (argument == option.text)
+                option.apply(settings);
+        }
+        for (const ValueSwitch &option : kValueSwitches) {
+            if (const std::size_t at = argument.find(option.text); at != std::string_view::npos)
+                settings.*option.value = std::string(argument.substr(at + option.text.size()));
+        }
+    }
+    return settings;
+}
+
+int RunBatch(int argc, const char *const *argv) {
+    std::cout << '\n' << kBanner << "\n\n";
+
+    if (argc < 3) {
+        Fail(kMissingParameters);
+        std::cout << kUsage;
+        return 1;
+    }
+    const BatchSettings settings = ParseArguments(argc, argv);
+    if (settings.inputPath.empty())
+        return Fail(kInputMissing);
+    if (settings.outputPath.empty())
+        return Fail(kOutputMissing);
+
+    const auto folder = nxco::UserFolder();
+    if (!folder)
+        return Fail(kNoUserFolder);
+    const std::string configPath = *folder + "/" + kConfigDatabase;
+    const std::string dictionaryPath = *folder + "/" + kDictionaryDatabase;
+
+    try {
+        nxedi::ConsoleEventSink sink(settings.debug);
+        nxedi::TableMappings mappings(configPath, settings.options);
+        nxedi::ReportRun run;
+        // The dictionary gives the column names and code meanings that the desktop program uses, so maps
+        // designed there apply here unchanged.
+        RequireDatabase(configPath);
+        RequireDatabase(dictionaryPath);
+        run.LoadDefinitions(dictionaryPath);
+        run.Run(settings.format, settings.inputPath.c_str(), settings.outputPath.c_str(), mappings, dictionaryPath,
+                sink, settings.mapName);
+    } catch (const nxedi::ExceptionEdi &failure) {
+        return Fail(failure.GetString());
+    } catch (const nxsl::ExceptionSl &failure) {
+        return Fail(failure.GetString());
+    } catch (nxco::ExceptionCo *failure) {
+        // The byte buffer's one failure is thrown as a heap pointer; the catcher owns it.
+        delete failure;
+        return Fail(kUnexpected);
+    } catch (...) {
+        return Fail(kUnexpected);
+    }
+    std::cout << '\n';
+    return 0;
+}
+
+} // namespace nxbatch

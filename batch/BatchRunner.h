@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/ReportRun.h"
+#include "engine/TranslationOptions.h"
+
+#include <string>
+
+namespace nxbatch {
+
+//! What the command line asks for.
+struct BatchSettings {
+    std::string inputPath;
+    std::string outputPath;
+    //! Empty: the map is found by the file's interchange identity.
+    std::string mapName;
+    nxedi::ReportRun::ReportType format = nxedi::ReportRun::FormatCsv;
+    nxedi::TranslationOptions options;
+    bool debug = false;
+};
+
+//! Reads the switches. Every argument, the program's own path included, is tested against every switch in turn,
+//! so one argument may set several settings and a later match overwrites an earlier one. Whole-argument switches
+//! match only the exact, case-sensitive text; a value switch ("-input=", "-output=", "-map=") matches wherever
+//! its text occurs in an argument and takes everything after its first occurrence. Anything else is ignored.
+BatchSettings ParseArguments(int argc, const char *const *argv);
+
+//! The console program: checks the switches, loads the dictionary of the per-user folder, translates one file
+//! and prints everything to standard output. Gives the exit code: 0 when the run completed, 1 after any line
+//! that starts with "ERROR: ".
+int RunBatch(int argc, const char *const *argv);
+
+} // namespace nxbatch

@@ -1,0 +1,5 @@
+#include "batch/BatchRunner.h"
+
+int main(int argc, char **argv) {
+    return nxbatch::RunBatch(argc, argv);
+}

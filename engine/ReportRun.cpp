@@ -1,0 +1,147 @@
+#include "engine/ReportRun.h"
+
+#include "common/DateTime.h"
+#include "engine/CSVOutputAdapter.h"
+#include "engine/EdiDocument.h"
+#include "engine/EdiFileReader.h"
+#include "engine/EmptyOutputAdapter.h"
+#include "engine/EventSink.h"
+#include "engine/ExceptionEdi.h"
+#include "engine/ResultTable.h"
+#include "engine/RunMessages.h"
+#include "engine/TableTransfer.h"
+#include "engine/XMLOutputAdapter.h"
+#include "storage/Connection.h"
+#include "storage/ExceptionSl.h"
+#include "storage/TableMappings.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace nxedi {
+
+namespace {
+
+//! Dictionary standard numbers of edid.db.
+constexpr int kX12StandardNumber = 2;
+constexpr int kEdifactStandardNumber = 12;
+
+//! The local time as "YYYY-MM-DD hh:mm:ss".
+std::string NowText() {
+    nxco::DateTime now;
+    now.SetNow();
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.GetYear(), now.GetMonth(), now.GetDay(),
+                  now.GetHour(), now.GetMinute(), now.GetSecond());
+    return text;
+}
+
+//! The adapter of an output format code; creating it creates or truncates the file. Throws ExceptionEdi
+//! "Unknown format." for a code outside ReportRun::ReportType, before the file is touched.
+std::unique_ptr<OutputAdapter> CreateAdapter(ReportRun::ReportType format, const char *outputPath) {
+    switch (format) {
+    case ReportRun::FormatCsv:
+        return std::make_unique<CSVOutputAdapter>(outputPath, false, true);
+    case ReportRun::FormatCsvNoHeader:
+        return std::make_unique<CSVOutputAdapter>(outputPath, false, false);
+    case ReportRun::FormatCsvVertical:
+        return std::make_unique<CSVOutputAdapter>(outputPath, true, true);
+    case ReportRun::FormatNone:
+        return std::make_unique<EmptyOutputAdapter>(outputPath);
+    case ReportRun::FormatXml:
+        return std::make_unique<XMLOutputAdapter>(outputPath);
+    }
+    throw ExceptionEdi(messages::unknownFormat);
+}
+
+} // namespace
+
+ReportRun::ReportRun() = default;
+
+ReportRun::~ReportRun() = default;
+
+void ReportRun::LoadDefinitions(const std::string &path) {
+    nxsl::Connection connection(path);
+    dictionary.LoadSegments(connection);
+    dictionary.LoadElements(connection);
+    dictionary.LoadSubElements(connection);
+    dictionary.LoadCodeDefinitions(connection);
+}
+
+std::vector<std::string> ReportRun::EnvelopeFindings(const EdiDocument & /*document*/) {
+    return {};
+}
+
+bool ReportRun::Run(ReportType format, const char *inputPath, const char *outputPath, TableMappings &mappings,
+                    const std::string &dictionaryPath, EventSink &sink, const std::string &mapName) {
+    std::unique_ptr<EdiDocument> document;
+    std::unique_ptr<OutputAdapter> adapter;
+    // Every handler reports the failure the same way, lets go of the document and the adapter (the adapter's
+    // destructor closes a half-written file) and passes the exception on unchanged.
+    const auto reportFailure = [&](const std::string &text) {
+        sink.OnProgress(0);
+        sink.OnMessage(text);
+        sink.OnMessage(sink.IsStopRequested() ? messages::stop : messages::error);
+        adapter.reset();
+        document.reset();
+    };
+    try {
+        // 1) Start time.
+        std::string started = messages::processingStarted;
+        started += NowText();
+        sink.OnMessage(started);
+
+        // 2) Read and split the file.
+        document = EdiFileReader().Read(inputPath);
+
+        // 3) Envelope findings; they never stop the run.
+        if (mappings.IsValidate()) {
+            for (const std::string &finding : EnvelopeFindings(*document))
+                sink.OnMessage(finding);
+        }
+
+        // 4), 5) The table and the transfer, with the dictionary of the file's standard.
+        ResultTable table;
+        const int standardNumber =
+            document->GetStandard() == EdiStandard::X12 ? kX12StandardNumber : kEdifactStandardNumber;
+        TableTransfer transfer(dictionaryPath, dictionary, standardNumber);
+
+        // 6) Loop detection loads the map; a fresh store never has a loop field yet.
+        if (!mappings.HasLoopField()) {
+            transfer.DetectLoops(*document, table, mappings, sink, mapName);
+            sink.OnDebugMessage(messages::detectedLooping);
+        }
+
+        // 7), 8) Columns, then the translation pass, which saves the map unless a stop is pending.
+        table.BuildColumns(mappings, sink);
+        transfer.Transfer(*document, table, mappings, sink, mapName);
+
+        // 9) A stop still pending after the last progress point ends the run as a stop, before the output file
+        // is created or truncated: a stopped run leaves no output behind, wherever it was stopped.
+        if (sink.IsStopRequested())
+            throw ExceptionEdi(messages::processingStopped);
+
+        // 10) Write the table. Close() is where late write failures surface, so it comes before "COMPLETE".
+        adapter = CreateAdapter(format, outputPath);
+        table.Write(*adapter, sink);
+        adapter->Close();
+
+        // 11), 12) Done.
+        sink.OnMessage(messages::complete);
+        sink.OnProgress(0);
+        adapter.reset();
+        document.reset();
+        return true;
+    } catch (const ExceptionEdi &failure) {
+        reportFailure(failure.GetString());
+        throw;
+    } catch (const nxsl::ExceptionSl &failure) {
+        reportFailure(failure.GetString());
+        throw;
+    } catch (...) {
+        reportFailure(messages::unexpectedFailure);
+        throw;
+    }
+}
+
+} // namespace nxedi

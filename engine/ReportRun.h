@@ -1,0 +1,64 @@
+#pragma once
+
+#include "storage/TransDefinitions.h"
+
+#include <string>
+#include <vector>
+
+namespace nxedi {
+
+class EdiDocument;
+class EventSink;
+class TableMappings;
+
+//! One translation at a time from an interchange file to an output file, and the EDI dictionary the
+//! translations consult. Front ends keep one object for as long as they like; only the dictionary lives across
+//! runs.
+class ReportRun {
+public:
+    //! Output format code of a run.
+    enum ReportType : int {
+        FormatCsv = 1,         //!< CSV, a line of column names, then one line per row
+        FormatCsvNoHeader = 2, //!< CSV, one line per row, no line of column names
+        FormatCsvVertical = 4, //!< CSV, one line per column: its name, then its values
+        FormatNone = 5,        //!< an empty output file; the table is still built, reported and the map saved
+        FormatXml = 10,        //!< flat XML
+    };
+
+    //! An empty dictionary.
+    ReportRun();
+    virtual ~ReportRun();
+    ReportRun(const ReportRun &) = delete;
+    ReportRun &operator=(const ReportRun &) = delete;
+
+    //! Appends the dictionary of the database at `path` (edid.db) to what is held: segments, elements,
+    //! sub-elements, then code definitions. The connection is closed also when a loader fails. Throws
+    //! nxsl::ExceptionSl; rows read before a failure stay.
+    void LoadDefinitions(const std::string &path);
+
+    //! Translates `inputPath` into `outputPath` in `format`, with the map named `mapName` (empty: the map of the
+    //! file's interchange identity), loading and saving it through `mappings`, a fresh store the caller owns.
+    //! Everything is reported through `sink`: the start time, envelope findings (with the validate switch),
+    //! the transfer's messages, the written table, and "COMPLETE".
+    //!
+    //! Gives true. Every failure is reported through the sink first (progress 0, the failure's text, then
+    //! "STOP" when a stop was requested, else "ERROR") and then rethrown unchanged: ExceptionEdi (among them
+    //! "Unknown format.", "Processing stopped." and "Unable to write output file."), nxsl::ExceptionSl, or
+    //! whatever else arose. A stop requested after the translation pass ends the run as a stop too, before the
+    //! output file is touched.
+    bool Run(ReportType format, const char *inputPath, const char *outputPath, TableMappings &mappings,
+             const std::string &dictionaryPath, EventSink &sink, const std::string &mapName);
+
+    //! The dictionary, read only.
+    const TransDefinitions &Definitions() const { return dictionary; }
+
+private:
+    //! The envelope findings of `document`, one line of text each. Envelope validation is not part of the
+    //! engine yet, so a document has no findings.
+    static std::vector<std::string> EnvelopeFindings(const EdiDocument &document);
+
+    //! The EDI dictionary consulted for names and code meanings.
+    TransDefinitions dictionary;
+};
+
+} // namespace nxedi

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace nxedi::messages {
+
+//! Start of the line that opens every run; the local time follows.
+inline constexpr const char *processingStarted = "Processing started at: ";
+//! Detail message after the loop-detection pass.
+inline constexpr const char *detectedLooping = "Detected looping.";
+//! Last message of a run that completed.
+inline constexpr const char *complete = "COMPLETE";
+//! Last message of a run that failed because the user asked it to stop.
+inline constexpr const char *stop = "STOP";
+//! Last message of a run that failed for any other reason.
+inline constexpr const char *error = "ERROR";
+//! The user asked the run to stop.
+inline constexpr const char *processingStopped = "Processing stopped.";
+//! An output format code outside ReportRun::ReportType.
+inline constexpr const char *unknownFormat = "Unknown format.";
+//! What the sink is told about a failure that is neither the engine's nor the storage layer's.
+inline constexpr const char *unexpectedFailure =
+    "Error during processing. Make sure input file and output directories exist.";
+
+} // namespace nxedi::messages
