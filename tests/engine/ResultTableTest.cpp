@@ -1,0 +1,204 @@
+#include "RecordingSink.h"
+
+#include "common/TempFolder.h"
+#include "engine/OutputAdapter.h"
+#include "engine/ResultTable.h"
+#include "engine/TranslationOptions.h"
+#include "storage/Connection.h"
+#include "storage/Provisioning.h"
+#include "storage/TableMapField.h"
+#include "storage/TableMappings.h"
+
+#include <gtest/gtest.h>
+
+using nxedi::ResultTable;
+using nxedi::TableMappings;
+using parvolin::test::RecordingSink;
+
+namespace {
+
+//! A map store holding the named fields (all used, repeat flag 1 unless listed as not repeating).
+struct MapFixture {
+    nxedi::TranslationOptions options;
+    TableMappings mappings{"unused.db", options};
+
+    explicit MapFixture(const std::vector<std::string> &fields, const std::vector<std::string> &notRepeating = {}) {
+        for (const auto &name : fields)
+            mappings.IsFieldUsed("SEG", name);
+        for (int i = 0; i < mappings.FieldCount(); ++i) {
+            for (const auto &name : notRepeating) {
+                if (mappings.Field(i)->FieldName() == name)
+                    mappings.Field(i)->SetRepeat(0);
+            }
+        }
+    }
+};
+
+std::vector<std::string> Cells(const ResultTable &table) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < table.GetRowCount(); ++r) {
+        std::string row;
+        for (int c = 0; c < table.GetColumnCount(); ++c) {
+            const char *value = table.CellValue(c, r);
+            row += (c ? "|" : "") + std::string(value ? value : "<null>");
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The key is the most frequent candidate; among equal counts the one that occurred first.
+TEST(ResultTableKey, HighestCountThenEarliest) {
+    struct Case {
+        std::vector<std::string> occurrences;
+        std::string key;
+    };
+    const std::vector<Case> cases = {
+        {{}, ""},
+        {{"A", "B", "B", "C"}, "B"},
+        {{"A", "B", "C", "A", "B", "C"}, "A"},
+        {{"H", "L1", "L2", "L1", "L2", "L1", "L2"}, "L1"},
+    };
+    for (const auto &c : cases) {
+        MapFixture map({"A", "B", "C", "H", "L1", "L2"});
+        ResultTable table;
+        RecordingSink sink;
+        for (const auto &name : c.occurrences)
+            table.AddLoopOccurrence(name);
+        table.BuildColumns(map.mappings, sink);
+        EXPECT_EQ(table.GetKeyName(), c.key);
+        EXPECT_EQ(table.GetRowCount(), 1);
+    }
+}
+
+// A map's stored loop field is the key when it occurs among the candidates, whatever the counts; otherwise
+// there is no key at all.
+TEST(ResultTableKey, StoredLoopFieldWins) {
+    TempFolder folder;
+    const std::string config = folder / "config.db";
+    {
+        nxsl::Connection connection(config);
+        const auto schema = nxsl::ConfigSchemaSql();
+        connection.Execute("%.*s", static_cast<int>(schema.size()), schema.data());
+    }
+    nxedi::TranslationOptions options;
+    for (const std::string loop : {"B", "Z"}) {
+        {
+            TableMappings stored(config, options);
+            stored.LoadByIdentity("kind");
+            for (const char *name : {"A", "B", "Z"})
+                stored.IsFieldUsed("SEG", name);
+            stored.SetLoopField(loop);
+            stored.Save("kind");
+        }
+        TableMappings mappings(config, options);
+        mappings.LoadByIdentity("kind");
+        ASSERT_TRUE(mappings.HasLoopField());
+        ResultTable table;
+        RecordingSink sink;
+        for (const char *name : {"A", "A", "A", "B"})
+            table.AddLoopOccurrence(name);
+        table.BuildColumns(mappings, sink);
+        EXPECT_EQ(table.GetKeyName(), loop == "B" ? "B" : "");
+    }
+}
+
+// Every further value of the key starts a row; other columns keep their first value within a row.
+TEST(ResultTableRows, KeyStartsRowsAndColumnsKeepTheirFirstValue) {
+    MapFixture map({"H", "K", "V"}, {"K", "V"});
+    ResultTable table;
+    RecordingSink sink;
+    table.AddLoopOccurrence("K");
+    table.BuildColumns(map.mappings, sink);
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"H", "header"}, {"V", "before"}, {"K", "1"}, {"V", "late"}, {"K", "2"}, {"V", "a"}, {"V", "b"}, {"K", "3"}};
+    for (const auto &[name, value] : values)
+        EXPECT_TRUE(table.SetFieldValue(map.mappings, name, value, sink));
+    EXPECT_FALSE(table.SetFieldValue(map.mappings, "unknown", "x", sink));
+    EXPECT_EQ(Cells(table), (std::vector<std::string>{"header|1|before", "header|2|a", "header|3|"}));
+    EXPECT_EQ(sink.debugMessages,
+              (std::vector<std::string>{"field: H = [header]", "field: V = [before]", "Key field: K = [1]",
+                                        "Key field: K = [2]", "field: V = [a]", "Key field: K = [3]"}));
+}
+
+// Repeat columns show the nearest value: looking back first, then forward; null when the column has none.
+TEST(ResultTableRows, RepeatColumnsShowTheNearestValue) {
+    MapFixture map({"K", "R", "N", "E"}, {"N"});
+    ResultTable table;
+    RecordingSink sink(false);
+    table.AddLoopOccurrence("K");
+    table.BuildColumns(map.mappings, sink);
+    for (const char *key : {"0", "1", "2", "3"}) {
+        table.SetFieldValue(map.mappings, "K", key, sink);
+        if (std::string(key) == "2") {
+            table.SetFieldValue(map.mappings, "R", "r2", sink);
+            table.SetFieldValue(map.mappings, "N", "n2", sink);
+        }
+    }
+    EXPECT_EQ(Cells(table), (std::vector<std::string>{"0|r2||<null>", "1|r2||<null>", "2|r2|n2|<null>",
+                                                      "3|r2||<null>"}));
+    EXPECT_TRUE(sink.debugMessages.empty());
+}
+
+// A used field first met after the loop-detection window gets its column when its first value comes.
+TEST(ResultTableRows, LateFieldGetsAColumn) {
+    MapFixture map({"K"});
+    ResultTable table;
+    RecordingSink sink;
+    table.AddLoopOccurrence("K");
+    table.BuildColumns(map.mappings, sink);
+    table.SetFieldValue(map.mappings, "K", "1", sink);
+    table.SetFieldValue(map.mappings, "K", "2", sink);
+    map.mappings.IsFieldUsed("SEG", "Late");
+    map.mappings.Field(1)->SetRepeat(0);
+    EXPECT_TRUE(table.SetFieldValue(map.mappings, "Late", "x", sink));
+    ASSERT_EQ(table.GetColumnCount(), 2);
+    EXPECT_EQ(Cells(table), (std::vector<std::string>{"1|", "2|x"}));
+}
+
+//! Records adapter calls as text.
+class RecordingAdapter : public nxedi::OutputAdapter {
+public:
+    RecordingAdapter(const std::string &path, bool vertical) : OutputAdapter(path.c_str(), vertical) {}
+    void WriteColumnName(int column, const void *, std::string_view name) override {
+        calls.push_back("name " + std::to_string(column) + " " + std::string(name));
+    }
+    void WriteValue(int column, int row, std::string_view, const char *value) override {
+        calls.push_back("value " + std::to_string(column) + "," + std::to_string(row) + " " +
+                        (value ? value : "<null>"));
+    }
+    void BeginLine(int line) override { calls.push_back("begin " + std::to_string(line)); }
+    void EndLine(int line) override { calls.push_back("end " + std::to_string(line)); }
+    void BeginDocument() override { calls.push_back("document"); }
+    void EndDocument() override { calls.push_back("/document"); }
+    std::vector<std::string> calls;
+};
+
+// The writer's calling order, horizontal and vertical, then the sink's columns and cells.
+TEST(ResultTableWrite, CallingOrder) {
+    TempFolder folder;
+    for (bool vertical : {false, true}) {
+        MapFixture map({"K", "V"}, {"V"});
+        ResultTable table;
+        RecordingSink sink;
+        table.AddLoopOccurrence("K");
+        table.BuildColumns(map.mappings, sink);
+        table.SetFieldValue(map.mappings, "K", "1", sink);
+        table.SetFieldValue(map.mappings, "V", "v", sink);
+        table.SetFieldValue(map.mappings, "K", "2", sink);
+        RecordingAdapter adapter(folder / "out", vertical);
+        table.Write(adapter, sink);
+        adapter.Close();
+        const std::vector<std::string> horizontal = {"document", "name 0 K",  "name 1 V",    "begin 0",
+                                                     "value 0,0 1", "value 1,0 v", "end 0",    "begin 1",
+                                                     "value 0,1 2", "value 1,1 ", "end 1",     "/document"};
+        const std::vector<std::string> verticalCalls = {"document",    "name 0 K",    "begin 0",     "value 0,0 1",
+                                                        "value 0,1 2", "end 1",       "name 1 V",    "begin 1",
+                                                        "value 1,0 v", "value 1,1 ", "end 2",       "/document"};
+        EXPECT_EQ(adapter.calls, vertical ? verticalCalls : horizontal);
+        EXPECT_EQ(sink.columns, (std::vector<std::string>{"0:SEG:K", "1:SEG:V"}));
+        EXPECT_EQ(sink.cells, (std::vector<std::string>{"0,0=1", "0,1=v", "1,0=2", "1,1="}));
+    }
+}
+
+} // namespace
