@@ -1,0 +1,239 @@
+#include "EdiTestSupport.h"
+#include "RecordingSink.h"
+
+#include "common/TempFolder.h"
+#include "engine/ExceptionEdi.h"
+#include "engine/ResultTable.h"
+#include "engine/TableTransfer.h"
+#include "engine/TranslationOptions.h"
+#include "storage/Connection.h"
+#include "storage/Provisioning.h"
+#include "storage/TableMappings.h"
+#include "storage/TransDefinitions.h"
+
+#include <gtest/gtest.h>
+
+using nxedi::EdiStandard;
+using nxedi::ResultTable;
+using nxedi::TableMappings;
+using nxedi::TableTransfer;
+using parvolin::test::IsaHeader;
+using parvolin::test::ParseText;
+using parvolin::test::RecordingSink;
+
+namespace {
+
+void CreateDatabase(const std::string &path, std::string_view schema, const std::string &rows = {}) {
+    nxsl::Connection connection(path);
+    connection.Execute("%.*s", static_cast<int>(schema.size()), schema.data());
+    if (!rows.empty())
+        connection.Execute("%s", rows.c_str());
+}
+
+//! A dictionary and a map database in a temporary folder, and translations over them.
+class Translation {
+public:
+    explicit Translation(const std::string &dictionaryRows = {}) {
+        CreateDatabase(config, nxsl::ConfigSchemaSql());
+        CreateDatabase(edid, nxsl::DictionarySchemaSql(), dictionaryRows);
+        nxsl::Connection connection(edid);
+        dictionary.LoadSegments(connection);
+        dictionary.LoadElements(connection);
+        dictionary.LoadSubElements(connection);
+        dictionary.LoadCodeDefinitions(connection);
+    }
+
+    //! Both passes over the text; the table's included columns as "segment:name" and rows as cells joined by |.
+    struct Result {
+        std::vector<std::string> columns;
+        std::vector<std::string> rows;
+        std::string key;
+    };
+    Result Run(const std::string &text, RecordingSink &sink, const std::string &mapName = {}) {
+        auto document = ParseText(text);
+        TableMappings mappings(config, options);
+        ResultTable table;
+        TableTransfer transfer(edid, dictionary, document->GetStandard() == EdiStandard::X12 ? 2 : 12);
+        transfer.DetectLoops(*document, table, mappings, sink, mapName);
+        table.BuildColumns(mappings, sink);
+        transfer.Transfer(*document, table, mappings, sink, mapName);
+        Result result;
+        result.key = table.GetKeyName();
+        for (int c = 0; c < table.GetColumnCount(); ++c)
+            result.columns.push_back(table.GetColumn(c).GetSegmentName() + ":" + table.GetColumn(c).GetName());
+        for (int r = 0; r < table.GetRowCount(); ++r) {
+            std::string row;
+            for (int c = 0; c < table.GetColumnCount(); ++c) {
+                const char *value = table.CellValue(c, r);
+                row += (c ? "|" : "") + std::string(value ? value : "<null>");
+            }
+            result.rows.push_back(row);
+        }
+        return result;
+    }
+    Result Run(const std::string &text) {
+        RecordingSink sink(false);
+        return Run(text, sink);
+    }
+
+    TempFolder folder;
+    std::string config = folder / "config.db";
+    std::string edid = folder / "edid.db";
+    nxedi::TranslationOptions options;
+    nxedi::TransDefinitions dictionary;
+};
+
+std::string X12(const std::string &body) { return IsaHeader("ACME", '*', '>', '~') + "GS*PO*A*B~ST*850*1~" + body + "SE*3*1~GE*1*1~IEA*1*1~"; }
+
+// Without a dictionary a column is named by tag and the element's position written twice; components add
+// "_" and their position; empty elements give nothing, empty components an empty value.
+TEST(ColumnNaming, FromTagsAndPositions) {
+    Translation translation;
+    const auto result = translation.Run(X12("N1*ST*ACME~REF*DP**x*y~PO1*1*A>RED*B>~"));
+    EXPECT_EQ(result.columns,
+              (std::vector<std::string>{"N1:N1_11", "N1:N1_22", "REF:REF_11", "REF:REF_33", "REF:REF_44",
+                                        "PO1:PO1_11", "PO1:PO1_22_1", "PO1:PO1_22_2", "PO1:PO1_33_1", "PO1:PO1_33_2"}));
+    // The empty component is stored as empty text; a repeat column without any other value shows null.
+    EXPECT_EQ(result.rows, (std::vector<std::string>{"ST|ACME|DP|x|y|1|A|RED|B|<null>"}));
+}
+
+const std::string dictionaryRows = R"(
+    INSERT INTO ediSegments VALUES ('Name', 'N1', 2), ('Name and address', 'NAD', 12), ('Reference', 'REF', 2),
+                                   ('Interchange header', 'ISA', 2), ('Beginning', 'BEG', 12);
+    INSERT INTO ediElements VALUES ('98', 'Entity Identifier Code', 'N1', 1), ('93', 'Name', 'N1', 2),
+                                   ('128', 'Reference Qualifier', 'REF', 1), ('127', 'Reference', 'REF', 2),
+                                   ('352', 'Description', 'REF', 3), ('128', 'Late Code', 'REF', 4),
+                                   ('I05', 'Interchange ID Qualifier', 'ISA', 5), ('C001', 'Unit (Basis)', 'PO1', 2);
+    INSERT INTO ediSubelements VALUES ('C001', '355', 1);
+    INSERT INTO ediDefinitions VALUES ('98', 'Ship To', 'ST'), ('98', 'P.O. (Buyer)', 'BY'), ('128', 'Dept', 'DP'),
+                                      ('128', 'Late', 'LT'), ('I05', 'Mutually Defined', 'ZZ'),
+                                      ('355', 'Each', 'EA'), ('--', 'Unknown code', 'UNK');
+)";
+
+// The label comes from a code in the first three elements, else the segment name of this standard, else the
+// tag; names and coded values are translated from the dictionary.
+TEST(ColumnNaming, FromTheDictionary) {
+    Translation translation(dictionaryRows);
+    translation.options.SetQualifiers(true);
+    translation.options.SetEnvelope(true);
+    const auto result = translation.Run(X12("N1*ST*ACME CORP~N1*BY*Buyer Inc~REF*XX*1*2*LT~BEG*00~PO1*1*EA>EA*UNK~"));
+    const std::vector<std::string> expected = {
+        "N1:Ship To_Entity Identifier Code11",
+        "N1:Ship To_Name22",
+        "N1:P.O. Buyer_Entity Identifier Code11", // , / % \ > < " ( ) ' are removed from names
+        "N1:P.O. Buyer_Name22",
+        "REF:Reference_Reference Qualifier11",    // a code in the fourth element does not label
+        "REF:Reference_Reference22",
+        "REF:Reference_Description33",
+        "REF:Reference_Late Code44",
+        "BEG:BEG_11",                             // the segment name of the other standard is not used
+        "PO1:PO1_11",
+        "PO1:PO1_Unit Basis22_1",
+        "PO1:PO1_Unit Basis22_2",
+        "PO1:PO1_33",
+    };
+    std::vector<std::string> named;
+    for (const auto &column : result.columns) {
+        const std::string segment = column.substr(0, column.find(':'));
+        if (segment != "ISA" && segment != "GS" && segment != "ST" && segment != "SE" && segment != "GE" &&
+            segment != "IEA")
+            named.push_back(column);
+    }
+    EXPECT_EQ(named, expected);
+    // An envelope segment is never labelled by a code, only by its segment name.
+    EXPECT_EQ(result.columns.at(0), "ISA:Interchange header_11");
+    EXPECT_EQ(result.columns.at(4), "ISA:Interchange header_Interchange ID Qualifier55");
+    const std::string &row = result.rows.at(0);
+    EXPECT_NE(row.find("|Mutually Defined|"), std::string::npos) << row;
+    EXPECT_NE(row.find("|Ship To|ACME CORP|P.O. (Buyer)|Buyer Inc|XX|1|2|Late|00|1|Each|EA|Unknown code"),
+              std::string::npos)
+        << row;
+}
+
+// Qualifier and identifier fields, and the X12 envelope, are left out unless switched on; the envelope
+// segments still count in the summary.
+TEST(TableTransfer, SwitchesAndSummary) {
+    Translation translation(dictionaryRows);
+    RecordingSink sink;
+    const auto result = translation.Run(X12("N1*ST*ACME~"), sink);
+    EXPECT_EQ(result.columns, (std::vector<std::string>{"N1:Ship To_Name22"}));
+    ASSERT_EQ(sink.messages.size(), 2u);
+    EXPECT_EQ(sink.messages[0], "Map: [ 850 - ACME ]. Total  segments: [ 7 ]. Total output blocks or lines: [ 1 ].");
+    EXPECT_EQ(sink.messages[1], "Writing output...");
+    EXPECT_EQ(sink.debugMessages.front(), "Before load map.");
+    EXPECT_EQ(sink.debugMessages[1], "After load map.");
+    // The only candidate is the key.
+    EXPECT_EQ(sink.debugMessages.back(), "Key field: Ship To_Name22 = [ACME]");
+}
+
+// Among line segments that repeat equally often, the first element of the line is the key, so every row holds
+// one whole line item with the header repeated into it.
+TEST(TableTransfer, RowsFollowTheLineItems) {
+    Translation translation;
+    const auto result = translation.Run(X12("BEG*00*SA*PO1~PO1*1*10*EA~PID*F*Red~PO1*2*5*BX~PID*F*Blue~"));
+    EXPECT_EQ(result.key, "PO1_11");
+    EXPECT_EQ(result.rows, (std::vector<std::string>{"00|SA|PO1|1|10|EA|F|Red", "00|SA|PO1|2|5|BX|F|Blue"}));
+}
+
+std::string Segments(int count, const std::string &segment) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += segment;
+    return text;
+}
+
+// The key is chosen from the first 350 segments; a field first met later still gets its column at once, so
+// the first run shows what the second shows. Every segment counts in the summary.
+TEST(TableTransfer, FieldsAfterTheDetectionWindow) {
+    Translation translation;
+    // ISA, GS, ST and 347 LIN segments fill the window; the MSG segment is the 351st.
+    const std::string text = X12(Segments(347, "LIN*1~") + "MSG*late~");
+    RecordingSink first(false);
+    const auto before = translation.Run(text, first);
+    EXPECT_EQ(before.columns, (std::vector<std::string>{"LIN:LIN_11", "MSG:MSG_11"}));
+    EXPECT_EQ(first.messages[0], "Map: [ 850 - ACME ]. Total  segments: [ 354 ]. Total output blocks or lines: [ 347 ].");
+    RecordingSink second(false);
+    const auto after = translation.Run(text, second);
+    EXPECT_EQ(after.columns, before.columns);
+    EXPECT_EQ(after.rows, before.rows);
+}
+
+// The sink is asked every 31 segments; a stop request there ends the pass before the map is saved.
+TEST(TableTransfer, ProgressAndStop) {
+    Translation translation;
+    const std::string text = X12(Segments(64, "LIN*1~"));
+    RecordingSink sink(false);
+    translation.Run(text, sink);
+    EXPECT_EQ(sink.progress, (std::vector<int>{0, 0, 31, 62}));
+    EXPECT_EQ(sink.progressTotal, 70);
+
+    Translation stopped;
+    RecordingSink stopping(false);
+    stopping.stopAfter = 4;
+    try {
+        stopped.Run(text, stopping);
+        ADD_FAILURE() << "not stopped";
+    } catch (const nxedi::ExceptionEdi &e) {
+        EXPECT_EQ(e.GetString(), "Processing stopped.");
+    }
+    EXPECT_EQ(stopping.progress, (std::vector<int>{0, 0, 31, 62}));
+    nxedi::TableMappings reloaded(stopped.config, stopped.options);
+    reloaded.LoadByIdentity("850 - ACME");
+    EXPECT_EQ(reloaded.FieldCount(), 0); // nothing was saved
+}
+
+// A map name that does not exist starts an empty map under that name.
+TEST(TableTransfer, NamedMapIsCreatedUnderItsName) {
+    Translation translation;
+    RecordingSink sink(false);
+    translation.Run(X12("N1*ST*ACME~"), sink, "My map");
+    EXPECT_EQ(sink.messages[0], "Map: [ My map ]. Total  segments: [ 7 ]. Total output blocks or lines: [ 1 ].");
+    nxedi::TableMappings byName(translation.config, translation.options);
+    byName.LoadByName("My map");
+    EXPECT_EQ(byName.FieldCount(), 2);
+    nxedi::TableMappings byIdentity(translation.config, translation.options);
+    byIdentity.LoadByIdentity("850 - ACME");
+    EXPECT_EQ(byIdentity.FieldCount(), 0);
+}
+
+} // namespace
