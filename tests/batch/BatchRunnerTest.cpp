@@ -1,0 +1,207 @@
+#include "BatchTestSupport.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kBanner = "\nParvolin command line batch runner\n\n";
+
+// One translation per case, each by a fresh user: the console text (start time masked), the exit code and the
+// bytes of the output file are those of the golden files <name>.console and <name>.<extension>.
+struct TranslationCase {
+    const char *name;
+    const char *input;
+    std::vector<std::string> switches;
+    const char *extension;
+    //! Dictionary rows to load into edid.db first, or null.
+    const char *dictionary = nullptr;
+};
+
+void ExpectTranslation(const TranslationCase &c) {
+    SCOPED_TRACE(c.name);
+    BatchHome home;
+    if (c.dictionary)
+        home.FillDictionary(c.dictionary);
+    const std::string output = home / (std::string("out.") + c.extension);
+    std::vector<std::string> arguments = {"-input=" + Fixture(c.input), "-output=" + output};
+    arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+
+    const BatchResult result = home.Run(arguments);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.errors, "");
+    ExpectGolden(std::string(c.name) + ".console", home.Masked(result.console));
+    ExpectGolden(std::string(c.name) + "." + c.extension, TempFolder::Read(output));
+}
+
+// Every output format the command line can choose: CSV with a line of column names (no switch), CSV without it
+// (-csv2), vertical CSV (-csv3) and XML (-xml), for an X12 850 and an EDIFACT ORDERS file. The X12 file has a
+// composite element, and a name with a double quote, an ampersand and angle brackets, which CSV doubles and
+// XML escapes; the EDIFACT file has a released "+". Column names come from tags and positions, since the
+// provisioned dictionary is empty.
+TEST(BatchTranslation, EachFormat) {
+    const TranslationCase cases[] = {
+        {"x12-format1", "x12/batch/po850.edi", {}, "csv"},
+        {"x12-format2", "x12/batch/po850.edi", {"-csv2"}, "csv"},
+        {"x12-format4", "x12/batch/po850.edi", {"-csv3"}, "csv"},
+        {"x12-format10", "x12/batch/po850.edi", {"-xml"}, "xml"},
+        {"edifact-format1", "edifact/batch/orders.edi", {}, "csv"},
+        {"edifact-format10", "edifact/batch/orders.edi", {"-xml"}, "xml"},
+    };
+    for (const TranslationCase &c : cases)
+        ExpectTranslation(c);
+}
+
+// The switches that change what is translated and shown: -debug prints the run's detail lines; -envelope adds
+// the X12 envelope segments (ISA, GS, ST, SE, GE, IEA) as columns; the dictionary of edid.db names columns and
+// translates coded values (labels from code meanings, "Ship To"); the element named "... ID Qualifier" is left
+// out unless -qualifiers is given.
+TEST(BatchTranslation, Switches) {
+    const TranslationCase cases[] = {
+        {"x12-debug", "x12/batch/po850.edi", {"-debug"}, "csv"},
+        {"x12-envelope", "x12/batch/po850.edi", {"-envelope"}, "csv"},
+        {"x12-dictionary", "x12/batch/po850.edi", {}, "csv", "batch/dictionary.sql"},
+        {"x12-dictionary-qualifiers", "x12/batch/po850.edi", {"-qualifiers"}, "csv", "batch/dictionary.sql"},
+    };
+    for (const TranslationCase &c : cases)
+        ExpectTranslation(c);
+}
+
+// Envelope validation has no checks yet, so -validate prints nothing more and changes nothing: the console
+// and the output are those of the same run without it.
+TEST(BatchTranslation, ValidateAddsNothingYet) {
+    BatchHome plain, validating;
+    const BatchResult expected =
+        plain.Run({"-input=" + Fixture("x12/batch/po850.edi"), "-output=" + (plain / "out.csv")});
+    const BatchResult result =
+        validating.Run({"-input=" + Fixture("x12/batch/po850.edi"), "-output=" + (validating / "out.csv"), "-validate"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(validating.Masked(result.console), plain.Masked(expected.console));
+    EXPECT_EQ(TempFolder::Read(validating / "out.csv"), TempFolder::Read(plain / "out.csv"));
+}
+
+// Switch rules seen from outside: a value switch inside a longer argument still counts, a later format switch
+// wins, and a switch in another letter case is ignored.
+TEST(BatchTranslation, SwitchRulesEndToEnd) {
+    struct Case {
+        std::vector<std::string> switches;
+        const char *golden; // output golden of the expected format
+        const char *map;    // map name in the summary line
+    };
+    const Case cases[] = {
+        {{"-XML"}, "x12-format1.csv", "850 - BLUEHERON"},
+        {{"-xml", "-csv2"}, "x12-format2.csv", "850 - BLUEHERON"},
+        {{"-csv2", "-xml"}, "x12-format10.xml", "850 - BLUEHERON"},
+        {{"x-map=ABC"}, "x12-format1.csv", "ABC"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.golden);
+        BatchHome home;
+        std::vector<std::string> arguments = {"-input=" + Fixture("x12/batch/po850.edi"), "-output=" + (home / "out")};
+        arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+        const BatchResult result = home.Run(arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_NE(result.console.find(std::string("Map: [ ") + c.map + " ]"), std::string::npos) << result.console;
+        ExpectGolden(c.golden, TempFolder::Read(home / "out"));
+    }
+}
+
+// Without enough switches the program says what is missing and ends with 1 before it looks at the per-user
+// folder; after "Missing parameters" it lists its switches.
+TEST(BatchErrors, CommandLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"-input=a.edi"}, "ERROR: Missing parameters\n"},
+        {{"-input=a.edi", "-debug"}, "ERROR: Output file parameter is missing\n"},
+        {{"-input=", "-output=o.csv"}, "ERROR: Input file parameter is missing\n"},
+        {{"-output=o.csv", "-xml"}, "ERROR: Input file parameter is missing\n"},
+    };
+    for (const Case &c : cases) {
+        BatchHome home(false);
+        const BatchResult result = home.Run(c.arguments);
+        EXPECT_EQ(result.exitCode, 1) << c.expected;
+        EXPECT_EQ(result.console.substr(0, kBanner.size() + c.expected.size()), kBanner + c.expected);
+    }
+    BatchHome home(false);
+    const BatchResult result = home.Run({});
+    EXPECT_EQ(result.exitCode, 1);
+    ExpectGolden("missing-parameters.console", result.console);
+}
+
+// Failures outside the run: no per-user folder can be named, the folder or one of its databases is missing
+// (the batch runner creates none of them), the dictionary cannot be read.
+TEST(BatchErrors, PerUserFolder) {
+    const std::string input = "-input=" + Fixture("x12/batch/po850.edi");
+    {
+        BatchHome home;
+        const BatchResult result = home.Run({input, "-output=" + (home / "o.csv")}, false);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.console, kBanner + "ERROR: unable to retrieve user directory\n");
+    }
+    {
+        BatchHome home(false);
+        const BatchResult result = home.Run({input, "-output=" + (home / "o.csv")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(home.Masked(result.console),
+                  kBanner + "ERROR: Error: 14,Connection failed.. SQL: $HOME/data/ParvolinGui/config.db\n");
+        EXPECT_FALSE(std::filesystem::exists(home.UserFolder()));
+    }
+    {
+        BatchHome home;
+        std::filesystem::remove(home.DictionaryDatabase());
+        const BatchResult result = home.Run({input, "-output=" + (home / "o.csv")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(home.Masked(result.console),
+                  kBanner + "ERROR: Error: 14,Connection failed.. SQL: $HOME/data/ParvolinGui/edid.db\n");
+        EXPECT_FALSE(std::filesystem::exists(home.DictionaryDatabase()));
+        EXPECT_FALSE(std::filesystem::exists(home / "o.csv"));
+    }
+    {
+        // A dictionary database without its tables: the storage layer reports a failed prepare without a message.
+        BatchHome home;
+        std::filesystem::remove(home.DictionaryDatabase());
+        nxsl::Connection(home.DictionaryDatabase()).Execute("CREATE TABLE unrelated (x)");
+        const BatchResult result = home.Run({input, "-output=" + (home / "o.csv")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(home.Masked(result.console),
+                  kBanner + "ERROR: Error: 1,. SQL: SELECT segmName, segmId, stdid FROM ediSegments\n");
+    }
+}
+
+// Failures of the run itself: the run reports the text and "ERROR" through the console sink, then the program
+// prints the same text after "ERROR: " and ends with 1. An output file that cannot be created (missing folder)
+// or written to the end (a full device) is such a failure.
+TEST(BatchErrors, FailedRuns) {
+    struct Case {
+        const char *name;
+        std::string input;
+        std::string output; // relative to the home folder unless absolute
+        bool brokenConfig = false;
+    };
+    const Case cases[] = {
+        {"missing-input", "no-such-file.edi", "o.csv"},
+        {"not-edi", Fixture("batch/dictionary.sql"), "o.csv"},
+        {"output-folder-missing", Fixture("x12/batch/po850.edi"), "no-such-folder/o.csv"},
+        {"output-device-full", Fixture("x12/batch/po850.edi"), "/dev/full"},
+        {"config-without-tables", Fixture("x12/batch/po850.edi"), "o.csv", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchHome home;
+        if (c.brokenConfig) {
+            std::filesystem::remove(home.ConfigDatabase());
+            nxsl::Connection(home.ConfigDatabase()).Execute("CREATE TABLE unrelated (x)");
+        }
+        const std::string input = c.input.front() == '/' ? c.input : home / c.input;
+        const std::string output = c.output.front() == '/' ? c.output : home / c.output;
+        const BatchResult result = home.Run({"-input=" + input, "-output=" + output});
+        EXPECT_EQ(result.exitCode, 1);
+        ExpectGolden(std::string(c.name) + ".console", home.Masked(result.console));
+    }
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "common/TempFolder.h"
+#include "storage/Connection.h"
+#include "storage/Provisioning.h"
+#include "storage/Query.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+//! What one start of ParvolinBatch gave.
+struct BatchResult {
+    //! Standard output.
+    std::string console;
+    //! Standard error; the program writes nothing there.
+    std::string errors;
+    int exitCode = -1;
+};
+
+//! A user of the batch runner: a temporary home folder whose per-user folder (under XDG_DATA_HOME) holds
+//! config.db and edid.db as provisioning makes them for a first start. Removed at the end of the test.
+class BatchHome {
+public:
+    //! With `provision` false, the per-user folder does not exist.
+    explicit BatchHome(bool provision = true) {
+        if (provision)
+            nxsl::ProvisionUserFolder(UserFolder());
+    }
+
+    const std::string &Path() const { return home.Path(); }
+    //! A path inside the home folder.
+    std::string operator/(const std::string &name) const { return home / name; }
+    std::string UserFolder() const { return home / "data/ParvolinGui"; }
+    std::string ConfigDatabase() const { return UserFolder() + "/config.db"; }
+    std::string DictionaryDatabase() const { return UserFolder() + "/edid.db"; }
+
+    //! Runs the statements of a fixture file (relative to the fixtures folder) on edid.db.
+    void FillDictionary(const std::string &sqlFixture) const {
+        std::ifstream in(std::string(PARVOLIN_FIXTURES) + "/" + sqlFixture, std::ios::binary);
+        const std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(sql.empty()) << sqlFixture;
+        nxsl::Connection connection(DictionaryDatabase());
+        connection.Execute("%s", sql.c_str());
+    }
+
+    //! The integer that `sql` gives in its first column, first row, on config.db; -1 without a row.
+    int ConfigInt(const std::string &sql) const {
+        nxsl::Connection connection(ConfigDatabase());
+        nxsl::Query query(connection);
+        query.Prepare("%s", sql.c_str());
+        return query.Step() ? query.GetInt(0) : -1;
+    }
+
+    //! Starts ParvolinBatch with `arguments` after the program's path and with HOME and XDG_DATA_HOME pointing
+    //! into this home (with `userEnvironment` false, with neither variable), and waits for it.
+    BatchResult Run(const std::vector<std::string> &arguments, bool userEnvironment = true) const {
+        std::vector<std::string> environment;
+        if (userEnvironment) {
+            environment.push_back("HOME=" + home.Path());
+            environment.push_back("XDG_DATA_HOME=" + (home / "data"));
+        }
+        // The sanitizer settings of the test run apply to the program too.
+        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+            if (const char *value = std::getenv(name))
+                environment.push_back(std::string(name) + "=" + value);
+        }
+        return Spawn(arguments, environment);
+    }
+
+    //! Console text with the home folder's path written as $HOME and the start time as <time>. The start line
+    //! must carry a time of the form YYYY-MM-DD hh:mm:ss.
+    std::string Masked(std::string console) const {
+        for (std::size_t at; (at = console.find(home.Path())) != std::string::npos;)
+            console.replace(at, home.Path().size(), "$HOME");
+        static const std::regex startLine("Processing started at: [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\n");
+        return std::regex_replace(console, startLine, "Processing started at: <time>\n");
+    }
+
+private:
+    static BatchResult Spawn(const std::vector<std::string> &arguments, const std::vector<std::string> &environment) {
+        BatchResult result;
+        std::vector<std::string> argv = {PARVOLIN_BATCH_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char *> argvPointers, envPointers;
+        for (std::string &argument : argv)
+            argvPointers.push_back(argument.data());
+        argvPointers.push_back(nullptr);
+        std::vector<std::string> env = environment;
+        for (std::string &entry : env)
+            envPointers.push_back(entry.data());
+        envPointers.push_back(nullptr);
+
+        int out[2], err[2];
+        if (pipe(out) != 0 || pipe(err) != 0)
+            return result;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, err[0]);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argvPointers[0], &actions, nullptr, argvPointers.data(),
+                                        envPointers.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        close(err[1]);
+        if (spawned == 0) {
+            // Standard error is read after standard output; the program writes nothing there, and a sanitizer
+            // report (which would) comes only at its end, so neither pipe can fill while the other is read.
+            result.console = ReadAll(out[0]);
+            result.errors = ReadAll(err[0]);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        close(out[0]);
+        close(err[0]);
+        return result;
+    }
+
+    static std::string ReadAll(int fd) {
+        std::string text;
+        char block[65536];
+        for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;)
+            text.append(block, static_cast<std::size_t>(n));
+        return text;
+    }
+
+    TempFolder home;
+};
+
+//! A file of the fixtures folder.
+inline std::string Fixture(const std::string &name) {
+    return std::string(PARVOLIN_FIXTURES) + "/" + name;
+}
+
+//! Compares `actual` with the golden file tests/fixtures/batch/<name>. With PARVOLIN_UPDATE_GOLDEN set in the
+//! environment the golden file is written instead (review the difference before committing it).
+inline void ExpectGolden(const std::string &name, const std::string &actual) {
+    const std::string path = Fixture("batch/" + name);
+    if (std::getenv("PARVOLIN_UPDATE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << actual;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.is_open()) << "missing golden file " << path;
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(actual, expected) << "differs from " << path;
+}

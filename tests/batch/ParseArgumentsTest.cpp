@@ -1,0 +1,78 @@
+#include "batch/BatchRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using nxedi::ReportRun;
+
+nxbatch::BatchSettings Parse(const std::vector<const char *> &arguments) {
+    return nxbatch::ParseArguments(static_cast<int>(arguments.size()), arguments.data());
+}
+
+// Whole-argument switches match only their exact, case-sensitive text. Each argument is tested against every
+// switch, and a later match overwrites an earlier one, so the last format switch wins.
+TEST(BatchSwitches, WholeArgumentSwitchesMatchExactlyAndLaterWins) {
+    struct Case {
+        std::vector<const char *> arguments;
+        ReportRun::ReportType format;
+        bool validate, qualifiers, envelope, debug;
+    };
+    const Case cases[] = {
+        {{"ParvolinBatch", "-input=a", "-output=b"}, ReportRun::FormatCsv, false, false, false, false},
+        {{"ParvolinBatch", "-csv2"}, ReportRun::FormatCsvNoHeader, false, false, false, false},
+        {{"ParvolinBatch", "-csv3"}, ReportRun::FormatCsvVertical, false, false, false, false},
+        {{"ParvolinBatch", "-xml"}, ReportRun::FormatXml, false, false, false, false},
+        {{"ParvolinBatch", "-csv2", "-xml"}, ReportRun::FormatXml, false, false, false, false},
+        {{"ParvolinBatch", "-xml", "-csv2"}, ReportRun::FormatCsvNoHeader, false, false, false, false},
+        {{"ParvolinBatch", "-XML", "-Csv2", "xml", "-xml ", "--xml"}, ReportRun::FormatCsv, false, false, false, false},
+        {{"ParvolinBatch", "-validate", "-qualifiers", "-envelope", "-debug"}, ReportRun::FormatCsv, true, true, true,
+         true},
+        {{"ParvolinBatch", "-validate=yes", "x-debug", "-Envelope"}, ReportRun::FormatCsv, false, false, false, false},
+        // The program's own path is an argument like any other.
+        {{"-xml", "-debug"}, ReportRun::FormatXml, false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        const std::string label = ::testing::PrintToString(c.arguments);
+        const nxbatch::BatchSettings settings = Parse(c.arguments);
+        EXPECT_EQ(settings.format, c.format) << label;
+        EXPECT_EQ(settings.options.GetValidate(), c.validate) << label;
+        EXPECT_EQ(settings.options.GetQualifiers(), c.qualifiers) << label;
+        EXPECT_EQ(settings.options.GetEnvelope(), c.envelope) << label;
+        EXPECT_EQ(settings.debug, c.debug) << label;
+    }
+}
+
+// A value switch matches wherever its text occurs in an argument; its value is everything after the first
+// occurrence, possibly empty. One argument may carry several value switches, each taking the text after its own
+// occurrence, and a later argument overwrites an earlier value.
+TEST(BatchSwitches, ValueSwitchesAreFoundAnywhereInAnArgument) {
+    struct Case {
+        std::vector<const char *> arguments;
+        const char *input, *output, *map;
+    };
+    const Case cases[] = {
+        {{"ParvolinBatch", "-input=in.edi", "-output=out.csv", "-map=ORDERS"}, "in.edi", "out.csv", "ORDERS"},
+        {{"ParvolinBatch", "x-map=ABC"}, "", "", "ABC"},
+        {{"ParvolinBatch", "-input=in-output=o.csv"}, "in-output=o.csv", "o.csv", ""},
+        {{"ParvolinBatch", "-input=a-input=b"}, "a-input=b", "", ""},
+        {{"ParvolinBatch", "-input=", "-output=o"}, "", "o", ""},
+        {{"ParvolinBatch", "-input=first", "-input=second"}, "second", "", ""},
+        {{"ParvolinBatch", "-input=first", "-input="}, "", "", ""},
+        {{"ParvolinBatch", "-map=a b=c"}, "", "", "a b=c"},
+        {{"ParvolinBatch", "-Input=x", "-input", "input=x"}, "", "", ""},
+        {{"/opt/-output=/tmp/p", "-input=i"}, "i", "/tmp/p", ""},
+    };
+    for (const Case &c : cases) {
+        const std::string label = ::testing::PrintToString(c.arguments);
+        const nxbatch::BatchSettings settings = Parse(c.arguments);
+        EXPECT_EQ(settings.inputPath, c.input) << label;
+        EXPECT_EQ(settings.outputPath, c.output) << label;
+        EXPECT_EQ(settings.mapName, c.map) << label;
+    }
+}
+
+} // namespace
