@@ -1,0 +1,39 @@
+// Any bytes either load as an interchange or fail with the reader's exception; a loaded document's tokens
+// stay inside the bytes and every cursor read stays inside its segment.
+#include "engine/EdiDocument.h"
+#include "engine/ExceptionEdi.h"
+#include "engine/SegmentCursor.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    nxedi::EdiDocument document;
+    for (std::size_t i = 0; i < size; ++i)
+        document.AppendByte(static_cast<char>(data[i]));
+    try {
+        document.Parse();
+    } catch (const nxedi::ExceptionEdi &) {
+        return 0;
+    }
+    const int length = document.Bytes().GetLength();
+    for (int i = 0; i < document.GetTokenCount(); ++i) {
+        const nxedi::EdiToken token = document.GetToken(i);
+        if (token.start < 0 || token.start > token.end || token.end > length)
+            std::abort();
+        if (token.kind == nxedi::EdiTokenKind::Segment && document.GetTokenKind(i + 1) != nxedi::EdiTokenKind::Tag)
+            std::abort();
+    }
+    auto cursor = document.GetCursor();
+    std::size_t seen = 0;
+    while (cursor.Next()) {
+        seen += cursor.GetTag().size() + cursor.GetText().size();
+        for (int n = 0; n < cursor.GetElementCount(); ++n) {
+            seen += cursor.GetElement(n).size();
+            for (int m = 0; m < cursor.GetSubElementCount(n); ++m)
+                seen += cursor.GetSubElement(n, m).size();
+        }
+    }
+    seen += document.GetIdentity().size();
+    return seen == static_cast<std::size_t>(-1);
+}
