@@ -1,0 +1,221 @@
+#include "engine/ReportRun.h"
+
+#include "common/TempFolder.h"
+#include "engine/EventSink.h"
+#include "engine/ExceptionEdi.h"
+#include "storage/Connection.h"
+#include "storage/ExceptionSl.h"
+#include "storage/Provisioning.h"
+#include "storage/Query.h"
+#include "storage/TableMappings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nxedi::ReportRun;
+
+// Records every call a run makes, as "kind:detail" lines.
+class RecordingSink : public nxedi::EventSink {
+public:
+    RecordingSink() : EventSink(true) {}
+
+    void OnMessage(const std::string &text) override { events.push_back("message:" + text); }
+    void OnDebugMessage(const std::string &text) override { events.push_back("debug:" + text); }
+    void OnProgressStart(int total) override { events.push_back("start:" + std::to_string(total)); }
+    void OnProgress(int position) override { events.push_back("progress:" + std::to_string(position)); }
+    bool IsStopRequested() override {
+        ++stopQueries;
+        return stopAfter >= 0 && stopQueries > stopAfter;
+    }
+    void OnColumn(int, const std::string &, const std::string &name) override { events.push_back("column:" + name); }
+    void OnCell(int, int row, const std::string &name, const char *value) override {
+        if (onCell)
+            onCell();
+        events.push_back("cell:" + std::to_string(row) + ":" + name + "=" + (value ? value : "<null>"));
+    }
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+
+    //! The user messages only.
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> messages;
+        for (const std::string &event : events)
+            if (event.rfind("message:", 0) == 0)
+                messages.push_back(event.substr(8));
+        return messages;
+    }
+    int Count(const std::string &prefix) const {
+        return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                              [&](const std::string &e) { return e.rfind(prefix, 0) == 0; }));
+    }
+
+    std::vector<std::string> events;
+    //! IsStopRequested gives true from call stopAfter + 1 on; never when negative.
+    int stopAfter = -1;
+    int stopQueries = 0;
+    std::function<void()> onCell;
+};
+
+// A provisioned per-user folder, an X12 850 input, and an output path that already holds an earlier output.
+class ReportRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nxsl::ProvisionUserFolder(folder / "user");
+        output = folder.Write("out.csv", "earlier output");
+    }
+
+    std::string Config() const { return folder / "user/config.db"; }
+    std::string Dictionary() const { return folder / "user/edid.db"; }
+    int SavedMaps() const {
+        nxsl::Connection connection(Config());
+        nxsl::Query query(connection);
+        query.Prepare("SELECT COUNT(*) FROM mapnames");
+        return query.Step() ? query.GetInt(0) : -1;
+    }
+
+    //! Runs the 850 fixture in `format` into `outputPath` and gives what the run threw, as text ("" when none).
+    template <typename Exception = nxedi::ExceptionEdi>
+    std::string RunExpectingFailure(int format, const std::string &outputPath) {
+        nxedi::TableMappings mappings(Config(), options);
+        try {
+            run.Run(static_cast<ReportRun::ReportType>(format), input.c_str(), outputPath.c_str(), mappings,
+                    Dictionary(), sink, "");
+        } catch (const Exception &failure) {
+            return failure.GetString();
+        }
+        return "";
+    }
+
+    TempFolder folder;
+    std::string input = std::string(PARVOLIN_FIXTURES) + "/x12/batch/po850.edi";
+    std::string output;
+    nxedi::TranslationOptions options;
+    RecordingSink sink;
+    ReportRun run;
+};
+
+// A complete run reports, in order: the start time, the transfer's detail lines, "Detected looping.", the
+// summary, "Writing output...", then every column and cell of the table, "COMPLETE" and progress 0. Format 5
+// builds and reports the whole table but leaves an empty output file (an earlier output does not survive).
+TEST_F(ReportRunTest, CompleteRunReportsInOrderAndFormatNoneLeavesAnEmptyFile) {
+    nxedi::TableMappings mappings(Config(), options);
+    EXPECT_TRUE(run.Run(ReportRun::FormatNone, input.c_str(), output.c_str(), mappings, Dictionary(), sink, ""));
+
+    const std::vector<std::string> messages = sink.Messages();
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_TRUE(messages[0].rfind("Processing started at: ", 0) == 0) << messages[0];
+    EXPECT_EQ(messages[1], "Map: [ 850 - BLUEHERON ]. Total  segments: [ 11 ]. Total output blocks or lines: [ 2 ].");
+    EXPECT_EQ(messages[2], "Writing output...");
+    EXPECT_EQ(messages[3], "COMPLETE");
+
+    const auto at = [&](const std::string &event) {
+        return std::find(sink.events.begin(), sink.events.end(), event) - sink.events.begin();
+    };
+    EXPECT_LT(at("debug:Before load map."), at("debug:After load map."));
+    EXPECT_LT(at("debug:After load map."), at("debug:Detected looping."));
+    EXPECT_LT(at("debug:Detected looping."), at("message:Writing output..."));
+    EXPECT_LT(at("message:Writing output..."), at("column:BEG_11"));
+    EXPECT_EQ(sink.Count("column:"), 17);
+    EXPECT_EQ(sink.Count("cell:"), 34);
+    EXPECT_EQ(sink.events[sink.events.size() - 3], "cell:1:CTT_11=2");
+    EXPECT_EQ(sink.events[sink.events.size() - 2], "message:COMPLETE");
+    EXPECT_EQ(sink.events.back(), "progress:0");
+
+    EXPECT_EQ(TempFolder::Read(output), "");
+    EXPECT_EQ(SavedMaps(), 1);
+}
+
+// Every failure ends the same way: progress 0, the failure's text, "ERROR" (or "STOP" when a stop was asked
+// for), and the exception itself reaches the caller.
+TEST_F(ReportRunTest, UnknownFormatFailsAfterTheMapIsSavedWithoutTouchingTheOutput) {
+    const std::string missing = folder / "never.csv";
+    EXPECT_EQ(RunExpectingFailure(3, missing), "Unknown format.");
+    const std::vector<std::string> tail(sink.events.end() - 3, sink.events.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"progress:0", "message:Unknown format.", "message:ERROR"}));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(SavedMaps(), 1);
+}
+
+// A stop that is asked for only after the last progress point of the translation pass (here the file is too
+// short to have any) is still a stop: the map is not saved, no summary is sent, the output file is not
+// touched, and the run fails with "Processing stopped." and "STOP" instead of completing.
+TEST_F(ReportRunTest, StopSeenOnlyBeforeWritingEndsTheRunAsAStop) {
+    sink.stopAfter = 0;
+    EXPECT_EQ(RunExpectingFailure(ReportRun::FormatCsv, output), "Processing stopped.");
+    const std::vector<std::string> messages = sink.Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[1], "Processing stopped.");
+    EXPECT_EQ(messages[2], "STOP");
+    EXPECT_EQ(sink.Count("column:"), 0);
+    EXPECT_EQ(TempFolder::Read(output), "earlier output");
+    EXPECT_EQ(SavedMaps(), 0);
+}
+
+// An output file that cannot be created, or whose bytes cannot all be written (a full device, seen only when the
+// adapter is closed), fails the run instead of completing it.
+TEST_F(ReportRunTest, OutputThatCannotBeWrittenFailsTheRun) {
+    for (const std::string &path : {folder / "missing/out.csv", std::string("/dev/full"), std::string()}) {
+        SCOPED_TRACE(path);
+        sink.events.clear();
+        EXPECT_EQ(RunExpectingFailure(ReportRun::FormatXml, path), "Unable to write output file.");
+        const std::vector<std::string> messages = sink.Messages();
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_EQ(messages[messages.size() - 2], "Unable to write output file.");
+        EXPECT_EQ(messages.back(), "ERROR");
+    }
+}
+
+// Failures of the storage layer and failures of any other kind are reported and rethrown unchanged; the latter
+// with a fixed text.
+TEST_F(ReportRunTest, StorageAndOtherFailuresAreReportedAndRethrown) {
+    std::filesystem::remove(Config());
+    nxsl::Connection(Config()).Execute("CREATE TABLE unrelated (x)");
+    const std::string text = RunExpectingFailure<nxsl::ExceptionSl>(ReportRun::FormatCsv, output);
+    EXPECT_EQ(text, "Error: 1,. SQL: SELECT * FROM mapnames WHERE identity = '850 - BLUEHERON'");
+    EXPECT_EQ(sink.Messages().back(), "ERROR");
+    EXPECT_EQ(sink.Messages()[sink.Messages().size() - 2], text);
+
+    std::filesystem::remove(Config());
+    nxsl::ProvisionUserFolder(folder / "user");
+    sink.events.clear();
+    sink.onCell = [] { throw std::runtime_error("sink failed"); };
+    nxedi::TableMappings mappings(Config(), options);
+    EXPECT_THROW(run.Run(ReportRun::FormatCsv, input.c_str(), output.c_str(), mappings, Dictionary(), sink, ""),
+                 std::runtime_error);
+    const std::vector<std::string> tail(sink.events.end() - 3, sink.events.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "progress:0", "message:Error during processing. Make sure input file and output directories exist.",
+                        "message:ERROR"}));
+}
+
+// LoadDefinitions reads the four dictionary tables and appends to what the object holds; a database without
+// them fails with the storage layer's exception.
+TEST_F(ReportRunTest, LoadDefinitionsAppendsTheDictionary) {
+    {
+        nxsl::Connection connection(Dictionary());
+        connection.Execute("INSERT INTO ediSegments VALUES ('Name', 'N1', 2);"
+                           "INSERT INTO ediElements VALUES ('98', 'Entity Identifier Code', 'N1', 1);"
+                           "INSERT INTO ediSubelements VALUES ('C040', '128', 1);"
+                           "INSERT INTO ediDefinitions VALUES ('98', 'Ship To', 'ST');");
+    }
+    run.LoadDefinitions(Dictionary());
+    run.LoadDefinitions(Dictionary());
+    EXPECT_EQ(run.Definitions().SegmentCount(), 2u);
+    EXPECT_EQ(run.Definitions().ElementCount(), 2u);
+    EXPECT_EQ(run.Definitions().SubElementCount(), 2u);
+    EXPECT_EQ(run.Definitions().CodeDefinitionCount(), 2u);
+
+    const std::string empty = folder / "empty.db";
+    nxsl::Connection(empty).Execute("CREATE TABLE unrelated (x)");
+    EXPECT_THROW(run.LoadDefinitions(empty), nxsl::ExceptionSl);
+}
+
+} // namespace
