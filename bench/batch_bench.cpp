@@ -1,0 +1,160 @@
+// End-to-end speed of the batch runner: ParvolinBatch on generated X12 850 and EDIFACT ORDERS files of 10 MB and
+// 100 MB, to CSV and to XML. For each run: MB/s of input (wall clock of the whole program, start to exit), peak
+// resident memory of the program (its own high-water mark, from wait4) and that peak as a multiple of the input
+// size; next to a plain pass that reads the same file in 1 MiB chunks. Each translation runs twice with the
+// same per-user folder (the first creates the map, the second reuses it); the faster run is shown.
+//
+//   batch_bench [megabytes...]          (default: 10 100)
+//
+// Finds ParvolinBatch and generate_interchanges in the build folder this program was built in. Works in a
+// temporary folder (inputs, outputs and the per-user folder), removed at the end.
+
+#include "storage/Provisioning.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+struct Measure {
+    double seconds = 0;
+    long peakKb = 0;
+    int exitCode = -1;
+};
+
+//! Runs a program with its standard output sent to /dev/null and waits for it.
+Measure RunProgram(std::vector<std::string> arguments, const std::vector<std::string> &environment) {
+    std::vector<char *> argv, envp;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = environment;
+    for (std::string &entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    Measure measure;
+    pid_t child = 0;
+    const auto start = Clock::now();
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        std::perror(argv[0]);
+        return measure;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    measure.peakKb = usage.ru_maxrss;
+    measure.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return measure;
+}
+
+//! Seconds to read the file in 1 MiB chunks (best of three; the file is in the page cache by then).
+double ChunkedRead(const std::string &path) {
+    std::vector<char> chunk(std::size_t{1} << 20);
+    double best = 1e30;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto start = Clock::now();
+        const int fd = open(path.c_str(), O_RDONLY);
+        unsigned long sum = 0;
+        for (ssize_t n; (n = read(fd, chunk.data(), chunk.size())) > 0;)
+            sum += static_cast<unsigned char>(chunk[static_cast<std::size_t>(n) - 1]);
+        close(fd);
+        asm volatile("" : "+r"(sum));
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {10, 100};
+
+    const fs::path binDir = fs::canonical("/proc/self/exe").parent_path();
+    const std::string batch = (binDir.parent_path() / "batch/ParvolinBatch").string();
+    const std::string generator = (binDir / "generate_interchanges").string();
+    if (!fs::exists(batch) || !fs::exists(generator)) {
+        std::fprintf(stderr, "build ParvolinBatch and generate_interchanges first (%s)\n", batch.c_str());
+        return 2;
+    }
+
+    std::string pattern = (fs::temp_directory_path() / "parvolin-batch-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path work = pattern;
+    nxsl::ProvisionUserFolder(work / "data/ParvolinGui");
+    const std::vector<std::string> environment = {"HOME=" + work.string(), "XDG_DATA_HOME=" + (work / "data").string()};
+
+    std::printf("%-22s %-4s %8s %9s %11s %11s %10s %9s\n", "input", "to", "MB", "seconds", "batch MB/s", "read MB/s",
+                "peak MB", "peak/in");
+    int failures = 0;
+    for (const char *standard : {"x12", "edifact"}) {
+        std::vector<double> csvSeconds;
+        for (int megabytes : sizes) {
+            const std::string input = (work / (std::string(standard) + "-" + std::to_string(megabytes) + ".edi")).string();
+            if (RunProgram({generator, standard, std::to_string(megabytes), input}, {}).exitCode != 0) {
+                std::fprintf(stderr, "generating %s failed\n", input.c_str());
+                return 1;
+            }
+            const double mb = static_cast<double>(fs::file_size(input)) / 1e6;
+            const double readSeconds = ChunkedRead(input);
+            for (const char *format : {"csv", "xml"}) {
+                const std::string output = (work / (std::string("out.") + format)).string();
+                std::vector<std::string> arguments = {batch, "-input=" + input, "-output=" + output};
+                if (std::string(format) == "xml")
+                    arguments.push_back("-xml");
+                Measure best;
+                best.seconds = 1e30;
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    const Measure m = RunProgram(arguments, environment);
+                    if (m.exitCode != 0) {
+                        std::fprintf(stderr, "ParvolinBatch failed (%d) on %s\n", m.exitCode, input.c_str());
+                        ++failures;
+                        break;
+                    }
+                    if (m.seconds < best.seconds)
+                        best = m;
+                }
+                fs::remove(output);
+                if (std::string(format) == "csv")
+                    csvSeconds.push_back(best.seconds);
+                std::printf("%-22s %-4s %8.1f %9.3f %11.0f %11.0f %10.1f %8.2fx\n",
+                            fs::path(input).filename().c_str(), format, mb, best.seconds, mb / best.seconds,
+                            mb / readSeconds, best.peakKb / 1024.0, best.peakKb * 1024.0 / 1e6 / mb);
+                std::fflush(stdout);
+            }
+            fs::remove(input);
+        }
+        if (csvSeconds.size() >= 2)
+            std::printf("%s: CSV time of %d MB / time of %d MB = %.1f\n", standard, sizes.back(), sizes.front(),
+                        csvSeconds.back() / csvSeconds.front());
+    }
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return failures == 0 ? 0 : 1;
+}
