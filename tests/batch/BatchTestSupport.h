@@ -11,10 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -84,11 +84,29 @@ public:
     std::string Masked(std::string console) const {
         for (std::size_t at; (at = console.find(home.Path())) != std::string::npos;)
             console.replace(at, home.Path().size(), "$HOME");
-        static const std::regex startLine("Processing started at: [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\n");
-        return std::regex_replace(console, startLine, "Processing started at: <time>\n");
+        static const std::string start = "Processing started at: ";
+        for (std::size_t at = 0; (at = console.find(start, at)) != std::string::npos;) {
+            at += start.size();
+            const std::size_t end = console.find('\n', at);
+            if (end != std::string::npos && IsTimestamp(console.substr(at, end - at)))
+                console.replace(at, end - at, "<time>");
+        }
+        return console;
     }
 
 private:
+    //! Whether `text` has the form YYYY-MM-DD hh:mm:ss.
+    static bool IsTimestamp(const std::string &text) {
+        const std::string form = "dddd-dd-dd dd:dd:dd";
+        if (text.size() != form.size())
+            return false;
+        for (std::size_t i = 0; i < form.size(); ++i) {
+            if (form[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != form[i])
+                return false;
+        }
+        return true;
+    }
+
     static BatchResult Spawn(const std::vector<std::string> &arguments, const std::vector<std::string> &environment) {
         BatchResult result;
         std::vector<std::string> argv = {PARVOLIN_BATCH_PROGRAM};
