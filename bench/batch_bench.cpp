@@ -1,8 +1,9 @@
 // End-to-end speed of the batch runner: ParvolinBatch on generated X12 850 and EDIFACT ORDERS files of 10 MB and
 // 100 MB, to CSV and to XML. For each run: MB/s of input (wall clock of the whole program, start to exit), peak
 // resident memory of the program (its own high-water mark, from wait4) and that peak as a multiple of the input
-// size; next to a plain pass that reads the same file in 1 MiB chunks. Each translation runs twice with the
-// same per-user folder (the first creates the map, the second reuses it); the faster run is shown.
+// size; next to a plain pass that reads the same file in 1 MiB chunks and counts its segment terminators. Each
+// translation runs twice with the same per-user folder (the first creates the map, the second reuses it); the
+// faster run is shown.
 //
 //   batch_bench [megabytes...]          (default: 10 100)
 //
@@ -67,16 +68,19 @@ Measure RunProgram(std::vector<std::string> arguments, const std::vector<std::st
     return measure;
 }
 
-//! Seconds to read the file in 1 MiB chunks (best of three; the file is in the page cache by then).
-double ChunkedRead(const std::string &path) {
+//! Seconds to read the file in 1 MiB chunks and count its segment terminators, a pass that touches every byte
+//! once (best of three; the file is in the page cache by then).
+double ChunkedRead(const std::string &path, char terminator) {
     std::vector<char> chunk(std::size_t{1} << 20);
     double best = 1e30;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const auto start = Clock::now();
         const int fd = open(path.c_str(), O_RDONLY);
         unsigned long sum = 0;
-        for (ssize_t n; (n = read(fd, chunk.data(), chunk.size())) > 0;)
-            sum += static_cast<unsigned char>(chunk[static_cast<std::size_t>(n) - 1]);
+        for (ssize_t n; (n = read(fd, chunk.data(), chunk.size())) > 0;) {
+            for (ssize_t i = 0; i < n; ++i)
+                sum += chunk[static_cast<std::size_t>(i)] == terminator;
+        }
         close(fd);
         asm volatile("" : "+r"(sum));
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
@@ -122,7 +126,7 @@ int main(int argc, char **argv) {
                 return 1;
             }
             const double mb = static_cast<double>(fs::file_size(input)) / 1e6;
-            const double readSeconds = ChunkedRead(input);
+            const double readSeconds = ChunkedRead(input, std::string(standard) == "x12" ? '~' : '\'');
             for (const char *format : {"csv", "xml"}) {
                 const std::string output = (work / (std::string("out.") + format)).string();
                 std::vector<std::string> arguments = {batch, "-input=" + input, "-output=" + output};
