@@ -42,7 +42,14 @@ void CSVOutputAdapter::WriteValue(int column, int /*row*/, std::string_view /*na
         Write(',');
     }
     if (value != nullptr) {
-        WriteQuoted(value);
+        // One pass over the value: copy it, doubling quotes, until its terminating NUL.
+        Write('"');
+        for (const char *c = value; *c != '\0'; ++c) {
+            if (*c == '"')
+                Write('"');
+            Write(*c);
+        }
+        Write('"');
     }
 }
 

@@ -42,12 +42,20 @@ public:
     //! Resumes the front end's redrawing; the engine never calls it.
     virtual void EndUpdate() = 0;
 
+    //! Whether the front end shows the finished table; when not, the run skips the OnColumn and OnCell calls.
+    //! Not a virtual operation: a sink that ignores the table says so once.
+    bool IsTableShown() const { return tableShown; }
+
 protected:
     explicit EventSink(bool debug);
+    //! For sinks whose OnColumn and OnCell do nothing.
+    void SetTableShown(bool shown) { tableShown = shown; }
 
 private:
     //! Whether detail messages are shown.
     bool debug;
+    //! Whether OnColumn and OnCell are wanted.
+    bool tableShown = true;
 };
 
 } // namespace nxedi

@@ -111,7 +111,7 @@ void ResultTable::SetColumnValue(int position, std::string_view value, EventSink
     }
     column.lastSetRow = rowCount - 1;
     if (!value.empty())
-        column.entries.push_back({rowCount - 1, StoreText(value)});
+        column.entries.PushBack({rowCount - 1, StoreText(value)});
     if (sink.IsDebug()) {
         std::string message = isKey ? "Key field: " : "field: ";
         message.append(column.GetName()).append(" = [").append(value).append("]");
@@ -132,9 +132,11 @@ std::uint32_t ResultTable::StoreText(std::string_view value) {
 }
 
 std::size_t ResultTable::EntriesUpTo(const TableColumn &column, int row) {
-    auto after = std::upper_bound(column.entries.begin(), column.entries.end(), row,
-                                  [](int r, const TableColumn::Entry &entry) { return r < entry.row; });
-    return static_cast<std::size_t>(after - column.entries.begin());
+    const TableColumn::Entry *first = column.entries.Data();
+    const TableColumn::Entry *last = first + column.entries.Size();
+    const TableColumn::Entry *after =
+        std::upper_bound(first, last, row, [](int r, const TableColumn::Entry &entry) { return r < entry.row; });
+    return static_cast<std::size_t>(after - first);
 }
 
 const char *ResultTable::OwnValue(const TableColumn &column, int row) const {
@@ -148,8 +150,8 @@ const char *ResultTable::OwnValue(const TableColumn &column, int row) const {
 const char *ResultTable::Nearest(const TableColumn &column, std::size_t upTo) const {
     if (upTo > 0)
         return Text(column.entries[upTo - 1].text);
-    if (!column.entries.empty())
-        return Text(column.entries.front().text);
+    if (column.entries.Size() > 0)
+        return Text(column.entries[0].text);
     return nullptr;
 }
 
@@ -163,64 +165,77 @@ const char *ResultTable::CellValue(int position, int row) const {
 void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
     const int columnCount = GetColumnCount();
     // Rows are visited in order, so each column keeps how many of its entries lie at or before the row.
-    std::vector<std::size_t> upTo;
-    auto cell = [&](int c, int row) -> const char * {
-        const TableColumn &column = *columns[static_cast<std::size_t>(c)];
-        std::size_t &seen = upTo[static_cast<std::size_t>(c)];
-        while (seen < column.entries.size() && column.entries[seen].row <= row)
-            ++seen;
-        if (column.IsUseAny())
-            return Nearest(column, seen);
-        if (seen > 0 && column.entries[seen - 1].row == row)
-            return Text(column.entries[seen - 1].text);
+    struct Walk {
+        const TableColumn *column;
+        const TableColumn::Entry *entries;
+        std::size_t size;
+        std::size_t seen;
+        bool useAny;
+        bool written;
+    };
+    std::vector<Walk> walks(static_cast<std::size_t>(columnCount));
+    auto restart = [&] {
+        for (int c = 0; c < columnCount; ++c) {
+            const TableColumn &column = *columns[static_cast<std::size_t>(c)];
+            walks[static_cast<std::size_t>(c)] = {&column,           column.entries.Data(), column.entries.Size(), 0,
+                                                  column.IsUseAny(), column.GetUsage() == 1};
+        }
+    };
+    auto cell = [&](Walk &walk, int row) -> const char * {
+        while (walk.seen < walk.size && walk.entries[walk.seen].row <= row)
+            ++walk.seen;
+        if (walk.seen > 0 && (walk.useAny || walk.entries[walk.seen - 1].row == row))
+            return Text(walk.entries[walk.seen - 1].text);
+        if (walk.useAny)
+            return walk.size > 0 ? Text(walk.entries[0].text) : nullptr;
         return "";
     };
-    auto restart = [&] { upTo.assign(static_cast<std::size_t>(columnCount), 0); };
 
     adapter.BeginDocument();
     restart();
     if (adapter.IsVertical()) {
         for (int c = 0; c < columnCount; ++c) {
-            const TableColumn &column = *columns[static_cast<std::size_t>(c)];
-            const bool written = column.GetUsage() == 1;
-            if (written)
-                adapter.WriteColumnName(c, &column, column.GetName());
+            Walk &walk = walks[static_cast<std::size_t>(c)];
+            if (walk.written)
+                adapter.WriteColumnName(c, walk.column, walk.column->GetName());
             adapter.BeginLine(c);
-            if (written) {
+            if (walk.written) {
                 for (int r = 0; r < rowCount; ++r)
-                    adapter.WriteValue(c, r, column.GetName(), cell(c, r));
+                    adapter.WriteValue(c, r, walk.column->GetName(), cell(walk, r));
             }
             adapter.EndLine(c + 1);
         }
     } else {
         for (int c = 0; c < columnCount; ++c) {
-            const TableColumn &column = *columns[static_cast<std::size_t>(c)];
-            if (column.GetUsage() == 1)
-                adapter.WriteColumnName(c, &column, column.GetName());
+            const Walk &walk = walks[static_cast<std::size_t>(c)];
+            if (walk.written)
+                adapter.WriteColumnName(c, walk.column, walk.column->GetName());
         }
         for (int r = 0; r < rowCount; ++r) {
             adapter.BeginLine(r);
             for (int c = 0; c < columnCount; ++c) {
-                const TableColumn &column = *columns[static_cast<std::size_t>(c)];
-                if (column.GetUsage() == 1)
-                    adapter.WriteValue(c, r, column.GetName(), cell(c, r));
+                Walk &walk = walks[static_cast<std::size_t>(c)];
+                if (walk.written)
+                    adapter.WriteValue(c, r, walk.column->GetName(), cell(walk, r));
             }
             adapter.EndLine(r);
         }
     }
     adapter.EndDocument();
 
+    if (!sink.IsTableShown())
+        return;
     for (int c = 0; c < columnCount; ++c) {
-        const TableColumn &column = *columns[static_cast<std::size_t>(c)];
-        if (column.GetUsage() == 1)
-            sink.OnColumn(c, column.GetSegmentName(), column.GetName());
+        const Walk &walk = walks[static_cast<std::size_t>(c)];
+        if (walk.written)
+            sink.OnColumn(c, walk.column->GetSegmentName(), walk.column->GetName());
     }
     restart();
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < columnCount; ++c) {
-            const TableColumn &column = *columns[static_cast<std::size_t>(c)];
-            if (column.GetUsage() == 1)
-                sink.OnCell(c, r, column.GetName(), cell(c, r));
+            Walk &walk = walks[static_cast<std::size_t>(c)];
+            if (walk.written)
+                sink.OnCell(c, r, walk.column->GetName(), cell(walk, r));
         }
     }
 }

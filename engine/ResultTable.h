@@ -63,7 +63,7 @@ private:
     bool useAny = true;
     int usage = 1;
     int lastSetRow = -1;          //!< the last row that received a value, empty or not
-    std::vector<Entry> entries;   //!< non-empty values in row order
+    MappedArray<Entry> entries;   //!< non-empty values in row order (grows without copying)
 };
 
 //! The table a run builds from a file: one column per used map field, rows cut by the key field.

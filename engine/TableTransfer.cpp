@@ -6,6 +6,7 @@
 #include "engine/ResultTable.h"
 #include "engine/SegmentCursor.h"
 #include "storage/Connection.h"
+#include "storage/TableMapField.h"
 #include "storage/TableMappings.h"
 #include "storage/TransDefinitions.h"
 
@@ -52,8 +53,9 @@ struct TableTransfer::FieldSlot {
     std::string name;               //!< the column name
     bool used = false;              //!< the map's answer for the name
     std::string elementId = "--";   //!< the element's dictionary id, "--" when unknown
-    bool hasComponentId = false;    //!< for a component: whether the dictionary knows the component's id
-    std::string componentId;        //!< for a component: its dictionary id
+    bool hasCodes = false;          //!< whether the dictionary defines codes for the element (or component)
+    std::string componentId;        //!< for a component: its dictionary id, when the dictionary knows it
+    TableMapField *field = nullptr; //!< the map's field, once looked up
     int column = -1;                //!< the table column, once known
 };
 
@@ -61,6 +63,16 @@ struct TableTransfer::FieldSlot {
 //! [element][s + 1] for its component s.
 struct TableTransfer::SegmentShape {
     std::vector<std::vector<FieldSlot>> elements;
+};
+
+//! One segment tag: its label when no code names it, the elements whose codes may name it, and its shapes.
+struct TableTransfer::TagInfo {
+    std::string tag;
+    std::string defaultLabel;                               //!< the dictionary's segment name, else the tag
+    std::array<std::string, labelElements> qualifierIds;    //!< element ids of the first elements
+    std::array<bool, labelElements> mayQualify{};           //!< whether a code of that element can name the segment
+    SegmentShape defaultShape;                              //!< fields when the default label applies
+    std::unordered_map<std::string, std::unique_ptr<SegmentShape>> codedShapes; //!< fields per code label
 };
 
 TableTransfer::TableTransfer(std::string dictionaryPath, const TransDefinitions &dictionary, int standardNumber)
@@ -147,7 +159,10 @@ TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const std::st
     if (component > 0) {
         prefix += '_';
         prefix += std::to_string(component);
-        slot.hasComponentId = dictionary.FindSubElement(slot.componentId, slot.elementId, component);
+        if (dictionary.FindSubElement(slot.componentId, slot.elementId, component))
+            slot.hasCodes = dictionary.HasCodesFor(slot.componentId);
+    } else {
+        slot.hasCodes = dictionary.HasCodesFor(slot.elementId);
     }
     slot.name = CleanName(std::move(prefix));
     slot.used = mappings.IsFieldUsed(tag, slot.name);
@@ -155,46 +170,75 @@ TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const std::st
     return slot;
 }
 
+TableTransfer::TagInfo &TableTransfer::InfoFor(std::string_view tag) {
+    auto found = tags.find(tag);
+    if (found != tags.end())
+        return *found->second;
+    auto info = std::make_unique<TagInfo>();
+    info->tag = std::string(tag);
+    if (!dictionary.FindSegmentName(info->defaultLabel, info->tag, standardNumber))
+        info->defaultLabel = info->tag;
+    if (!IsX12Envelope(tag)) {
+        for (int p = 0; p < labelElements; ++p) {
+            std::string name;
+            info->mayQualify[p] = dictionary.FindElement(info->qualifierIds[p], name, info->tag, p + 1) &&
+                                  dictionary.HasCodesFor(info->qualifierIds[p]);
+        }
+    }
+    return *tags.emplace(info->tag, std::move(info)).first->second;
+}
+
 // Both passes look at a segment the same way: every non-empty element, or every component of an element with
 // components, gets a column name and a translated value; visit(slot, value) runs for the fields the map uses.
+// Names depend only on the tag, the label and the position, so they are worked out once per kind of segment.
 template <typename Visit>
 void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit) {
-    const std::string tag = cursor.GetTag();
-    if (!IsSegmentIncluded(mappings, tag))
-        return;
-    const std::string label = SegmentLabel(cursor);
-    std::string key = tag;
-    key.push_back('\0');
-    key += label;
-    auto &shapePointer = shapes[key];
-    if (!shapePointer)
-        shapePointer = std::make_unique<SegmentShape>();
-    SegmentShape &shape = *shapePointer;
-
     const EdiDocument &document = *cursorDocument;
     std::string scratch;
+    const std::string_view tagView = CleanView(document, document.GetTokenView(cursor.GetIndex() + 1), scratch);
+    if (!IsSegmentIncluded(mappings, tagView))
+        return;
+    TagInfo &info = InfoFor(tagView);
+
+    // The label: a code in the first three elements that the dictionary defines, else the default label.
+    SegmentShape *shape = &info.defaultShape;
+    const std::string *label = &info.defaultLabel;
     std::string translated;
+    for (int p = 0; p < labelElements && p < cursor.GetElementCount(); ++p) {
+        if (!info.mayQualify[p])
+            continue;
+        const std::string_view text = CleanView(document, cursor.GetElementView(p), scratch);
+        if (!text.empty() && dictionary.FindDefinition(translated, info.qualifierIds[p], text)) {
+            auto &coded = info.codedShapes[translated];
+            if (!coded)
+                coded = std::make_unique<SegmentShape>();
+            shape = coded.get();
+            label = &info.codedShapes.find(translated)->first;
+            break;
+        }
+    }
+
     for (int e = 0; e < cursor.GetElementCount(); ++e) {
         const std::string_view element = CleanView(document, cursor.GetElementView(e), scratch);
         if (element.empty())
             continue;
         const int components = cursor.GetSubElementCount(e);
         if (components == 0) {
-            FieldSlot &slot = Slot(shape, tag, label, e, 0, mappings);
+            FieldSlot &slot = Slot(*shape, info.tag, *label, e, 0, mappings);
             if (!slot.used)
                 continue;
-            if (dictionary.FindDefinition(translated, slot.elementId, element))
+            if (slot.hasCodes && dictionary.FindDefinition(translated, slot.elementId, element))
                 visit(slot, std::string_view(translated));
             else
                 visit(slot, element);
             continue;
         }
         for (int s = 0; s < components; ++s) {
-            FieldSlot &slot = Slot(shape, tag, label, e, s + 1, mappings);
+            FieldSlot &slot = Slot(*shape, info.tag, *label, e, s + 1, mappings);
             if (!slot.used)
                 continue;
             const std::string_view value = CleanView(document, cursor.GetSubElementView(e, s), scratch);
-            if (slot.hasComponentId && dictionary.FindDefinition(translated, slot.componentId, value))
+            if (slot.hasCodes && dictionary.FindDefinition(translated, slot.componentId, value))
                 visit(slot, std::string_view(translated));
             else
                 visit(slot, value);
@@ -221,6 +265,7 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
     else
         mappings.LoadByName(mapName);
     sink.OnDebugMessage(afterLoadMap);
+    tags.clear(); // names and map decisions belong to the map just loaded
 
     nxsl::Connection dictionaryDatabase(dictionaryPath);
     cursorDocument = &document;
@@ -247,7 +292,10 @@ void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, Ta
         ++segments;
         CheckProgress(ticks, segments, sink);
         WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value) {
-            mappings.IncrementCurrentCount(slot.name);
+            if (slot.field == nullptr)
+                slot.field = mappings.FindField(slot.name);
+            if (slot.field != nullptr)
+                slot.field->IncrementCount();
             if (slot.column < 0)
                 slot.column = table.ColumnFor(mappings, slot.name);
             if (slot.column >= 0)

@@ -60,9 +60,16 @@ public:
 private:
     struct FieldSlot;
     struct SegmentShape;
+    struct TagInfo;
+    //! Hashes text and text views alike, so that tags are looked up without building a string.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
 
     //! Walks the fields of the cursor's segment, calling visit(slot, value) for each used field.
     template <typename Visit> void WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit);
+    TagInfo &InfoFor(std::string_view tag);
     FieldSlot &Slot(SegmentShape &shape, const std::string &tag, const std::string &label, int element,
                     int component, TableMappings &mappings);
     void CheckProgress(int &ticks, int position, EventSink &sink) const;
@@ -71,8 +78,9 @@ private:
     int standardNumber;
     const EdiDocument *cursorDocument = nullptr; //!< the document the current pass walks
     const TransDefinitions &dictionary;
-    //! Names and map decisions per segment tag and label, so that each field's name is built once per run.
-    std::unordered_map<std::string, std::unique_ptr<SegmentShape>> shapes;
+    //! What the dictionary says of each segment tag, and the names and map decisions per tag and label, so
+    //! that each field's name is built once per run.
+    std::unordered_map<std::string, std::unique_ptr<TagInfo>, TextHash, std::equal_to<>> tags;
 };
 
 } // namespace nxedi

@@ -69,13 +69,14 @@ public:
     //! The field at `position` (owned by the store), or null outside 0..FieldCount()-1.
     TableMapField *Field(int position) const;
 
+    //! The first field named `fieldName` (owned by the store, valid until the next load), or null.
+    TableMapField *FindField(const std::string &fieldName) const;
     bool IsValidate() const { return options.GetValidate(); }
     bool IsEnvelope() const { return options.GetEnvelope(); }
 
 private:
     void Load(const char *selectMap, const std::string &key);
     void AppendField(std::unique_ptr<TableMapField> field);
-    TableMapField *FindField(const std::string &fieldName) const;
 
     std::string configPath;
     std::vector<std::unique_ptr<TableMapField>> fields;

@@ -87,6 +87,7 @@ void TransDefinitions::LoadCodeDefinitions(nxsl::Connection &connection) {
     do {
         const CodeDefinition &record = codeDefinitions.emplace_back(
             CodeDefinition{rows.GetTextOrEmpty(id), rows.GetTextOrEmpty(definition), rows.GetTextOrEmpty(code)});
+        codedElements.insert(record.elementId);
         codeIndex.AddIfFirst(CodeKey(record.elementId, record.code), codeDefinitions.size() - 1, [&](std::size_t at) {
             return codeDefinitions[at].elementId == record.elementId && codeDefinitions[at].code == record.code;
         });
@@ -134,6 +135,10 @@ bool TransDefinitions::FindDefinition(std::string &definition, std::string_view 
         return false;
     definition = codeDefinitions[at].definition;
     return true;
+}
+
+bool TransDefinitions::HasCodesFor(std::string_view elementId) const {
+    return codedElements.count(std::string(elementId)) != 0;
 }
 
 } // namespace nxedi

@@ -5,7 +5,9 @@
 #include "storage/FirstMatchIndex.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace nxsl {
@@ -39,6 +41,8 @@ public:
     bool FindElement(std::string &elementId, std::string &elementName, std::string_view segmentId, int position) const;
     bool FindSubElement(std::string &subElementId, std::string_view elementId, int position) const;
     bool FindDefinition(std::string &definition, std::string_view elementId, std::string_view code) const;
+    //! Whether any code definition belongs to the element id; when not, FindDefinition never finds one for it.
+    bool HasCodesFor(std::string_view elementId) const;
 
     std::size_t SegmentCount() const { return segments.size(); }
     std::size_t ElementCount() const { return elements.size(); }
@@ -59,6 +63,8 @@ private:
     FirstMatchIndex subElementIndex;
     //! (element id, code) -> first code definition.
     FirstMatchIndex codeIndex;
+    //! Element ids that have at least one code definition.
+    std::unordered_set<std::string> codedElements;
 };
 
 } // namespace nxedi
