@@ -25,18 +25,17 @@ constexpr const char *kInputMissing = "Input file parameter is missing";
 constexpr const char *kOutputMissing = "Output file parameter is missing";
 constexpr const char *kNoUserFolder = "unable to retrieve user directory";
 constexpr const char *kUnexpected = "unexpected error";
-constexpr const char *kUsage =
-    "Usage: ParvolinBatch -input=FILE -output=FILE [switches]\n"
-    "  -input=FILE    the X12 or EDIFACT interchange file to translate\n"
-    "  -output=FILE   the file to write\n"
-    "  -map=NAME      the translation map to use (default: the map of the file's identity)\n"
-    "  -csv2          CSV without the line of column names\n"
-    "  -csv3          vertical CSV, one line per column\n"
-    "  -xml           XML (default: CSV with a line of column names)\n"
-    "  -validate      check the interchange envelopes and print the findings\n"
-    "  -qualifiers    also write qualifier and identifier fields\n"
-    "  -envelope      also translate the X12 envelope segments\n"
-    "  -debug         print the detail messages of the run\n";
+constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [switches]\n"
+                               "  -input=FILE    the X12 or EDIFACT interchange file to translate\n"
+                               "  -output=FILE   the file to write\n"
+                               "  -map=NAME      the translation map to use (default: the map of the file's identity)\n"
+                               "  -csv2          CSV without the line of column names\n"
+                               "  -csv3          vertical CSV, one line per column\n"
+                               "  -xml           XML (default: CSV with a line of column names)\n"
+                               "  -validate      check the interchange envelopes and print the findings\n"
+                               "  -qualifiers    also write qualifier and identifier fields\n"
+                               "  -envelope      also translate the X12 envelope segments\n"
+                               "  -debug         print the detail messages of the run\n";
 
 constexpr const char *kConfigDatabase = "config.db";
 constexpr const char *kDictionaryDatabase = "edid.db";

@@ -120,7 +120,8 @@ int main(int argc, char **argv) {
     for (const char *standard : {"x12", "edifact"}) {
         std::vector<double> csvSeconds;
         for (int megabytes : sizes) {
-            const std::string input = (work / (std::string(standard) + "-" + std::to_string(megabytes) + ".edi")).string();
+            const std::string input =
+                (work / (std::string(standard) + "-" + std::to_string(megabytes) + ".edi")).string();
             if (RunProgram({generator, standard, std::to_string(megabytes), input}, {}).exitCode != 0) {
                 std::fprintf(stderr, "generating %s failed\n", input.c_str());
                 return 1;
@@ -147,9 +148,9 @@ int main(int argc, char **argv) {
                 fs::remove(output);
                 if (std::string(format) == "csv")
                     csvSeconds.push_back(best.seconds);
-                std::printf("%-22s %-4s %8.1f %9.3f %11.0f %11.0f %10.1f %8.2fx\n",
-                            fs::path(input).filename().c_str(), format, mb, best.seconds, mb / best.seconds,
-                            mb / readSeconds, best.peakKb / 1024.0, best.peakKb * 1024.0 / 1e6 / mb);
+                std::printf("%-22s %-4s %8.1f %9.3f %11.0f %11.0f %10.1f %8.2fx\n", fs::path(input).filename().c_str(),
+                            format, mb, best.seconds, mb / best.seconds, mb / readSeconds, best.peakKb / 1024.0,
+                            best.peakKb * 1024.0 / 1e6 / mb);
                 std::fflush(stdout);
             }
             fs::remove(input);

@@ -10,8 +10,7 @@ namespace {
 TEST(BatchMaps, CreatedByIdentityThenReusedAndGrown) {
     BatchHome home;
     const auto translate = [&](const char *input, const char *output) {
-        const BatchResult result =
-            home.Run({"-input=" + Fixture(input), "-output=" + (home / output)});
+        const BatchResult result = home.Run({"-input=" + Fixture(input), "-output=" + (home / output)});
         EXPECT_EQ(result.exitCode, 0) << result.console;
         return result;
     };
@@ -40,8 +39,9 @@ TEST(BatchMaps, NamedMapThatDoesNotExist) {
     const std::string input = "-input=" + Fixture("x12/batch/po850.edi");
     const BatchResult named = home.Run({input, "-output=" + (home / "named.csv"), "-map=Heron orders"});
     EXPECT_EQ(named.exitCode, 0);
-    EXPECT_NE(named.console.find("Map: [ Heron orders ]. Total  segments: [ 11 ]. Total output blocks or lines: [ 2 ]."),
-              std::string::npos)
+    EXPECT_NE(
+        named.console.find("Map: [ Heron orders ]. Total  segments: [ 11 ]. Total output blocks or lines: [ 2 ]."),
+        std::string::npos)
         << named.console;
     EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mapnames WHERE mapname = 'Heron orders' AND identity = 'Heron "
                              "orders'"),

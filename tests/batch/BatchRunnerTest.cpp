@@ -74,8 +74,8 @@ TEST(BatchTranslation, ValidateAddsNothingYet) {
     BatchHome plain, validating;
     const BatchResult expected =
         plain.Run({"-input=" + Fixture("x12/batch/po850.edi"), "-output=" + (plain / "out.csv")});
-    const BatchResult result =
-        validating.Run({"-input=" + Fixture("x12/batch/po850.edi"), "-output=" + (validating / "out.csv"), "-validate"});
+    const BatchResult result = validating.Run(
+        {"-input=" + Fixture("x12/batch/po850.edi"), "-output=" + (validating / "out.csv"), "-validate"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(validating.Masked(result.console), plain.Masked(expected.console));
     EXPECT_EQ(TempFolder::Read(validating / "out.csv"), TempFolder::Read(plain / "out.csv"));

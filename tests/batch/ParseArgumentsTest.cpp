@@ -29,7 +29,11 @@ TEST(BatchSwitches, WholeArgumentSwitchesMatchExactlyAndLaterWins) {
         {{"ParvolinBatch", "-csv2", "-xml"}, ReportRun::FormatXml, false, false, false, false},
         {{"ParvolinBatch", "-xml", "-csv2"}, ReportRun::FormatCsvNoHeader, false, false, false, false},
         {{"ParvolinBatch", "-XML", "-Csv2", "xml", "-xml ", "--xml"}, ReportRun::FormatCsv, false, false, false, false},
-        {{"ParvolinBatch", "-validate", "-qualifiers", "-envelope", "-debug"}, ReportRun::FormatCsv, true, true, true,
+        {{"ParvolinBatch", "-validate", "-qualifiers", "-envelope", "-debug"},
+         ReportRun::FormatCsv,
+         true,
+         true,
+         true,
          true},
         {{"ParvolinBatch", "-validate=yes", "x-debug", "-Envelope"}, ReportRun::FormatCsv, false, false, false, false},
         // The program's own path is an argument like any other.

@@ -53,8 +53,8 @@ public:
         return messages;
     }
     int Count(const std::string &prefix) const {
-        return static_cast<int>(std::count_if(events.begin(), events.end(),
-                                              [&](const std::string &e) { return e.rfind(prefix, 0) == 0; }));
+        return static_cast<int>(
+            std::count_if(events.begin(), events.end(), [&](const std::string &e) { return e.rfind(prefix, 0) == 0; }));
     }
 
     std::vector<std::string> events;
@@ -191,9 +191,10 @@ TEST_F(ReportRunTest, StorageAndOtherFailuresAreReportedAndRethrown) {
     EXPECT_THROW(run.Run(ReportRun::FormatCsv, input.c_str(), output.c_str(), mappings, Dictionary(), sink, ""),
                  std::runtime_error);
     const std::vector<std::string> tail(sink.events.end() - 3, sink.events.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{
-                        "progress:0", "message:Error during processing. Make sure input file and output directories exist.",
-                        "message:ERROR"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{
+                  "progress:0", "message:Error during processing. Make sure input file and output directories exist.",
+                  "message:ERROR"}));
 }
 
 // LoadDefinitions reads the four dictionary tables and appends to what the object holds; a database without
