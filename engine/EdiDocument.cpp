@@ -176,6 +176,16 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
 
     auto table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
     std::vector<std::size_t> componentEnds; // component separators of the current element
+    // An element ends at `end`: its token, then its components when it has separators.
+    auto endElement = [&](std::size_t end) {
+        AddToken(EdiTokenKind::Element, end);
+        if (componentEnds.empty())
+            return;
+        for (std::size_t component : componentEnds)
+            AddToken(EdiTokenKind::SubElement, component);
+        AddToken(EdiTokenKind::SubElement, end);
+        componentEnds.clear();
+    };
     std::size_t segStart = firstStart;
     bool firstSegment = true;
 
@@ -222,29 +232,17 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
                     ++segmentCount;
                     inElements = true;
                 } else {
-                    AddToken(EdiTokenKind::Element, p);
-                    if (!componentEnds.empty()) {
-                        for (std::size_t end : componentEnds)
-                            AddToken(EdiTokenKind::SubElement, end);
-                        AddToken(EdiTokenKind::SubElement, p);
-                        componentEnds.clear();
-                    }
+                    endElement(p);
                 }
             } else if (inElements) {
                 componentEnds.push_back(p);
             }
         }
         // p is the terminator, or the end of the file for a last segment without one.
-        if (!inElements) {
+        if (!inElements)
             AddToken(EdiTokenKind::Tag, p);
-        } else {
-            AddToken(EdiTokenKind::Element, p);
-            if (!componentEnds.empty()) {
-                for (std::size_t end : componentEnds)
-                    AddToken(EdiTokenKind::SubElement, end);
-                AddToken(EdiTokenKind::SubElement, p);
-            }
-        }
+        else
+            endElement(p);
         segStart = p >= length ? length : SkipLayout(p + 1, delimiters);
     }
 }
