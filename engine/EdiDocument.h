@@ -12,6 +12,7 @@
 namespace nxedi {
 
 class SegmentCursor;
+class ValidationMessageList;
 
 //! The syntax of an interchange.
 enum class EdiStandard : int {
@@ -91,6 +92,10 @@ public:
 
     //! The interchange identity: transaction set or message type, " - ", sender. Never throws.
     std::string GetIdentity() const;
+
+    //! Appends the envelope findings of the whole document to `list`, in file order, then those about its end.
+    //! Never throws: a failure inside the checks ends validation with the findings made so far.
+    void Validate(ValidationMessageList &list) const;
 
 private:
     friend class SegmentCursor;

@@ -1,0 +1,31 @@
+// Envelope validation of a loaded document; the rest of EdiDocument is in EdiDocument.cpp.
+#include "engine/EdiDocument.h"
+
+#include "engine/EdifactBasicValidator.h"
+#include "engine/SegmentCursor.h"
+#include "engine/ValidationMessageList.h"
+#include "engine/X12BasicValidator.h"
+
+#include <memory>
+
+namespace nxedi {
+
+void EdiDocument::Validate(ValidationMessageList &list) const {
+    std::unique_ptr<BasicValidator> validator;
+    try {
+        if (standard == EdiStandard::X12)
+            validator = std::make_unique<X12BasicValidator>();
+        else if (standard == EdiStandard::Edifact)
+            validator = std::make_unique<EdifactBasicValidator>();
+        else
+            return;
+        SegmentCursor cursor = GetCursor();
+        while (cursor.Next())
+            validator->CheckSegment(cursor, list);
+        validator->Finish(cursor, list);
+    } catch (...) {
+        // Validation never fails a translation; the findings made so far stay in the list.
+    }
+}
+
+} // namespace nxedi

@@ -1,0 +1,26 @@
+#include "engine/ValidationMessage.h"
+
+#include "engine/ValidationMessages.h"
+
+namespace nxedi {
+
+std::string ValidationMessage::Format() const {
+    std::string line;
+    switch (severity) {
+    case ValidationSeverity::Error:
+        line = messages::errorPrefix;
+        break;
+    case ValidationSeverity::Warning:
+        line = messages::warningPrefix;
+        break;
+    case ValidationSeverity::Info:
+        line = messages::infoPrefix;
+        break;
+    }
+    line += text;
+    line += messages::segmentSeparator;
+    line += segmentText;
+    return line;
+}
+
+} // namespace nxedi
