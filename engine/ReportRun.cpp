@@ -10,6 +10,7 @@
 #include "engine/ResultTable.h"
 #include "engine/RunMessages.h"
 #include "engine/TableTransfer.h"
+#include "engine/ValidationMessageList.h"
 #include "engine/XMLOutputAdapter.h"
 #include "storage/Connection.h"
 #include "storage/ExceptionSl.h"
@@ -68,8 +69,14 @@ void ReportRun::LoadDefinitions(const std::string &path) {
     dictionary.LoadCodeDefinitions(connection);
 }
 
-std::vector<std::string> ReportRun::EnvelopeFindings(const EdiDocument & /*document*/) {
-    return {};
+std::vector<std::string> ReportRun::EnvelopeFindings(const EdiDocument &document) {
+    ValidationMessageList list;
+    document.Validate(list);
+    std::vector<std::string> findings;
+    findings.reserve(static_cast<std::size_t>(list.GetCount()));
+    for (const ValidationMessage &message : list)
+        findings.push_back(message.Format());
+    return findings;
 }
 
 bool ReportRun::Run(ReportType format, const char *inputPath, const char *outputPath, TableMappings &mappings,

@@ -53,8 +53,8 @@ public:
     const TransDefinitions &Definitions() const { return dictionary; }
 
 private:
-    //! The envelope findings of `document`, one line of text each. Envelope validation is not part of the
-    //! engine yet, so a document has no findings.
+    //! The envelope findings of `document` in the order they were made, one line of text each
+    //! (ValidationMessage::Format); validation itself never throws.
     static std::vector<std::string> EnvelopeFindings(const EdiDocument &document);
 
     //! The EDI dictionary consulted for names and code meanings.
