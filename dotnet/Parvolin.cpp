@@ -1,0 +1,109 @@
+#include "dotnet/Parvolin.h"
+
+#include "common/ExceptionCo.h"
+#include "dotnet/EmptyEventSink.h"
+#include "engine/ExceptionEdi.h"
+#include "engine/TranslationOptions.h"
+#include "storage/ExceptionSl.h"
+#include "storage/TableMappings.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace nxnet {
+
+namespace {
+
+// Every text the component gives of its own.
+constexpr const char *kInputMissing = "ERROR: Input file parameter is missing";
+constexpr const char *kOutputMissing = "ERROR: Output file parameter is missing";
+constexpr const char *kUnexpected = "ERROR: unexpected error";
+
+//! Opening a database creates a missing file, and an empty file at a path the host named would then stand in the
+//! way of provisioning. The component reads databases the host made and creates none, so a missing database
+//! fails here, as a connection failure on its path.
+void RequireDatabase(const std::string &path) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored))
+        throw nxsl::ExceptionSl(SQLITE_CANTOPEN, nxsl::messages::ConnectionFailed, path);
+}
+
+} // namespace
+
+nxedi::ReportRun::ReportType Parvolin::FormatOf(const std::string &reportType) {
+    if (reportType == "csv2")
+        return nxedi::ReportRun::FormatCsvNoHeader;
+    if (reportType == "csv3")
+        return nxedi::ReportRun::FormatCsvVertical;
+    if (reportType == "xml")
+        return nxedi::ReportRun::FormatXml;
+    return nxedi::ReportRun::FormatCsv;
+}
+
+const std::string &Parvolin::TextOf(Text property) const {
+    static const std::string empty;
+    const std::optional<std::string> &value = Get(property);
+    return value ? *value : empty;
+}
+
+int Parvolin::Fail(std::string text) noexcept {
+    try {
+        Set(Text::ErrorMessage, std::move(text));
+    } catch (...) {
+        // Out of memory for the text itself: the result still tells the host that the call failed.
+    }
+    return 1;
+}
+
+int Parvolin::Execute() noexcept {
+    try {
+        // 1) Options and the debug flag.
+        nxedi::TranslationOptions options;
+        options.SetValidate(Get(Flag::Validate));
+        options.SetQualifiers(Get(Flag::Qualifiers));
+        options.SetEnvelope(Get(Flag::Envelope));
+        const bool debug = Get(Flag::Debug);
+
+        // 2), 3) Paths, map name and format.
+        const std::string &inputPath = TextOf(Text::InputFile);
+        const std::string &outputPath = TextOf(Text::OutputFile);
+        const std::string &mapName = TextOf(Text::MapName);
+        const nxedi::ReportRun::ReportType format = FormatOf(TextOf(Text::ReportType));
+
+        // 4), 5) The two paths a run cannot do without.
+        if (inputPath.empty())
+            return Fail(kInputMissing);
+        if (outputPath.empty())
+            return Fail(kOutputMissing);
+
+        // 6), 7) Databases, map store, sink and run. The dictionary gives the column names and code meanings that
+        // the desktop program and the batch runner use, so their maps apply here unchanged.
+        const std::string &dictionaryPath = TextOf(Text::EDIDBFile);
+        const std::string &configPath = TextOf(Text::ConfigDBFile);
+        nxedi::TableMappings mappings(configPath, options);
+        nxedi::EmptyEventSink sink(debug);
+        nxedi::ReportRun run;
+        RequireDatabase(configPath);
+        if (!dictionaryPath.empty()) {
+            RequireDatabase(dictionaryPath);
+            run.LoadDefinitions(dictionaryPath);
+        }
+
+        // 8) The run. Its result is always true; failures arrive as exceptions after the sink has dropped them.
+        run.Run(format, inputPath.c_str(), outputPath.c_str(), mappings, dictionaryPath, sink, mapName);
+        return 0;
+    } catch (const nxedi::ExceptionEdi &failure) {
+        return Fail(failure.GetString());
+    } catch (const nxsl::ExceptionSl &failure) {
+        return Fail(failure.GetString());
+    } catch (nxco::ExceptionCo *failure) {
+        // The byte buffer's one failure is thrown as a heap pointer; the catcher owns it.
+        delete failure;
+        return Fail(kUnexpected);
+    } catch (...) {
+        return Fail(kUnexpected);
+    }
+}
+
+} // namespace nxnet

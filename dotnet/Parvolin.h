@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/ReportRun.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace nxnet {
+
+//! The translator of the .NET component: a host sets the inputs as properties, calls Execute once per file and
+//! reads the outcome from its result and from the ErrorMessage property. It adds no translation logic of its own:
+//! each Execute builds the options, a silent sink, a map store and a run, makes one ReportRun::Run and turns a
+//! failure into text. The managed class quorvane_edi.Parvolin reaches this class through the C interface of
+//! ParvolinRuntime.h.
+//!
+//! One object is used by one thread at a time; separate objects share nothing and may run at the same time.
+class Parvolin {
+public:
+    //! The string properties. Each starts null, which is not the same as empty; Execute reads null as empty.
+    enum class Text : int {
+        InputFile,    //!< path of the interchange file to translate
+        OutputFile,   //!< path of the output file, created or truncated by the run
+        ReportType,   //!< output format: "csv2", "csv3", "xml", anything else CSV with a line of column names
+        MapName,      //!< translation map; empty: the map of the file's interchange identity
+        ConfigDBFile, //!< path of the map database (config.db)
+        EDIDBFile,    //!< path of the dictionary database (edid.db); empty: no dictionary
+        ErrorMessage, //!< failure text of the last failed Execute; never cleared by the class
+    };
+    static constexpr int TextCount = 7;
+
+    //! The switches. Each starts false.
+    enum class Flag : int {
+        Validate,   //!< validate the interchange envelopes
+        Qualifiers, //!< also output qualifier and identifier fields
+        Envelope,   //!< also translate the envelope segments
+        Debug,      //!< print the run's detail messages to standard output
+    };
+    static constexpr int FlagCount = 4;
+
+    //! Every string property null, every switch false.
+    Parvolin() = default;
+
+    //! A string property; null when it was never set or was set to null.
+    const std::optional<std::string> &Get(Text property) const { return texts[Index(property)]; }
+    //! Sets a string property; nothing else happens.
+    void Set(Text property, std::optional<std::string> value) { texts[Index(property)] = std::move(value); }
+    bool Get(Flag property) const { return flags[Index(property)]; }
+    void Set(Flag property, bool value) { flags[Index(property)] = value; }
+
+    //! Translates InputFile into OutputFile. Gives 0 when the run completed and 1 when it did not; then
+    //! ErrorMessage holds the reason: "ERROR: Input file parameter is missing" or "ERROR: Output file parameter is
+    //! missing" (the input is checked first), the text of the engine's or the storage layer's failure, or
+    //! "ERROR: unexpected error". When EDIDBFile is not empty, the dictionary is loaded from it before the run,
+    //! and a dictionary that cannot be loaded is a failure. The map name given to the run is never copied back
+    //! to MapName. Never throws.
+    int Execute() noexcept;
+
+    //! The output format of a ReportType text: exact, case-sensitive matches of "csv2", "csv3" and "xml";
+    //! anything else, empty included, is CSV with a line of column names. No text selects the empty output.
+    static nxedi::ReportRun::ReportType FormatOf(const std::string &reportType);
+
+private:
+    template <typename E> static constexpr std::size_t Index(E property) { return static_cast<std::size_t>(property); }
+    //! A string property as Execute reads it: null is empty.
+    const std::string &TextOf(Text property) const;
+    //! Records a failure text and gives Execute's failure result.
+    int Fail(std::string text) noexcept;
+
+    std::array<std::optional<std::string>, TextCount> texts;
+    std::array<bool, FlagCount> flags{};
+};
+
+} // namespace nxnet

@@ -1,0 +1,76 @@
+#include "dotnet/ParvolinRuntime.h"
+
+#include "dotnet/Parvolin.h"
+
+#include <new>
+
+// The handle is the translator itself; the C side only ever sees the incomplete type.
+struct ParvolinHandle {
+    nxnet::Parvolin translator;
+};
+
+static_assert(PARVOLIN_ERROR_MESSAGE + 1 == nxnet::Parvolin::TextCount);
+static_assert(static_cast<int>(nxnet::Parvolin::Text::ErrorMessage) == PARVOLIN_ERROR_MESSAGE);
+static_assert(static_cast<int>(nxnet::Parvolin::Text::EDIDBFile) == PARVOLIN_EDI_DB_FILE);
+static_assert(PARVOLIN_DEBUG + 1 == nxnet::Parvolin::FlagCount);
+static_assert(static_cast<int>(nxnet::Parvolin::Flag::Debug) == PARVOLIN_DEBUG);
+
+namespace {
+
+bool IsText(int property) {
+    return property >= 0 && property < nxnet::Parvolin::TextCount;
+}
+
+bool IsFlag(int property) {
+    return property >= 0 && property < nxnet::Parvolin::FlagCount;
+}
+
+} // namespace
+
+ParvolinHandle *parvolin_create(void) {
+    return new (std::nothrow) ParvolinHandle;
+}
+
+void parvolin_destroy(ParvolinHandle *handle) {
+    delete handle;
+}
+
+int parvolin_set_text(ParvolinHandle *handle, int property, const char *value) {
+    if (handle == nullptr || !IsText(property))
+        return -1;
+    try {
+        std::optional<std::string> text;
+        if (value != nullptr)
+            text = value;
+        handle->translator.Set(static_cast<nxnet::Parvolin::Text>(property), std::move(text));
+    } catch (...) {
+        return -1;
+    }
+    return 0;
+}
+
+const char *parvolin_get_text(const ParvolinHandle *handle, int property) {
+    if (handle == nullptr || !IsText(property))
+        return nullptr;
+    const std::optional<std::string> &text = handle->translator.Get(static_cast<nxnet::Parvolin::Text>(property));
+    return text ? text->c_str() : nullptr;
+}
+
+int parvolin_set_flag(ParvolinHandle *handle, int property, int value) {
+    if (handle == nullptr || !IsFlag(property))
+        return -1;
+    handle->translator.Set(static_cast<nxnet::Parvolin::Flag>(property), value != 0);
+    return 0;
+}
+
+int parvolin_get_flag(const ParvolinHandle *handle, int property) {
+    if (handle == nullptr || !IsFlag(property))
+        return -1;
+    return handle->translator.Get(static_cast<nxnet::Parvolin::Flag>(property)) ? 1 : 0;
+}
+
+int parvolin_execute(ParvolinHandle *handle) {
+    if (handle == nullptr)
+        return 1;
+    return handle->translator.Execute();
+}
