@@ -1,6 +1,7 @@
 #include "engine/BasicValidator.h"
 
 #include "common/DateTime.h"
+#include "common/ExceptionCo.h"
 #include "engine/SegmentCursor.h"
 #include "engine/ValidationMessageList.h"
 #include "engine/ValidationMessages.h"
@@ -27,13 +28,18 @@ void BasicValidator::CheckCount(int count, int minimumElements, const CountTexts
 void BasicValidator::CompareCount(int count, const CountTexts &texts, const SegmentCursor &cursor,
                                   ValidationMessageList &list) {
     bool differs = false;
+    bool failed = false;
     try {
         differs = std::to_string(count) != cursor.GetElement(0);
+    } catch (nxco::ExceptionCo *failure) {
+        delete failure;
+        failed = true;
     } catch (...) {
-        AddError(list, texts.invalid, cursor);
-        return;
+        failed = true;
     }
-    if (differs)
+    if (failed)
+        AddError(list, texts.invalid, cursor);
+    else if (differs)
         AddError(list, texts.wrong, cursor);
 }
 

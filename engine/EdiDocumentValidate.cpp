@@ -1,6 +1,7 @@
 // Envelope validation of a loaded document; the rest of EdiDocument is in EdiDocument.cpp.
 #include "engine/EdiDocument.h"
 
+#include "common/ExceptionCo.h"
 #include "engine/EdifactBasicValidator.h"
 #include "engine/SegmentCursor.h"
 #include "engine/ValidationMessageList.h"
@@ -23,6 +24,9 @@ void EdiDocument::Validate(ValidationMessageList &list) const {
         while (cursor.Next())
             validator->CheckSegment(cursor, list);
         validator->Finish(cursor, list);
+    } catch (nxco::ExceptionCo *failure) {
+        // The byte buffer throws its index failure as a pointer that the catcher owns.
+        delete failure;
     } catch (...) {
         // Validation never fails a translation; the findings made so far stay in the list.
     }
