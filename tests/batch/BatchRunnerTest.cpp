@@ -68,9 +68,9 @@ TEST(BatchTranslation, Switches) {
         ExpectTranslation(c);
 }
 
-// Envelope validation has no checks yet, so -validate prints nothing more and changes nothing: the console
-// and the output are those of the same run without it.
-TEST(BatchTranslation, ValidateAddsNothingYet) {
+// -validate prints the envelope findings after the start line; they never fail the run. A file with correct
+// envelopes prints nothing more than a run without the switch, and its output is the same.
+TEST(BatchTranslation, Validate) {
     BatchHome plain, validating;
     const BatchResult expected =
         plain.Run({"-input=" + Fixture("x12/batch/po850.edi"), "-output=" + (plain / "out.csv")});
@@ -79,6 +79,9 @@ TEST(BatchTranslation, ValidateAddsNothingYet) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(validating.Masked(result.console), plain.Masked(expected.console));
     EXPECT_EQ(TempFolder::Read(validating / "out.csv"), TempFolder::Read(plain / "out.csv"));
+
+    // A wrong segment count in SE and a group control number in GE that differs from GS.
+    ExpectTranslation({"x12-validate-findings", "x12/batch/po850-bad-envelope.edi", {"-validate"}, "csv"});
 }
 
 // Switch rules seen from outside: a value switch inside a longer argument still counts, a later format switch
