@@ -1,11 +1,12 @@
 // Storage benchmark: dictionary and map lookups per second, and the time to load a large dictionary from edid.db.
 //
-//   storage_bench [definitions=100000] [fields=2000]
+//   storage_bench [definitions=100000] [fields=2000] [dictionary]
 //
 // Builds a throw-away edid.db of `definitions` code definitions (plus segments and elements in proportion) in a
 // temporary folder, loads it several times and reports the best time, then times the four dictionary lookups and
 // the map store's IsFieldUsed / IncrementCurrentCount on a map of `fields` fields. Goal: a 100,000-definition
-// load under 150 ms.
+// load under 150 ms. With a third argument, also the load time of that dictionary database (the built edid.db;
+// goal under 100 ms).
 
 #include "engine/TranslationOptions.h"
 #include "storage/Connection.h"
@@ -53,7 +54,7 @@ void BuildDictionary(const std::string &path, int definitions) {
     for (int s = 0; s < elements / 10 + 1; ++s)
         connection.Execute("INSERT INTO ediSegments VALUES('Segment %i', 'S%i', %i)", s, s, s % 2 ? 12 : 2);
     for (int e = 0; e < elements; ++e) {
-        connection.Execute("INSERT INTO ediElements VALUES('%q', 'Element %i', 'S%i', %i)", ElementId(e).c_str(), e,
+        connection.Execute("INSERT INTO ediElements VALUES('%q', 'Element %i', 'S%i', %i, NULL)", ElementId(e).c_str(), e,
                            e / 10, e % 10 + 1);
         connection.Execute("INSERT INTO ediSubelements VALUES('C%i', '%q', %i)", e / 10, ElementId(e).c_str(),
                            e % 10 + 1);
@@ -104,6 +105,21 @@ int main(int argc, char **argv) {
     std::printf("load %d definitions (all four tables): best %.1f ms, median %.1f ms of 5 (goal < 150 ms)\n",
                 definitions, times.front() * 1e3, times[2] * 1e3);
 
+    if (argc > 3) {
+        times.clear();
+        std::size_t rows = 0;
+        for (int run = 0; run < 5; ++run) {
+            nxedi::TransDefinitions built;
+            start = Clock::now();
+            Load(built, argv[3]);
+            times.push_back(Seconds(Clock::now() - start));
+            rows = built.SegmentCount() + built.ElementCount() + built.SubElementCount() + built.CodeDefinitionCount();
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("load %s (%zu rows): best %.1f ms, median %.1f ms of 5 (goal < 100 ms)\n", argv[3], rows,
+                    times.front() * 1e3, times[2] * 1e3);
+    }
+
     // 3) Dictionary lookups, hits and misses mixed as a translation makes them.
     nxedi::TransDefinitions dictionary;
     Load(dictionary, edid);
@@ -123,7 +139,7 @@ int main(int argc, char **argv) {
     });
     const double elementRate = PerSecond(Lookups, [&] {
         for (long i = 0; i < Lookups; ++i)
-            found += dictionary.FindElement(out1, out2, segments[i & 4095], static_cast<int>(i % 11));
+            found += dictionary.FindElement(out1, out2, segments[i & 4095], static_cast<int>(i % 11), i % 2 ? 12 : 2);
     });
     const double segmentRate = PerSecond(Lookups, [&] {
         for (long i = 0; i < Lookups; ++i)

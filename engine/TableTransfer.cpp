@@ -90,7 +90,7 @@ bool TableTransfer::QualifierLabel(const std::string &tag, int position, const s
         return false;
     std::string elementId;
     std::string elementName;
-    if (!dictionary.FindElement(elementId, elementName, tag, position))
+    if (!dictionary.FindElement(elementId, elementName, tag, position, standardNumber))
         return false;
     return dictionary.FindDefinition(label, elementId, text);
 }
@@ -112,7 +112,7 @@ void TableTransfer::AppendElementName(const std::string &tag, int position, std:
                                       std::string &elementId) const {
     std::string id;
     std::string name;
-    if (dictionary.FindElement(id, name, tag, position)) {
+    if (dictionary.FindElement(id, name, tag, position, standardNumber)) {
         elementId = id;
         prefix += name;
     }
@@ -181,7 +181,7 @@ TableTransfer::TagInfo &TableTransfer::InfoFor(std::string_view tag) {
     if (!IsX12Envelope(tag)) {
         for (int p = 0; p < labelElements; ++p) {
             std::string name;
-            info->mayQualify[p] = dictionary.FindElement(info->qualifierIds[p], name, info->tag, p + 1) &&
+            info->mayQualify[p] = dictionary.FindElement(info->qualifierIds[p], name, info->tag, p + 1, standardNumber) &&
                                   dictionary.HasCodesFor(info->qualifierIds[p]);
         }
     }

@@ -17,6 +17,10 @@ struct ElementDefinition {
     std::string elementId;
     std::string segmentId;
     int position = 0;
+    //! The standard the row belongs to (2 ANSI X12, 12 UN/EDIFACT); AnyStandard for a NULL or missing `stdid`.
+    int standardId = AnyStandard;
+
+    static constexpr int AnyStandard = 0;
 };
 
 //! A row of `ediSubelements`: the component at a 1-based position of a composite element.

@@ -3,6 +3,8 @@
 #include "storage/Connection.h"
 #include "storage/Query.h"
 
+#include <algorithm>
+
 namespace nxedi {
 
 namespace {
@@ -12,6 +14,9 @@ std::uint64_t SegmentKey(std::string_view segmentId, int standardId) {
 }
 std::uint64_t PositionKey(std::string_view id, int position) {
     return FirstMatchIndex::Hash(id, {}, position);
+}
+std::uint64_t ElementKey(std::string_view segmentId, int position, int standardId) {
+    return FirstMatchIndex::Hash(segmentId, {}, (static_cast<std::int64_t>(standardId) << 32) + position);
 }
 std::uint64_t CodeKey(std::string_view elementId, std::string_view code) {
     return FirstMatchIndex::Hash(elementId, code, 0);
@@ -45,18 +50,30 @@ void TransDefinitions::LoadSegments(nxsl::Connection &connection) {
 
 void TransDefinitions::LoadElements(nxsl::Connection &connection) {
     nxsl::Query rows(connection);
-    rows.Prepare("SELECT elemId, elemName, segmId, countId FROM ediElements");
+    // Dictionaries made before the standard column was added still load; their rows hold for both standards.
+    const bool hasStandard =
+        rows.Exists("SELECT 1 FROM pragma_table_info('ediElements') WHERE name = 'stdid' COLLATE NOCASE");
+    if (hasStandard)
+        rows.Prepare("SELECT elemId, elemName, segmId, countId, stdid FROM ediElements");
+    else
+        rows.Prepare("SELECT elemId, elemName, segmId, countId FROM ediElements");
     if (!rows.Step())
         return;
     const int name = rows.ColumnIndex("elemName"), id = rows.ColumnIndex("elemId"),
-              segment = rows.ColumnIndex("segmId"), position = rows.ColumnIndex("countId");
+              segment = rows.ColumnIndex("segmId"), position = rows.ColumnIndex("countId"),
+              standard = hasStandard ? rows.ColumnIndex("stdid") : -1;
     do {
-        const ElementDefinition &record = elements.emplace_back(ElementDefinition{
-            rows.GetTextOrEmpty(name), rows.GetTextOrEmpty(id), rows.GetTextOrEmpty(segment), rows.GetInt(position)});
-        elementIndex.AddIfFirst(
-            PositionKey(record.segmentId, record.position), elements.size() - 1, [&](std::size_t at) {
-                return elements[at].segmentId == record.segmentId && elements[at].position == record.position;
-            });
+        const int standardId = standard < 0 ? ElementDefinition::AnyStandard : rows.GetInt(standard);
+        const ElementDefinition &record = elements.emplace_back(ElementDefinition{rows.GetTextOrEmpty(name),
+                                                                                  rows.GetTextOrEmpty(id),
+                                                                                  rows.GetTextOrEmpty(segment),
+                                                                                  rows.GetInt(position), standardId});
+        elementIndex.AddIfFirst(ElementKey(record.segmentId, record.position, record.standardId), elements.size() - 1,
+                                [&](std::size_t at) {
+                                    return elements[at].segmentId == record.segmentId &&
+                                           elements[at].position == record.position &&
+                                           elements[at].standardId == record.standardId;
+                                });
     } while (rows.Step());
 }
 
@@ -105,10 +122,18 @@ bool TransDefinitions::FindSegmentName(std::string &segmentName, std::string_vie
 }
 
 bool TransDefinitions::FindElement(std::string &elementId, std::string &elementName, std::string_view segmentId,
-                                   int position) const {
-    const std::size_t at = elementIndex.Find(PositionKey(segmentId, position), [&](std::size_t i) {
-        return elements[i].segmentId == segmentId && elements[i].position == position;
-    });
+                                   int position, int standardId) const {
+    // The first row of this standard and the first row of any standard; the earlier of the two is the first
+    // match of a walk over the list.
+    const auto first = [&](int standard) {
+        return elementIndex.Find(ElementKey(segmentId, position, standard), [&](std::size_t i) {
+            return elements[i].segmentId == segmentId && elements[i].position == position &&
+                   elements[i].standardId == standard;
+        });
+    };
+    std::size_t at = first(ElementDefinition::AnyStandard);
+    if (standardId != ElementDefinition::AnyStandard)
+        at = std::min(at, first(standardId)); // NotFound is the largest position
     if (at == FirstMatchIndex::NotFound)
         return false;
     elementId = elements[at].elementId;

@@ -31,14 +31,18 @@ public:
     TransDefinitions &operator=(const TransDefinitions &) = delete;
 
     //! Each loader appends every row of its table, in the order the database gives them, to what is held already.
-    //! Failures (missing table or column) are nxsl::ExceptionSl; rows read before the failure stay.
+    //! Failures (missing table or column) are nxsl::ExceptionSl; rows read before the failure stay. LoadElements
+    //! reads `ediElements.stdid` when the table has it; a dictionary without it holds every row for both standards.
     void LoadSegments(nxsl::Connection &connection);
     void LoadElements(nxsl::Connection &connection);
     void LoadSubElements(nxsl::Connection &connection);
     void LoadCodeDefinitions(nxsl::Connection &connection);
 
     bool FindSegmentName(std::string &segmentName, std::string_view segmentId, int standardId) const;
-    bool FindElement(std::string &elementId, std::string &elementName, std::string_view segmentId, int position) const;
+    //! The first element row of the segment id and position whose standard is `standardId` or any standard. Tags
+    //! such as DTM exist in both standards with different elements, so the transfer's standard number decides.
+    bool FindElement(std::string &elementId, std::string &elementName, std::string_view segmentId, int position,
+                     int standardId) const;
     bool FindSubElement(std::string &subElementId, std::string_view elementId, int position) const;
     bool FindDefinition(std::string &definition, std::string_view elementId, std::string_view code) const;
     //! Whether any code definition belongs to the element id; when not, FindDefinition never finds one for it.
@@ -57,7 +61,7 @@ private:
 
     //! (segment id, standard id) -> first segment record.
     FirstMatchIndex segmentIndex;
-    //! (segment id, position) -> first element record.
+    //! (segment id, position, standard id or AnyStandard) -> first element record.
     FirstMatchIndex elementIndex;
     //! (element id, position) -> first sub-element record.
     FirstMatchIndex subElementIndex;

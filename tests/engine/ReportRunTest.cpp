@@ -203,7 +203,7 @@ TEST_F(ReportRunTest, LoadDefinitionsAppendsTheDictionary) {
     {
         nxsl::Connection connection(Dictionary());
         connection.Execute("INSERT INTO ediSegments VALUES ('Name', 'N1', 2);"
-                           "INSERT INTO ediElements VALUES ('98', 'Entity Identifier Code', 'N1', 1);"
+                           "INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES ('98', 'Entity Identifier Code', 'N1', 1);"
                            "INSERT INTO ediSubelements VALUES ('C040', '128', 1);"
                            "INSERT INTO ediDefinitions VALUES ('98', 'Ship To', 'ST');");
     }

@@ -100,7 +100,7 @@ TEST(ColumnNaming, FromTagsAndPositions) {
 const std::string dictionaryRows = R"(
     INSERT INTO ediSegments VALUES ('Name', 'N1', 2), ('Name and address', 'NAD', 12), ('Reference', 'REF', 2),
                                    ('Interchange header', 'ISA', 2), ('Beginning', 'BEG', 12);
-    INSERT INTO ediElements VALUES ('98', 'Entity Identifier Code', 'N1', 1), ('93', 'Name', 'N1', 2),
+    INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES ('98', 'Entity Identifier Code', 'N1', 1), ('93', 'Name', 'N1', 2),
                                    ('128', 'Reference Qualifier', 'REF', 1), ('127', 'Reference', 'REF', 2),
                                    ('352', 'Description', 'REF', 3), ('128', 'Late Code', 'REF', 4),
                                    ('I05', 'Interchange ID Qualifier', 'ISA', 5), ('C001', 'Unit (Basis)', 'PO1', 2);

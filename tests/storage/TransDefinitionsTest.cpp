@@ -17,9 +17,9 @@ protected:
         nxsl::Connection connection(edid);
         connection.Execute("INSERT INTO ediSegments VALUES('Beginning Segment for Purchase Order', 'BEG', 2);"
                            "INSERT INTO ediSegments VALUES('Beginning of message', 'BGM', 12);"
-                           "INSERT INTO ediElements VALUES('353', 'Transaction Set Purpose Code', 'BEG', 1);"
-                           "INSERT INTO ediElements VALUES('999', 'Shadowed duplicate', 'BEG', 1);"
-                           "INSERT INTO ediElements VALUES('92', 'Purchase Order Type Code', 'BEG', 2);"
+                           "INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES('353', 'Transaction Set Purpose Code', 'BEG', 1);"
+                           "INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES('999', 'Shadowed duplicate', 'BEG', 1);"
+                           "INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES('92', 'Purchase Order Type Code', 'BEG', 2);"
                            "INSERT INTO ediSubelements VALUES('C001', '355', 1);"
                            "INSERT INTO ediSubelements VALUES('C001', '1018', 2);"
                            "INSERT INTO ediDefinitions VALUES('353', 'Original', '00');"
@@ -56,9 +56,9 @@ Answer Segment(const TransDefinitions &d, const char *id, int standard) {
     a.found = d.FindSegmentName(a.first, id, standard);
     return a;
 }
-Answer Element(const TransDefinitions &d, const char *segment, int position) {
+Answer Element(const TransDefinitions &d, const char *segment, int position, int standard = 2) {
     Answer a{false, "-", "-"};
-    a.found = d.FindElement(a.first, a.second, segment, position);
+    a.found = d.FindElement(a.first, a.second, segment, position, standard);
     return a;
 }
 Answer SubElement(const TransDefinitions &d, const char *element, int position) {
@@ -160,6 +160,56 @@ TEST_F(Dictionary, MissingTableFailsItsLoaderOnly) {
     }
     EXPECT_EQ(dictionary.SegmentCount(), 2u);
     EXPECT_EQ(Element(dictionary, "BEG", 2), (Answer{true, "92", "Purchase Order Type Code"}));
+}
+
+// Tags such as DTM exist in both standards with different elements: a row names its standard in stdid, or holds
+// NULL for both, and a lookup takes the first row of its own standard or of both, in load order.
+TEST_F(Dictionary, ElementRowsBelongToTheirStandard) {
+    {
+        nxsl::Connection connection(edid);
+        connection.Execute("INSERT INTO ediElements VALUES ('X12:374', 'Date/Time Qualifier', 'DTM', 1, 2),"
+                           " ('UN:C507', 'DATE/TIME/PERIOD', 'DTM', 1, 12), ('X12:373', 'Date', 'DTM', 2, 2),"
+                           " ('any', 'Shared', 'DTM', 3, NULL), ('X12:337', 'Time', 'DTM', 3, 2),"
+                           " ('UN:late', 'Behind a shared row', 'DTM', 3, 12), ('X12:623', 'Time Code', 'DTM', 4, 2),"
+                           " ('late', 'Shared behind a row of X12', 'DTM', 4, NULL)");
+    }
+    TransDefinitions dictionary;
+    nxsl::Connection connection(edid);
+    dictionary.LoadElements(connection);
+    const Answer missing{false, "-", "-"};
+    const struct {
+        const char *what;
+        Answer actual;
+        Answer expected;
+    } cases[] = {
+        {"X12 row", Element(dictionary, "DTM", 1, 2), {true, "X12:374", "Date/Time Qualifier"}},
+        {"EDIFACT row after an X12 one", Element(dictionary, "DTM", 1, 12), {true, "UN:C507", "DATE/TIME/PERIOD"}},
+        {"position only the other standard has", Element(dictionary, "DTM", 2, 12), missing},
+        {"shared row first, X12", Element(dictionary, "DTM", 3, 2), {true, "any", "Shared"}},
+        {"shared row first, EDIFACT", Element(dictionary, "DTM", 3, 12), {true, "any", "Shared"}},
+        {"own row before a shared one", Element(dictionary, "DTM", 4, 2), {true, "X12:623", "Time Code"}},
+        {"shared row behind the other standard's", Element(dictionary, "DTM", 4, 12),
+         {true, "late", "Shared behind a row of X12"}},
+        {"rows without stdid hold for both", Element(dictionary, "BEG", 1, 12),
+         {true, "353", "Transaction Set Purpose Code"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.actual, c.expected) << c.what;
+}
+
+// A dictionary made before ediElements had its stdid column still loads; every row holds for both standards.
+TEST_F(Dictionary, ElementsWithoutAStandardColumnHoldForBoth) {
+    {
+        nxsl::Connection connection(edid);
+        connection.Execute("DROP TABLE ediElements;"
+                           "CREATE TABLE ediElements (elemId TEXT, elemName TEXT, segmId TEXT, countId INTEGER);"
+                           "INSERT INTO ediElements VALUES ('374', 'Date/Time Qualifier', 'DTM', 1)");
+    }
+    TransDefinitions dictionary;
+    nxsl::Connection connection(edid);
+    dictionary.LoadElements(connection);
+    EXPECT_EQ(Element(dictionary, "DTM", 1, 2), (Answer{true, "374", "Date/Time Qualifier"}));
+    EXPECT_EQ(Element(dictionary, "DTM", 1, 12), (Answer{true, "374", "Date/Time Qualifier"}));
 }
 
 } // namespace
