@@ -4,7 +4,10 @@
 
 namespace nxedi {
 
-ConsoleEventSink::ConsoleEventSink(bool debug) : EventSink(debug) {}
+ConsoleEventSink::ConsoleEventSink(bool debug) : EventSink(debug) {
+    // The console shows messages only; the finished table goes to the output file.
+    SetTableShown(false);
+}
 
 ConsoleEventSink::~ConsoleEventSink() = default;
 
