@@ -1,0 +1,78 @@
+#include "BatchTestSupport.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+//! A first start with the dictionary the build converts from data/: provisioning copies it into the per-user
+//! folder, and ParvolinBatch names columns and translates codes from it.
+class BatchWithDictionary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const nxsl::ProvisionReport report =
+            nxsl::ProvisionUserFolder(home.UserFolder(), std::string(PARVOLIN_BINARY_DIR) + "/data/edid.db");
+        ASSERT_TRUE(report.dictionaryCopied);
+    }
+
+    //! The lines of the vertical CSV (one line per column: its name, then its values) of a fixture, without their
+    //! CR LF.
+    std::vector<std::string> Columns(const std::string &fixture) {
+        const std::string output = home / "out.csv";
+        const BatchResult result = home.Run({"-input=" + Fixture(fixture), "-output=" + output, "-csv3"});
+        EXPECT_EQ(result.exitCode, 0) << result.console;
+        std::ifstream in(output, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    static bool Has(const std::vector<std::string> &lines, const std::string &line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    BatchHome home{false};
+};
+
+// An X12 850: party segments are labelled by their N1 code, coded values read as their meanings, and the DTM
+// takes its names from the X12 rows.
+TEST_F(BatchWithDictionary, X12PurchaseOrder) {
+    const auto lines = Columns("x12/dictionary/po850.edi");
+    for (const char *expected : {
+             R"("Ship_To_Name22","Riverside Warehouse")",
+             R"("Ship_To_Identification_Code44","RW01")",
+             R"("Buying_Party_Purchaser_Name22","Lakeside Stores")",
+             R"("Original_Transaction_Set_Purpose_Code11","Original")",
+             R"("Original_Purchase_Order_Type_Code22","Stand Alone")",
+             R"("Delivery_Requested_Date22","20240415")",
+             R"("Each_Unit_or_Basis_for_Measurement_Code33","Each")",
+         })
+        EXPECT_TRUE(Has(lines, expected)) << expected;
+}
+
+// An EDIFACT ORDERS: NAD codes label the parties, BGM 220 (a composite sent with its first component only) reads
+// "Order", the DTM is named from the EDIFACT directory (never from the X12 DTM rows), and the service segments
+// have names.
+TEST_F(BatchWithDictionary, EdifactOrders) {
+    const auto lines = Columns("edifact/dictionary/orders.edi");
+    for (const char *expected : {
+             R"("Order_DOCUMENTMESSAGE_NAME11","Order")",
+             R"("Order_Message_function_code33","Original")",
+             R"("Buyer_Party_function_code_qualifier11","Buyer")",
+             R"("Buyer_PARTY_IDENTIFICATION_DETAILS22_1","5790000000005")",
+             R"("Supplier_PARTY_IDENTIFICATION_DETAILS22_1","5410000000008")",
+             R"("DATETIMEPERIOD_DATETIMEPERIOD11_1","Document/message date/time")",
+             R"("DATETIMEPERIOD_DATETIMEPERIOD11_3","CCYYMMDD")",
+             R"("QUANTITY_QUANTITY_DETAILS11_1","Ordered quantity")",
+             R"("Message_Header_MESSAGE_IDENTIFIER22_1","ORDERS")",
+         })
+        EXPECT_TRUE(Has(lines, expected)) << expected;
+    for (const std::string &line : lines)
+        EXPECT_EQ(line.find("Qualifier"), std::string::npos) << "an X12 name in " << line;
+}
+
+} // namespace
