@@ -64,16 +64,14 @@ void TransDefinitions::LoadElements(nxsl::Connection &connection) {
               standard = hasStandard ? rows.ColumnIndex("stdid") : -1;
     do {
         const int standardId = standard < 0 ? ElementDefinition::AnyStandard : rows.GetInt(standard);
-        const ElementDefinition &record = elements.emplace_back(ElementDefinition{rows.GetTextOrEmpty(name),
-                                                                                  rows.GetTextOrEmpty(id),
-                                                                                  rows.GetTextOrEmpty(segment),
-                                                                                  rows.GetInt(position), standardId});
-        elementIndex.AddIfFirst(ElementKey(record.segmentId, record.position, record.standardId), elements.size() - 1,
-                                [&](std::size_t at) {
-                                    return elements[at].segmentId == record.segmentId &&
-                                           elements[at].position == record.position &&
-                                           elements[at].standardId == record.standardId;
-                                });
+        const ElementDefinition &record =
+            elements.emplace_back(ElementDefinition{rows.GetTextOrEmpty(name), rows.GetTextOrEmpty(id),
+                                                    rows.GetTextOrEmpty(segment), rows.GetInt(position), standardId});
+        elementIndex.AddIfFirst(
+            ElementKey(record.segmentId, record.position, record.standardId), elements.size() - 1, [&](std::size_t at) {
+                return elements[at].segmentId == record.segmentId && elements[at].position == record.position &&
+                       elements[at].standardId == record.standardId;
+            });
     } while (rows.Step());
 }
 

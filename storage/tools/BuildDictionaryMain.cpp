@@ -125,8 +125,7 @@ void WriteEdifact(nxdict::DictionaryWriter &writer, const fs::path &untdid, cons
     for (const auto &segment : directory.Segments()) {
         int position = 0;
         for (const std::string &id : segment.elements)
-            writer.Element(Prefixed(kEdifactPrefix, id), directory.ElementName(id), segment.tag, ++position,
-                           kEdifact);
+            writer.Element(Prefixed(kEdifactPrefix, id), directory.ElementName(id), segment.tag, ++position, kEdifact);
     }
     for (const Row &row : service) {
         if (row[0] == "element")
@@ -161,8 +160,7 @@ void WriteEdifact(nxdict::DictionaryWriter &writer, const fs::path &untdid, cons
 }
 
 int Usage(const char *program) {
-    std::fprintf(stderr,
-                 "usage: %s --untdid FOLDER --release RELEASE --edifact-service FILE --x12 FOLDER OUTPUT\n",
+    std::fprintf(stderr, "usage: %s --untdid FOLDER --release RELEASE --edifact-service FILE --x12 FOLDER OUTPUT\n",
                  program);
     return 1;
 }

@@ -97,7 +97,7 @@ TEST_F(BuiltDictionary, HoldsTheEdifactDirectory) {
         {"DTM qualifier under C507", Meaning("UN:C507", "137"), "Document/message date/time"},
         {"segment marked for deletion", Segment("PAT", 12), "PAYMENT TERMS BASIS"},
         {"position line continued", Element("CDI", 1, 12), "UN:7001|Physical or logical state type code qualifier"},
-        {"code meaning continued",  Meaning("UN:1001", "48"),
+        {"code meaning continued", Meaning("UN:1001", "48"),
          "Written instructions in conformance with ADR article number 10385"},
         {"accented letters", Meaning("UN:3055", "275"), "ES, Banco de Espa\u00f1a"},
         {"service segment", Segment("UNH", 12), "Message Header"},

@@ -15,17 +15,20 @@ protected:
         ASSERT_FALSE(folder.Path().empty());
         CreateDatabase(edid, nxsl::DictionarySchemaSql());
         nxsl::Connection connection(edid);
-        connection.Execute("INSERT INTO ediSegments VALUES('Beginning Segment for Purchase Order', 'BEG', 2);"
-                           "INSERT INTO ediSegments VALUES('Beginning of message', 'BGM', 12);"
-                           "INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES('353', 'Transaction Set Purpose Code', 'BEG', 1);"
-                           "INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES('999', 'Shadowed duplicate', 'BEG', 1);"
-                           "INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES('92', 'Purchase Order Type Code', 'BEG', 2);"
-                           "INSERT INTO ediSubelements VALUES('C001', '355', 1);"
-                           "INSERT INTO ediSubelements VALUES('C001', '1018', 2);"
-                           "INSERT INTO ediDefinitions VALUES('353', 'Original', '00');"
-                           "INSERT INTO ediDefinitions VALUES('353', 'Shadowed', '00');"
-                           "INSERT INTO ediDefinitions VALUES('92', 'Stand-alone Order', 'SA');"
-                           "INSERT INTO ediDefinitions VALUES('92', NULL, 'XX');");
+        connection.Execute(
+            "INSERT INTO ediSegments VALUES('Beginning Segment for Purchase Order', 'BEG', 2);"
+            "INSERT INTO ediSegments VALUES('Beginning of message', 'BGM', 12);"
+            "INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES('353', 'Transaction Set Purpose Code', "
+            "'BEG', 1);"
+            "INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES('999', 'Shadowed duplicate', 'BEG', 1);"
+            "INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES('92', 'Purchase Order Type Code', "
+            "'BEG', 2);"
+            "INSERT INTO ediSubelements VALUES('C001', '355', 1);"
+            "INSERT INTO ediSubelements VALUES('C001', '1018', 2);"
+            "INSERT INTO ediDefinitions VALUES('353', 'Original', '00');"
+            "INSERT INTO ediDefinitions VALUES('353', 'Shadowed', '00');"
+            "INSERT INTO ediDefinitions VALUES('92', 'Stand-alone Order', 'SA');"
+            "INSERT INTO ediDefinitions VALUES('92', NULL, 'XX');");
     }
 
     static void LoadAll(TransDefinitions &dictionary, nxsl::Connection &connection) {
@@ -188,9 +191,11 @@ TEST_F(Dictionary, ElementRowsBelongToTheirStandard) {
         {"shared row first, X12", Element(dictionary, "DTM", 3, 2), {true, "any", "Shared"}},
         {"shared row first, EDIFACT", Element(dictionary, "DTM", 3, 12), {true, "any", "Shared"}},
         {"own row before a shared one", Element(dictionary, "DTM", 4, 2), {true, "X12:623", "Time Code"}},
-        {"shared row behind the other standard's", Element(dictionary, "DTM", 4, 12),
+        {"shared row behind the other standard's",
+         Element(dictionary, "DTM", 4, 12),
          {true, "late", "Shared behind a row of X12"}},
-        {"rows without stdid hold for both", Element(dictionary, "BEG", 1, 12),
+        {"rows without stdid hold for both",
+         Element(dictionary, "BEG", 1, 12),
          {true, "353", "Transaction Set Purpose Code"}},
     };
     for (const auto &c : cases)
