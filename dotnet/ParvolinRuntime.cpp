@@ -38,11 +38,12 @@ void parvolin_destroy(ParvolinHandle *handle) {
 int parvolin_set_text(ParvolinHandle *handle, int property, const char *value) {
     if (handle == nullptr || !IsText(property))
         return -1;
+    const auto which = static_cast<nxnet::Parvolin::Text>(property);
     try {
-        std::optional<std::string> text;
-        if (value != nullptr)
-            text = value;
-        handle->translator.Set(static_cast<nxnet::Parvolin::Text>(property), std::move(text));
+        if (value == nullptr)
+            handle->translator.Set(which, std::nullopt);
+        else
+            handle->translator.Set(which, std::string(value));
     } catch (...) {
         return -1;
     }
