@@ -1,5 +1,6 @@
 #include "engine/ResultTable.h"
 
+#include "engine/EdiDocument.h"
 #include "engine/EventSink.h"
 #include "engine/OutputAdapter.h"
 #include "storage/TableMapField.h"
@@ -98,7 +99,25 @@ bool ResultTable::SetFieldValue(TableMappings &mappings, const std::string &name
     return true;
 }
 
+namespace {
+constexpr std::uint32_t copiedText = 0x80000000u;
+}
+
 void ResultTable::SetColumnValue(int position, std::string_view value, EventSink &sink) {
+    Place(position, value, value.empty() ? 0 : copiedText | StoreText(value), sink);
+}
+
+void ResultTable::SetColumnToken(int position, const EdiDocument &document, int token, EventSink &sink) {
+    // References go to one document; a value of any other is copied.
+    if (source != nullptr && source != &document) {
+        SetColumnValue(position, document.GetTokenView(token), sink);
+        return;
+    }
+    source = &document;
+    Place(position, document.GetTokenView(token), static_cast<std::uint32_t>(token), sink);
+}
+
+void ResultTable::Place(int position, std::string_view value, std::uint32_t ref, EventSink &sink) {
     TableColumn &column = *columns[static_cast<std::size_t>(position)];
     const bool isKey = position == keyColumn;
     if (rowCount == 0)
@@ -111,7 +130,7 @@ void ResultTable::SetColumnValue(int position, std::string_view value, EventSink
     }
     column.lastSetRow = rowCount - 1;
     if (!value.empty())
-        column.entries.PushBack({rowCount - 1, StoreText(value)});
+        column.entries.PushBack({rowCount - 1, ref});
     if (sink.IsDebug()) {
         std::string message = isKey ? "Key field: " : "field: ";
         message.append(column.GetName()).append(" = [").append(value).append("]");
@@ -119,9 +138,20 @@ void ResultTable::SetColumnValue(int position, std::string_view value, EventSink
     }
 }
 
+const char *ResultTable::Text(const TableColumn &column, std::uint32_t ref) const {
+    if (ref & copiedText)
+        return texts.Data() + (ref & ~copiedText);
+    // A document value is made into text once for as long as the column keeps showing it.
+    if (column.shownRef != ref) {
+        column.shown.assign(source->GetTokenView(static_cast<int>(ref)));
+        column.shownRef = ref;
+    }
+    return column.shown.c_str();
+}
+
 std::uint32_t ResultTable::StoreText(std::string_view value) {
     const std::size_t at = texts.Size();
-    if (at + value.size() + 1 > std::numeric_limits<std::uint32_t>::max())
+    if (at + value.size() + 1 > copiedText)
         throw std::bad_alloc();
     if (at + value.size() + 1 > texts.Capacity())
         texts.Reserve(std::max(texts.Capacity() * 2, at + value.size() + 1 + 4096));
@@ -142,16 +172,16 @@ std::size_t ResultTable::EntriesUpTo(const TableColumn &column, int row) {
 const char *ResultTable::OwnValue(const TableColumn &column, int row) const {
     const std::size_t upTo = EntriesUpTo(column, row);
     if (upTo > 0 && column.entries[upTo - 1].row == row)
-        return Text(column.entries[upTo - 1].text);
+        return Text(column, column.entries[upTo - 1].ref);
     return "";
 }
 
 // The nearest non-empty value: the last one at or before the row, else the first one after it.
 const char *ResultTable::Nearest(const TableColumn &column, std::size_t upTo) const {
     if (upTo > 0)
-        return Text(column.entries[upTo - 1].text);
+        return Text(column, column.entries[upTo - 1].ref);
     if (column.entries.Size() > 0)
-        return Text(column.entries[0].text);
+        return Text(column, column.entries[0].ref);
     return nullptr;
 }
 
@@ -185,9 +215,9 @@ void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
         while (walk.seen < walk.size && walk.entries[walk.seen].row <= row)
             ++walk.seen;
         if (walk.seen > 0 && (walk.useAny || walk.entries[walk.seen - 1].row == row))
-            return Text(walk.entries[walk.seen - 1].text);
+            return Text(*walk.column, walk.entries[walk.seen - 1].ref);
         if (walk.useAny)
-            return walk.size > 0 ? Text(walk.entries[0].text) : nullptr;
+            return walk.size > 0 ? Text(*walk.column, walk.entries[0].ref) : nullptr;
         return "";
     };
 

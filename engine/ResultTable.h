@@ -11,6 +11,7 @@
 
 namespace nxedi {
 
+class EdiDocument;
 class EventSink;
 class OutputAdapter;
 class TableMappings;
@@ -49,10 +50,12 @@ public:
     //! Whether the row `row` (the table's current row) has received a value.
     bool HasValue(int row) const { return row >= 0 && lastSetRow == row; }
 
-    //! One stored value: its row and where its NUL-terminated text starts in the table's text store.
+    //! One stored value: its row and where its text is. A reference with the top bit set is an offset into the
+    //! table's own text store (NUL-terminated); otherwise it is a token of the source document, whose bytes are
+    //! the value as written.
     struct Entry {
         std::int32_t row;
-        std::uint32_t text;
+        std::uint32_t ref;
     };
 
 private:
@@ -64,6 +67,8 @@ private:
     int usage = 1;
     int lastSetRow = -1;          //!< the last row that received a value, empty or not
     MappedArray<Entry> entries;   //!< non-empty values in row order (grows without copying)
+    mutable std::uint32_t shownRef = UINT32_MAX; //!< the document value last made into text
+    mutable std::string shown;                   //!< its text, NUL-terminated
 };
 
 //! The table a run builds from a file: one column per used map field, rows cut by the key field.
@@ -86,15 +91,19 @@ public:
     //! Puts a value into the column of that name. A used field without a column yet (first met after the
     //! loop-detection window) gets its column now. Gives false when the map does not use the field.
     bool SetFieldValue(TableMappings &mappings, const std::string &name, std::string_view value, EventSink &sink);
-    //! As SetFieldValue, for a column whose position is already known (see FindColumn).
+    //! As SetFieldValue, for a column whose position is already known (see FindColumn). The value is copied.
     void SetColumnValue(int column, std::string_view value, EventSink &sink);
+    //! As SetColumnValue for a value that is token `token` of `document` as written (no line breaks): the table
+    //! keeps a reference instead of a copy, so the document must outlive the table's last read.
+    void SetColumnToken(int column, const EdiDocument &document, int token, EventSink &sink);
     //! Position of the column of that name, or -1.
     int FindColumn(std::string_view name) const;
     //! Position of the column of that name, created now when the map uses the field; -1 when it does not.
     int ColumnFor(TableMappings &mappings, const std::string &name);
 
     //! The value of a cell: for a repeat column the nearest non-empty value (null when the column has none at
-    //! all), otherwise the row's own value or the empty text.
+    //! all), otherwise the row's own value or the empty text. The text stays valid until the next read of the
+    //! same column.
     const char *CellValue(int column, int row) const;
     //! Writes the table through the adapter, then shows every written column and cell to the sink.
     void Write(OutputAdapter &adapter, EventSink &sink);
@@ -103,13 +112,19 @@ public:
     int GetColumnCount() const { return static_cast<int>(columns.size()); }
     const TableColumn &GetColumn(int column) const { return *columns[static_cast<std::size_t>(column)]; }
     const std::string &GetKeyName() const { return keyName; }
+    //! Values stored for a column, and bytes of stored text (for measurements).
+    std::size_t EntryCount(int column) const { return columns[static_cast<std::size_t>(column)]->entries.Size(); }
+    std::size_t TextBytes() const { return texts.Size(); }
     int GetLoopFieldCount() const { return static_cast<int>(loopFields.size()); }
     const TableLoopField &GetLoopField(int i) const { return *loopFields[static_cast<std::size_t>(i)]; }
 
 private:
     int AddColumn(const std::string &segmentName, const std::string &name, int usage, bool useAny);
+    //! Puts a value into the current row of a column; `ref` is kept only for a non-empty value.
+    void Place(int column, std::string_view value, std::uint32_t ref, EventSink &sink);
     std::uint32_t StoreText(std::string_view value);
-    const char *Text(std::uint32_t at) const { return texts.Data() + at; }
+    //! The NUL-terminated text of a stored value.
+    const char *Text(const TableColumn &column, std::uint32_t ref) const;
     //! The stored value of a row, or null when the row holds none.
     const char *OwnValue(const TableColumn &column, int row) const;
     //! The nearest value as seen from a row that has `upTo` entries at or before it, or null.
@@ -123,7 +138,8 @@ private:
     int rowCount = 0;
     std::string keyName;
     int keyColumn = -1;
-    MappedArray<char> texts; //!< every stored value, NUL-terminated, one after another
+    MappedArray<char> texts; //!< every copied value, NUL-terminated, one after another
+    const EdiDocument *source = nullptr; //!< the document that referenced values come from
 };
 
 } // namespace nxedi

@@ -30,6 +30,12 @@ public:
     //! Component m of element n; empty text when there is no such component.
     std::string GetSubElement(int n, int m) const;
 
+    //! Token index of element n, or -1 outside [0, count).
+    int GetElementToken(int n) const { return ElementToken(n); }
+    //! Token index of component m of element n, or -1 when there is no such component.
+    int GetSubElementToken(int n, int m) const {
+        return m >= 0 && m < GetSubElementCount(n) ? ElementToken(n) + 1 + m : -1;
+    }
     //! Raw bytes of element n, line breaks included; empty outside [0, count).
     std::string_view GetElementView(int n) const;
     //! Raw bytes of component m of element n.

@@ -189,7 +189,8 @@ TableTransfer::TagInfo &TableTransfer::InfoFor(std::string_view tag) {
 }
 
 // Both passes look at a segment the same way: every non-empty element, or every component of an element with
-// components, gets a column name and a translated value; visit(slot, value) runs for the fields the map uses.
+// components, gets a column name and a translated value; visit(slot, value, token) runs for the fields the map
+// uses, with the value's token when the value is the token's text as written, else -1.
 // Names depend only on the tag, the label and the position, so they are worked out once per kind of segment.
 template <typename Visit>
 void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit) {
@@ -218,6 +219,8 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         }
     }
 
+    // Values as written are handed over with their token, so the table can refer to them instead of copying.
+    const bool asWritten = !document.HasLineBreaksInSegments();
     for (int e = 0; e < cursor.GetElementCount(); ++e) {
         const std::string_view element = CleanView(document, cursor.GetElementView(e), scratch);
         if (element.empty())
@@ -228,9 +231,9 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             if (!slot.used)
                 continue;
             if (slot.hasCodes && dictionary.FindDefinition(translated, slot.elementId, element))
-                visit(slot, std::string_view(translated));
+                visit(slot, std::string_view(translated), -1);
             else
-                visit(slot, element);
+                visit(slot, element, asWritten ? cursor.GetElementToken(e) : -1);
             continue;
         }
         for (int s = 0; s < components; ++s) {
@@ -239,9 +242,9 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
                 continue;
             const std::string_view value = CleanView(document, cursor.GetSubElementView(e, s), scratch);
             if (slot.hasCodes && dictionary.FindDefinition(translated, slot.componentId, value))
-                visit(slot, std::string_view(translated));
+                visit(slot, std::string_view(translated), -1);
             else
-                visit(slot, value);
+                visit(slot, value, asWritten ? cursor.GetSubElementToken(e, s) : -1);
         }
     }
 }
@@ -275,7 +278,8 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
         if (++segments > loopDetectionSegments)
             break;
         CheckProgress(ticks, 0, sink);
-        WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view) { table.AddLoopOccurrence(slot.name); });
+        WalkFields(cursor, mappings,
+                   [&](FieldSlot &slot, std::string_view, int) { table.AddLoopOccurrence(slot.name); });
     }
 }
 
@@ -291,14 +295,18 @@ void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, Ta
     while (cursor.Next()) {
         ++segments;
         CheckProgress(ticks, segments, sink);
-        WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value) {
+        WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value, int token) {
             if (slot.field == nullptr)
                 slot.field = mappings.FindField(slot.name);
             if (slot.field != nullptr)
                 slot.field->IncrementCount();
             if (slot.column < 0)
                 slot.column = table.ColumnFor(mappings, slot.name);
-            if (slot.column >= 0)
+            if (slot.column < 0)
+                return;
+            if (token >= 0)
+                table.SetColumnToken(slot.column, document, token, sink);
+            else
                 table.SetColumnValue(slot.column, value, sink);
         });
     }

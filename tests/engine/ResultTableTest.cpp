@@ -1,3 +1,4 @@
+#include "EdiTestSupport.h"
 #include "RecordingSink.h"
 
 #include "common/TempFolder.h"
@@ -154,6 +155,26 @@ TEST(ResultTableRows, LateFieldGetsAColumn) {
     EXPECT_TRUE(table.SetFieldValue(map.mappings, "Late", "x", sink));
     ASSERT_EQ(table.GetColumnCount(), 2);
     EXPECT_EQ(Cells(table), (std::vector<std::string>{"1|", "2|x"}));
+}
+
+// Values taken as written are kept as references into their document; a value of another document is copied,
+// so it survives that document.
+TEST(ResultTableRows, ValuesByReferenceAndByCopy) {
+    MapFixture map({"K", "V"}, {"V"});
+    ResultTable table;
+    RecordingSink sink;
+    table.AddLoopOccurrence("K");
+    table.BuildColumns(map.mappings, sink);
+    auto document = parvolin::test::ParseText("UNB+first+second'");
+    table.SetColumnToken(0, *document, 2, sink); // "first"
+    table.SetColumnToken(1, *document, 3, sink); // "second"
+    {
+        auto other = parvolin::test::ParseText("UNB+third'");
+        table.SetColumnToken(0, *other, 2, sink); // starts row 1, copied
+    }
+    table.SetColumnValue(1, "copied", sink);
+    EXPECT_EQ(Cells(table), (std::vector<std::string>{"first|second", "third|copied"}));
+    EXPECT_EQ(sink.debugMessages.front(), "Key field: K = [first]");
 }
 
 //! Records adapter calls as text.
