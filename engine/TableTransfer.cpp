@@ -171,6 +171,23 @@ TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const std::st
 }
 
 TableTransfer::TagInfo &TableTransfer::InfoFor(std::string_view tag) {
+    ShortTag *cached = nullptr;
+    if (!tag.empty() && tag.size() <= 3) {
+        std::uint32_t key = static_cast<std::uint32_t>(tag.size()) << 24;
+        for (std::size_t i = 0; i < tag.size(); ++i)
+            key |= static_cast<std::uint32_t>(static_cast<unsigned char>(tag[i])) << (8 * i);
+        cached = &shortTags[(key * 2654435761u) >> 24];
+        if (cached->info != nullptr && cached->key == key)
+            return *cached->info;
+        cached->key = key;
+    }
+    TagInfo &info = LookUpTag(tag);
+    if (cached != nullptr)
+        cached->info = &info;
+    return info;
+}
+
+TableTransfer::TagInfo &TableTransfer::LookUpTag(std::string_view tag) {
     auto found = tags.find(tag);
     if (found != tags.end())
         return *found->second;
@@ -268,7 +285,9 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
     else
         mappings.LoadByName(mapName);
     sink.OnDebugMessage(afterLoadMap);
-    tags.clear(); // names and map decisions belong to the map just loaded
+    // Names and map decisions belong to the map just loaded.
+    tags.clear();
+    shortTags.fill({});
 
     nxsl::Connection dictionaryDatabase(dictionaryPath);
     cursorDocument = &document;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +72,7 @@ private:
     //! Walks the fields of the cursor's segment, calling visit(slot, value) for each used field.
     template <typename Visit> void WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit);
     TagInfo &InfoFor(std::string_view tag);
+    TagInfo &LookUpTag(std::string_view tag);
     FieldSlot &Slot(SegmentShape &shape, const std::string &tag, const std::string &label, int element,
                     int component, TableMappings &mappings);
     void CheckProgress(int &ticks, int position, EventSink &sink) const;
@@ -81,6 +84,12 @@ private:
     //! What the dictionary says of each segment tag, and the names and map decisions per tag and label, so
     //! that each field's name is built once per run.
     std::unordered_map<std::string, std::unique_ptr<TagInfo>, TextHash, std::equal_to<>> tags;
+    //! Short tags (up to three bytes, as nearly all are) packed into a number, for a lookup without hashing text.
+    struct ShortTag {
+        std::uint32_t key = 0;
+        TagInfo *info = nullptr;
+    };
+    std::array<ShortTag, 256> shortTags{};
 };
 
 } // namespace nxedi
