@@ -1,8 +1,10 @@
 // Any bytes either load as an interchange or fail with the reader's exception; a loaded document's tokens
-// stay inside the bytes and every cursor read stays inside its segment.
+// stay inside the bytes and every cursor read stays inside its segment. Envelope validation of a loaded
+// document never throws and prints every finding.
 #include "engine/EdiDocument.h"
 #include "engine/ExceptionEdi.h"
 #include "engine/SegmentCursor.h"
+#include "engine/ValidationMessageList.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,5 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
     seen += document.GetIdentity().size();
+    nxedi::ValidationMessageList findings;
+    document.Validate(findings);
+    for (const nxedi::ValidationMessage &finding : findings) {
+        if (finding.GetSeverity() != nxedi::ValidationSeverity::Error || finding.GetSegmentIndex() < 0 ||
+            finding.GetSegmentIndex() >= document.GetTokenCount() ||
+            document.GetTokenKind(finding.GetSegmentIndex()) != nxedi::EdiTokenKind::Segment)
+            std::abort();
+        seen += finding.Format().size();
+    }
     return seen == static_cast<std::size_t>(-1);
 }
