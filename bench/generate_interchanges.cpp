@@ -28,7 +28,8 @@ void X12Set(std::string &out, long set, int lines) {
     Add(out, "N4*Springfield*IL*62701*US~\n"), ++segments;
     for (int line = 1; line <= lines; ++line) {
         Add(out, "PO1*%d*%d*EA*%d.%02d**VP*VP-%06ld-%d*UP*0%011ld~\n", line, line * 3 % 50 + 1, line % 90 + 1,
-            line % 100, set % 100000, line, set * 31 + line), ++segments;
+            line % 100, set % 100000, line, set * 31 + line),
+            ++segments;
         Add(out, "PID*F****Article %d of order %ld~\n", line, set), ++segments;
     }
     Add(out, "CTT*%d~\n", lines), ++segments;
@@ -43,8 +44,8 @@ void EdifactMessage(std::string &out, long message, int lines) {
     Add(out, "DTM+137:20240315:102'\n"), ++segments;
     Add(out, "DTM+2:20240401:102'\n"), ++segments;
     Add(out, "NAD+BY+5412345000013::9'\n"), ++segments;
-    Add(out, "NAD+DP+5412345%06ld::9++Store %ld?+1+Main Street+Springfield++62701+US'\n", message % 500,
-        message % 500), ++segments;
+    Add(out, "NAD+DP+5412345%06ld::9++Store %ld?+1+Main Street+Springfield++62701+US'\n", message % 500, message % 500),
+        ++segments;
     for (int line = 1; line <= lines; ++line) {
         Add(out, "LIN+%d++%013ld:SRS'\n", line, 4000000000000L + message * 31 + line), ++segments;
         Add(out, "IMD+F++:::Article %d of order %ld'\n", line, message), ++segments;
@@ -81,7 +82,8 @@ int main(int argc, char **argv) {
     };
     // Header and trailer are small; the body stops once the target size is reached.
     if (x12) {
-        out += "ISA*00*          *00*          *ZZ*BENCHSENDER    *ZZ*BENCHRECEIVER  *240315*1200*U*00401*000000001*0*P*>~\n";
+        out += "ISA*00*          *00*          *ZZ*BENCHSENDER    *ZZ*BENCHRECEIVER  "
+               "*240315*1200*U*00401*000000001*0*P*>~\n";
         out += "GS*PO*BENCHSENDER*BENCHRECEIVER*20240315*1200*1*X*004010~\n";
     } else {
         out += "UNA:+.? '\n";

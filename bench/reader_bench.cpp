@@ -25,7 +25,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 //! Reads and walks one file, taking every tag, element and component as the translation does (views into
 //! the loaded bytes); prints seconds, bytes, values seen and peak resident kilobytes.

@@ -1,9 +1,9 @@
 #include "engine/EdiDocument.h"
 
+#include "common/SValidate.h"
 #include "engine/ExceptionEdi.h"
 #include "engine/ReaderMessages.h"
 #include "engine/SegmentCursor.h"
-#include "common/SValidate.h"
 
 #include <algorithm>
 #include <array>
@@ -33,7 +33,9 @@ constexpr unsigned char edifactRelease = '?';
 // Byte classes while splitting. A byte that is several delimiters at once counts as the strongest.
 enum ByteClass : std::uint8_t { Plain = 0, Terminator = 1, ElementSep = 2, SubElementSep = 3, LineBreak = 4 };
 
-bool IsLayoutByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsLayoutByte(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 bool StartsWith(const ByteBuffer &bytes, std::size_t pos, const char *text, std::size_t length) {
     return pos + length <= static_cast<std::size_t>(bytes.GetLength()) &&
@@ -52,7 +54,9 @@ std::array<std::uint8_t, 256> ClassTable(unsigned char terminator, unsigned char
 
 } // namespace
 
-SegmentCursor EdiDocument::GetCursor() const { return SegmentCursor(this); }
+SegmentCursor EdiDocument::GetCursor() const {
+    return SegmentCursor(this);
+}
 
 void EdiDocument::Parse() {
     tokenKinds.Clear();

@@ -35,6 +35,8 @@ void *MapPages(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_
     return region;
 }
 
-void UnmapPages(void *region, std::size_t bytes) { munmap(region, bytes); }
+void UnmapPages(void *region, std::size_t bytes) {
+    munmap(region, bytes);
+}
 
 } // namespace nxedi

@@ -92,6 +92,8 @@ template <typename T>
 void *MappedArray<T>::Remap(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes) {
     return MapPages(old, oldBytes, newBytes, mappedBytes);
 }
-template <typename T> void MappedArray<T>::Unmap(void *region, std::size_t bytes) { UnmapPages(region, bytes); }
+template <typename T> void MappedArray<T>::Unmap(void *region, std::size_t bytes) {
+    UnmapPages(region, bytes);
+}
 
 } // namespace nxedi

@@ -207,8 +207,8 @@ void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
     auto restart = [&] {
         for (int c = 0; c < columnCount; ++c) {
             const TableColumn &column = *columns[static_cast<std::size_t>(c)];
-            walks[static_cast<std::size_t>(c)] = {&column,           column.entries.Data(), column.entries.Size(), 0,
-                                                  column.IsUseAny(), column.GetUsage() == 1};
+            walks[static_cast<std::size_t>(c)] = {&column, column.entries.Data(), column.entries.Size(),
+                                                  0,       column.IsUseAny(),     column.GetUsage() == 1};
         }
     };
     auto cell = [&](Walk &walk, int row) -> const char * {

@@ -65,8 +65,8 @@ private:
     std::string name;
     bool useAny = true;
     int usage = 1;
-    int lastSetRow = -1;          //!< the last row that received a value, empty or not
-    MappedArray<Entry> entries;   //!< non-empty values in row order (grows without copying)
+    int lastSetRow = -1;                         //!< the last row that received a value, empty or not
+    MappedArray<Entry> entries;                  //!< non-empty values in row order (grows without copying)
     mutable std::uint32_t shownRef = UINT32_MAX; //!< the document value last made into text
     mutable std::string shown;                   //!< its text, NUL-terminated
 };
@@ -132,13 +132,13 @@ private:
     static std::size_t EntriesUpTo(const TableColumn &column, int row);
 
     std::vector<std::unique_ptr<TableColumn>> columns;
-    std::unordered_map<std::string, int> columnIndex;          //!< name -> first column of that name
-    std::vector<std::unique_ptr<TableLoopField>> loopFields;  //!< in order of first occurrence
-    std::unordered_map<std::string, std::size_t> loopIndex;    //!< name -> its candidate
+    std::unordered_map<std::string, int> columnIndex;        //!< name -> first column of that name
+    std::vector<std::unique_ptr<TableLoopField>> loopFields; //!< in order of first occurrence
+    std::unordered_map<std::string, std::size_t> loopIndex;  //!< name -> its candidate
     int rowCount = 0;
     std::string keyName;
     int keyColumn = -1;
-    MappedArray<char> texts; //!< every copied value, NUL-terminated, one after another
+    MappedArray<char> texts;             //!< every copied value, NUL-terminated, one after another
     const EdiDocument *source = nullptr; //!< the document that referenced values come from
 };
 

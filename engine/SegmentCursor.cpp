@@ -33,9 +33,13 @@ bool SegmentCursor::Next() {
     return true;
 }
 
-std::string SegmentCursor::GetTag() const { return document->GetTokenText(index + 1); }
+std::string SegmentCursor::GetTag() const {
+    return document->GetTokenText(index + 1);
+}
 
-std::string SegmentCursor::GetText() const { return document->GetTokenText(index); }
+std::string SegmentCursor::GetText() const {
+    return document->GetTokenText(index);
+}
 
 int SegmentCursor::ElementToken(int n) const {
     if (n < 0 || n >= elementCount)

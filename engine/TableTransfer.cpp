@@ -68,10 +68,10 @@ struct TableTransfer::SegmentShape {
 //! One segment tag: its label when no code names it, the elements whose codes may name it, and its shapes.
 struct TableTransfer::TagInfo {
     std::string tag;
-    std::string defaultLabel;                               //!< the dictionary's segment name, else the tag
-    std::array<std::string, labelElements> qualifierIds;    //!< element ids of the first elements
-    std::array<bool, labelElements> mayQualify{};           //!< whether a code of that element can name the segment
-    SegmentShape defaultShape;                              //!< fields when the default label applies
+    std::string defaultLabel;                            //!< the dictionary's segment name, else the tag
+    std::array<std::string, labelElements> qualifierIds; //!< element ids of the first elements
+    std::array<bool, labelElements> mayQualify{};        //!< whether a code of that element can name the segment
+    SegmentShape defaultShape;                           //!< fields when the default label applies
     std::unordered_map<std::string, std::unique_ptr<SegmentShape>> codedShapes; //!< fields per code label
 };
 
@@ -198,8 +198,9 @@ TableTransfer::TagInfo &TableTransfer::LookUpTag(std::string_view tag) {
     if (!IsX12Envelope(tag)) {
         for (int p = 0; p < labelElements; ++p) {
             std::string name;
-            info->mayQualify[p] = dictionary.FindElement(info->qualifierIds[p], name, info->tag, p + 1, standardNumber) &&
-                                  dictionary.HasCodesFor(info->qualifierIds[p]);
+            info->mayQualify[p] =
+                dictionary.FindElement(info->qualifierIds[p], name, info->tag, p + 1, standardNumber) &&
+                dictionary.HasCodesFor(info->qualifierIds[p]);
         }
     }
     return *tags.emplace(info->tag, std::move(info)).first->second;
@@ -302,8 +303,8 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
     }
 }
 
-void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
-                             EventSink &sink, const std::string &) {
+void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink,
+                             const std::string &) {
     mappings.ResetCurrentCounts();
     SegmentCursor cursor = document.GetCursor();
     nxsl::Connection dictionaryDatabase(dictionaryPath);

@@ -73,8 +73,8 @@ private:
     template <typename Visit> void WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit);
     TagInfo &InfoFor(std::string_view tag);
     TagInfo &LookUpTag(std::string_view tag);
-    FieldSlot &Slot(SegmentShape &shape, const std::string &tag, const std::string &label, int element,
-                    int component, TableMappings &mappings);
+    FieldSlot &Slot(SegmentShape &shape, const std::string &tag, const std::string &label, int element, int component,
+                    TableMappings &mappings);
     void CheckProgress(int &ticks, int position, EventSink &sink) const;
 
     std::string dictionaryPath;

@@ -54,19 +54,19 @@ INSTANTIATE_TEST_SUITE_P(
     Reader, X12Delimiters,
     ::testing::Values(
         X12DelimiterCase{"GsRightAfterHeader", IsaHeader() + Body(), '*', ':', '~', isaGsSt},
-        X12DelimiterCase{"CrLfAfterTerminators", IsaHeader() + "\r\n" + "GS*PO*S*R~\r\nST*850*0001~\r\n", '*', ':',
-                         '~', isaGsSt},
+        X12DelimiterCase{"CrLfAfterTerminators", IsaHeader() + "\r\n" + "GS*PO*S*R~\r\nST*850*0001~\r\n", '*', ':', '~',
+                         isaGsSt},
         X12DelimiterCase{"LineFeedIsTheTerminator", IsaHeader("SENDER", '*', ':', '\n') + Body('*', '\n'), '*', ':',
                          '\n', isaGsSt},
         X12DelimiterCase{"CrLfPairTerminates", IsaHeader("SENDER", '*', ':', '\r') + "\nGS*PO*S*R\r\nST*850*0001\r\n",
                          '*', ':', '\r', isaGsSt},
         X12DelimiterCase{"SenderContainsGS", IsaHeader("GSHOP") + Body(), '*', ':', '~', isaGsSt},
-        X12DelimiterCase{"FieldsNotPadded",
-                         "ISA*00**00**ZZ*S*ZZ*R*101127*1719*U*00400*1*0*P*>|GS*PO*S*R|ST*850*1|", '*', '>', '|',
-                         isaGsSt},
+        X12DelimiterCase{"FieldsNotPadded", "ISA*00**00**ZZ*S*ZZ*R*101127*1719*U*00400*1*0*P*>|GS*PO*S*R|ST*850*1|",
+                         '*', '>', '|', isaGsSt},
         X12DelimiterCase{"OtherSeparators", IsaHeader("SENDER", '^', '\\', '\'') + Body('^', '\''), '^', '\\', '\'',
                          isaGsSt},
-        X12DelimiterCase{"ByteOrderMarkFirst", std::string("\xEF\xBB\xBF").append(IsaHeader()).append(Body()), '*', ':', '~', isaGsSt},
+        X12DelimiterCase{"ByteOrderMarkFirst", std::string("\xEF\xBB\xBF").append(IsaHeader()).append(Body()), '*', ':',
+                         '~', isaGsSt},
         X12DelimiterCase{"IndentedSegments", IsaHeader() + "\n\tGS*PO*S*R~\n  ST*850*0001~  \n", '*', ':', '~',
                          isaGsSt},
         X12DelimiterCase{"IsaAndUnbMeansX12", IsaHeader("UNB") + Body(), '*', ':', '~', isaGsSt}),
@@ -77,10 +77,10 @@ TEST(Reader, RefusesWhatItCannotSplit) {
     const std::vector<std::string> refused = {
         "",
         "hello world",
-        "ISA*00*00*ZZ*SENDER~GS*PO~",              // fewer than 16 element separators
+        "ISA*00*00*ZZ*SENDER~GS*PO~",                 // fewer than 16 element separators
         std::string(101, 'x') + "ISA*" + IsaHeader(), // ISA beyond the first 100 bytes
-        std::string(100, ' ') + "UNB+UNOC:3'",     // UNB beyond the first 100 bytes
-        "ISA",                                     // nothing after the tag
+        std::string(100, ' ') + "UNB+UNOC:3'",        // UNB beyond the first 100 bytes
+        "ISA",                                        // nothing after the tag
     };
     for (const auto &text : refused) {
         try {
@@ -116,16 +116,36 @@ TEST_P(EdifactDelimiters, DefaultOrDeclared) {
 INSTANTIATE_TEST_SUITE_P(
     Reader, EdifactDelimiters,
     ::testing::Values(
-        EdifactCase{"Defaults", "UNB+UNOC:3+S'UNH+1+ORDERS:D:01B:UN'", '\'', '+', ':', '?',
+        EdifactCase{"Defaults",
+                    "UNB+UNOC:3+S'UNH+1+ORDERS:D:01B:UN'",
+                    '\'',
+                    '+',
+                    ':',
+                    '?',
                     {"UNB|UNOC:3|S", "UNH|1|ORDERS:D:01B:UN"}},
-        EdifactCase{"AdviceWithDefaults", "UNA:+.? 'UNB+UNOC:3+S'UNH+1+X'", '\'', '+', ':', '?',
+        EdifactCase{"AdviceWithDefaults",
+                    "UNA:+.? 'UNB+UNOC:3+S'UNH+1+X'",
+                    '\'',
+                    '+',
+                    ':',
+                    '?',
                     {"UNA", "UNB|UNOC:3|S", "UNH|1|X"}},
-        EdifactCase{"AdviceWithOthers", "UNA|*.# ~\nUNB*UNOC|3*S~UNH*1*A#*B~", '~', '*', '|', '#',
+        EdifactCase{"AdviceWithOthers",
+                    "UNA|*.# ~\nUNB*UNOC|3*S~UNH*1*A#*B~",
+                    '~',
+                    '*',
+                    '|',
+                    '#',
                     {"UNA", "UNB|UNOC|3|S", "UNH|1|A#*B"}},
-        EdifactCase{"AdviceWithoutRelease", "UNA:+.  'UNB+S'UNH+1?+2'", '\'', '+', ':', '\0',
-                    {"UNA", "UNB|S", "UNH|1?|2"}},
+        EdifactCase{
+            "AdviceWithoutRelease", "UNA:+.  'UNB+S'UNH+1?+2'", '\'', '+', ':', '\0', {"UNA", "UNB|S", "UNH|1?|2"}},
         // Only the byte right before a delimiter is looked at: after ?? the plus still counts as released.
-        EdifactCase{"ReleasedDelimitersStayInTheText", "UNB+S'FTX+A?'B+C??+D?:E'", '\'', '+', ':', '?',
+        EdifactCase{"ReleasedDelimitersStayInTheText",
+                    "UNB+S'FTX+A?'B+C??+D?:E'",
+                    '\'',
+                    '+',
+                    ':',
+                    '?',
                     {"UNB|S", "FTX|A?'B|C??+D?:E"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -136,8 +156,7 @@ TEST(Reader, ConcatenatedInterchangesKeepTheirOwnDelimiters) {
     EXPECT_EQ(Elements(*x12)[5], "GS|PO|S|R");
     EXPECT_EQ(Elements(*x12)[6], "ST|850|0002");
     auto edifact = ParseText("UNA:+.? 'UNB+A'UNZ+1'\nUNA|*.# ~UNB*B|C~UNZ*1~");
-    EXPECT_EQ(Elements(*edifact),
-              (std::vector<std::string>{"UNA", "UNB|A", "UNZ|1", "UNA", "UNB|B|C", "UNZ|1"}));
+    EXPECT_EQ(Elements(*edifact), (std::vector<std::string>{"UNA", "UNB|A", "UNZ|1", "UNA", "UNB|B|C", "UNZ|1"}));
 }
 
 // Segments, tags, elements and components of one small interchange, token by token.
@@ -145,7 +164,7 @@ TEST(Reader, TokensCoverEverySpanInOrder) {
     auto document = ParseText("UNB+A:B+C'X'");
     using K = EdiTokenKind;
     const std::vector<std::tuple<K, std::string>> expected = {
-        {K::Segment, "UNB+A:B+C"}, {K::Tag, "UNB"}, {K::Element, "A:B"}, {K::SubElement, "A"},
+        {K::Segment, "UNB+A:B+C"}, {K::Tag, "UNB"},   {K::Element, "A:B"}, {K::SubElement, "A"},
         {K::SubElement, "B"},      {K::Element, "C"}, {K::Segment, "X"},   {K::Tag, "X"}};
     ASSERT_EQ(document->GetTokenCount(), static_cast<int>(expected.size()));
     for (int i = 0; i < document->GetTokenCount(); ++i) {
@@ -167,11 +186,11 @@ TEST(Reader, SegmentBoundaries) {
     const std::vector<Case> cases = {
         {"UNB+A''UNZ+1'", {"UNB|A", "", "UNZ|1"}, 2},
         {"UNB+A'UNS'UNZ+1'", {"UNB|A", "UNS", "UNZ|1"}, 2},
-        {"UNB+A'UNZ+1", {"UNB|A", "UNZ|1"}, 2},           // no terminator after the last segment
-        {"UNB+A'UNZ+1'\r\n  \n", {"UNB|A", "UNZ|1"}, 2},  // only layout after the last terminator
-        {"UNB+A'\n\x1a", {"UNB|A", "\x1a"}, 1},           // anything else forms a last segment
-        {"UNB+A\r\n+B'", {"UNB|A|B"}, 1},                 // a wrapped segment reads as one line
-        {"'UNB+A'", {"'UNB|A"}, 1},                       // the first byte never terminates
+        {"UNB+A'UNZ+1", {"UNB|A", "UNZ|1"}, 2},          // no terminator after the last segment
+        {"UNB+A'UNZ+1'\r\n  \n", {"UNB|A", "UNZ|1"}, 2}, // only layout after the last terminator
+        {"UNB+A'\n\x1a", {"UNB|A", "\x1a"}, 1},          // anything else forms a last segment
+        {"UNB+A\r\n+B'", {"UNB|A|B"}, 1},                // a wrapped segment reads as one line
+        {"'UNB+A'", {"'UNB|A"}, 1},                      // the first byte never terminates
     };
     for (const auto &c : cases) {
         auto document = ParseText(c.text);

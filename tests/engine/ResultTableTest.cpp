@@ -136,8 +136,8 @@ TEST(ResultTableRows, RepeatColumnsShowTheNearestValue) {
             table.SetFieldValue(map.mappings, "N", "n2", sink);
         }
     }
-    EXPECT_EQ(Cells(table), (std::vector<std::string>{"0|r2||<null>", "1|r2||<null>", "2|r2|n2|<null>",
-                                                      "3|r2||<null>"}));
+    EXPECT_EQ(Cells(table),
+              (std::vector<std::string>{"0|r2||<null>", "1|r2||<null>", "2|r2|n2|<null>", "3|r2||<null>"}));
     EXPECT_TRUE(sink.debugMessages.empty());
 }
 
@@ -210,12 +210,12 @@ TEST(ResultTableWrite, CallingOrder) {
         RecordingAdapter adapter(folder / "out", vertical);
         table.Write(adapter, sink);
         adapter.Close();
-        const std::vector<std::string> horizontal = {"document", "name 0 K",  "name 1 V",    "begin 0",
+        const std::vector<std::string> horizontal = {"document",    "name 0 K",    "name 1 V", "begin 0",
                                                      "value 0,0 1", "value 1,0 v", "end 0",    "begin 1",
-                                                     "value 0,1 2", "value 1,1 ", "end 1",     "/document"};
-        const std::vector<std::string> verticalCalls = {"document",    "name 0 K",    "begin 0",     "value 0,0 1",
-                                                        "value 0,1 2", "end 1",       "name 1 V",    "begin 1",
-                                                        "value 1,0 v", "value 1,1 ", "end 2",       "/document"};
+                                                     "value 0,1 2", "value 1,1 ",  "end 1",    "/document"};
+        const std::vector<std::string> verticalCalls = {"document",    "name 0 K",   "begin 0",  "value 0,0 1",
+                                                        "value 0,1 2", "end 1",      "name 1 V", "begin 1",
+                                                        "value 1,0 v", "value 1,1 ", "end 2",    "/document"};
         EXPECT_EQ(adapter.calls, vertical ? verticalCalls : horizontal);
         EXPECT_EQ(sink.columns, (std::vector<std::string>{"0:SEG:K", "1:SEG:V"}));
         EXPECT_EQ(sink.cells, (std::vector<std::string>{"0,0=1", "0,1=v", "1,0=2", "1,1="}));

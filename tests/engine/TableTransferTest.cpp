@@ -83,7 +83,9 @@ public:
     nxedi::TransDefinitions dictionary;
 };
 
-std::string X12(const std::string &body) { return IsaHeader("ACME", '*', '>', '~') + "GS*PO*A*B~ST*850*1~" + body + "SE*3*1~GE*1*1~IEA*1*1~"; }
+std::string X12(const std::string &body) {
+    return IsaHeader("ACME", '*', '>', '~') + "GS*PO*A*B~ST*850*1~" + body + "SE*3*1~GE*1*1~IEA*1*1~";
+}
 
 // Without a dictionary a column is named by tag and the element's position written twice; components add
 // "_" and their position; empty elements give nothing, empty components an empty value.
@@ -91,8 +93,8 @@ TEST(ColumnNaming, FromTagsAndPositions) {
     Translation translation;
     const auto result = translation.Run(X12("N1*ST*ACME~REF*DP**x*y~PO1*1*A>RED*B>~"));
     EXPECT_EQ(result.columns,
-              (std::vector<std::string>{"N1:N1_11", "N1:N1_22", "REF:REF_11", "REF:REF_33", "REF:REF_44",
-                                        "PO1:PO1_11", "PO1:PO1_22_1", "PO1:PO1_22_2", "PO1:PO1_33_1", "PO1:PO1_33_2"}));
+              (std::vector<std::string>{"N1:N1_11", "N1:N1_22", "REF:REF_11", "REF:REF_33", "REF:REF_44", "PO1:PO1_11",
+                                        "PO1:PO1_22_1", "PO1:PO1_22_2", "PO1:PO1_33_1", "PO1:PO1_33_2"}));
     // The empty component is stored as empty text; a repeat column without any other value shows null.
     EXPECT_EQ(result.rows, (std::vector<std::string>{"ST|ACME|DP|x|y|1|A|RED|B|<null>"}));
 }
@@ -122,11 +124,11 @@ TEST(ColumnNaming, FromTheDictionary) {
         "N1:Ship To_Name22",
         "N1:P.O. Buyer_Entity Identifier Code11", // , / % \ > < " ( ) ' are removed from names
         "N1:P.O. Buyer_Name22",
-        "REF:Reference_Reference Qualifier11",    // a code in the fourth element does not label
+        "REF:Reference_Reference Qualifier11", // a code in the fourth element does not label
         "REF:Reference_Reference22",
         "REF:Reference_Description33",
         "REF:Reference_Late Code44",
-        "BEG:BEG_11",                             // the segment name of the other standard is not used
+        "BEG:BEG_11", // the segment name of the other standard is not used
         "PO1:PO1_11",
         "PO1:PO1_Unit Basis22_1",
         "PO1:PO1_Unit Basis22_2",
@@ -191,7 +193,8 @@ TEST(TableTransfer, FieldsAfterTheDetectionWindow) {
     RecordingSink first(false);
     const auto before = translation.Run(text, first);
     EXPECT_EQ(before.columns, (std::vector<std::string>{"LIN:LIN_11", "MSG:MSG_11"}));
-    EXPECT_EQ(first.messages[0], "Map: [ 850 - ACME ]. Total  segments: [ 354 ]. Total output blocks or lines: [ 347 ].");
+    EXPECT_EQ(first.messages[0],
+              "Map: [ 850 - ACME ]. Total  segments: [ 354 ]. Total output blocks or lines: [ 347 ].");
     RecordingSink second(false);
     const auto after = translation.Run(text, second);
     EXPECT_EQ(after.columns, before.columns);
