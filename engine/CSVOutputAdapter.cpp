@@ -41,16 +41,22 @@ void CSVOutputAdapter::WriteValue(int column, int /*row*/, std::string_view /*na
     if (IsVertical() || column != firstColumn) {
         Write(',');
     }
-    if (value != nullptr) {
-        // One pass over the value: copy it, doubling quotes, until its terminating NUL.
-        Write('"');
-        for (const char *c = value; *c != '\0'; ++c) {
+    if (value == nullptr)
+        return;
+    // Room for the worst case (every byte a quote) lets the value be copied with local pointers in one pass.
+    const std::size_t length = std::strlen(value);
+    if (char *out = Room(2 * length + 2)) {
+        *out++ = '"';
+        for (const char *c = value; c != value + length; ++c) {
             if (*c == '"')
-                Write('"');
-            Write(*c);
+                *out++ = '"';
+            *out++ = *c;
         }
-        Write('"');
+        *out++ = '"';
+        Commit(out);
+        return;
     }
+    WriteQuoted(std::string_view(value, length));
 }
 
 void CSVOutputAdapter::BeginLine(int line) {

@@ -81,6 +81,19 @@ protected:
         }
     }
 
+    //! Room for `count` more bytes in the buffer, written out first when needed; null when `count` exceeds what
+    //! the buffer can ever hold (write through Write instead). Fill it, then call Commit with the end reached.
+    char *Room(std::size_t count) {
+        if (count > capacity - used) {
+            if (closed || count > capacity)
+                return nullptr;
+            FlushBuffer();
+        }
+        return buffer.get() + used;
+    }
+    //! Takes the bytes written into the room that Room gave, up to `end`.
+    void Commit(const char *end) { used = static_cast<std::size_t>(end - buffer.get()); }
+
 private:
     //! Writes the buffer out and then `bytes`, directly when they would not fit into an empty buffer.
     void WriteThrough(std::string_view bytes);

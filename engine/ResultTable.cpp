@@ -104,7 +104,17 @@ constexpr std::uint32_t copiedText = 0x80000000u;
 }
 
 void ResultTable::SetColumnValue(int position, std::string_view value, EventSink &sink) {
-    Place(position, value, value.empty() ? 0 : copiedText | StoreText(value), sink);
+    if (value.empty()) {
+        Place(position, value, 0, sink);
+        return;
+    }
+    // Copied values are mostly translated codes, which repeat row after row: a value equal to the column's last
+    // copy shares it.
+    TableColumn &column = *columns[static_cast<std::size_t>(position)];
+    const char *last = column.lastCopied != 0 ? texts.Data() + (column.lastCopied & ~copiedText) : nullptr;
+    if (last == nullptr || std::string_view(last) != value)
+        column.lastCopied = copiedText | StoreText(value);
+    Place(position, value, column.lastCopied, sink);
 }
 
 void ResultTable::SetColumnToken(int position, const EdiDocument &document, int token, EventSink &sink) {

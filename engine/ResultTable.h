@@ -67,6 +67,7 @@ private:
     int usage = 1;
     int lastSetRow = -1;                         //!< the last row that received a value, empty or not
     MappedArray<Entry> entries;                  //!< non-empty values in row order (grows without copying)
+    std::uint32_t lastCopied = 0;                //!< the value last copied into the text store, or 0
     mutable std::uint32_t shownRef = UINT32_MAX; //!< the document value last made into text
     mutable std::string shown;                   //!< its text, NUL-terminated
 };

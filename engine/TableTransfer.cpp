@@ -45,6 +45,26 @@ std::string_view CleanView(const EdiDocument &document, std::string_view raw, st
     return scratch;
 }
 
+//! The last code looked up for one element and its meaning: coded elements mostly repeat the same few codes.
+class CodeCache {
+public:
+    //! The meaning of `code` under `id`, or null; remembered for the next value.
+    const std::string *Meaning(const TransDefinitions &dictionary, const std::string &id, std::string_view code) {
+        if (!cached || lastCode != code) {
+            lastCode.assign(code);
+            found = dictionary.FindDefinition(lastMeaning, id, code);
+            cached = true;
+        }
+        return found ? &lastMeaning : nullptr;
+    }
+
+private:
+    bool cached = false;
+    bool found = false;
+    std::string lastCode;
+    std::string lastMeaning;
+};
+
 } // namespace
 
 //! Everything the walk needs to know about one field position of one kind of segment, worked out once.
@@ -56,6 +76,7 @@ struct TableTransfer::FieldSlot {
     bool hasCodes = false;          //!< whether the dictionary defines codes for the element (or component)
     std::string componentId;        //!< for a component: its dictionary id, when the dictionary knows it
     TableMapField *field = nullptr; //!< the map's field, once looked up
+    CodeCache codes;                //!< the last code of the field and its meaning
     int column = -1;                //!< the table column, once known
 };
 
@@ -71,6 +92,7 @@ struct TableTransfer::TagInfo {
     std::string defaultLabel;                            //!< the dictionary's segment name, else the tag
     std::array<std::string, labelElements> qualifierIds; //!< element ids of the first elements
     std::array<bool, labelElements> mayQualify{};        //!< whether a code of that element can name the segment
+    std::array<CodeCache, labelElements> labelCodes;     //!< the last code of each of those elements
     SegmentShape defaultShape;                           //!< fields when the default label applies
     std::unordered_map<std::string, std::unique_ptr<SegmentShape>> codedShapes; //!< fields per code label
 };
@@ -227,12 +249,14 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         if (!info.mayQualify[p])
             continue;
         const std::string_view text = CleanView(document, cursor.GetElementView(p), scratch);
-        if (!text.empty() && dictionary.FindDefinition(translated, info.qualifierIds[p], text)) {
-            auto &coded = info.codedShapes[translated];
+        const std::string *meaning =
+            text.empty() ? nullptr : info.labelCodes[p].Meaning(dictionary, info.qualifierIds[p], text);
+        if (meaning != nullptr) {
+            auto &coded = info.codedShapes[*meaning];
             if (!coded)
                 coded = std::make_unique<SegmentShape>();
             shape = coded.get();
-            label = &info.codedShapes.find(translated)->first;
+            label = &info.codedShapes.find(*meaning)->first;
             break;
         }
     }
@@ -248,8 +272,9 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             FieldSlot &slot = Slot(*shape, info.tag, *label, e, 0, mappings);
             if (!slot.used)
                 continue;
-            if (slot.hasCodes && dictionary.FindDefinition(translated, slot.elementId, element))
-                visit(slot, std::string_view(translated), -1);
+            if (const std::string *meaning =
+                    slot.hasCodes ? slot.codes.Meaning(dictionary, slot.elementId, element) : nullptr)
+                visit(slot, std::string_view(*meaning), -1);
             else
                 visit(slot, element, asWritten ? cursor.GetElementToken(e) : -1);
             continue;
@@ -259,8 +284,9 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             if (!slot.used)
                 continue;
             const std::string_view value = CleanView(document, cursor.GetSubElementView(e, s), scratch);
-            if (slot.hasCodes && dictionary.FindDefinition(translated, slot.componentId, value))
-                visit(slot, std::string_view(translated), -1);
+            if (const std::string *meaning =
+                    slot.hasCodes ? slot.codes.Meaning(dictionary, slot.componentId, value) : nullptr)
+                visit(slot, std::string_view(*meaning), -1);
             else
                 visit(slot, value, asWritten ? cursor.GetSubElementToken(e, s) : -1);
         }
