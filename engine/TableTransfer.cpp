@@ -54,9 +54,12 @@ public:
             lastCode.assign(code);
             found = dictionary.FindDefinition(lastMeaning, id, code);
             cached = true;
+            attached = nullptr;
         }
         return found ? &lastMeaning : nullptr;
     }
+    //! Something the caller keeps with the current meaning, forgotten when the code changes.
+    void *attached = nullptr;
 
 private:
     bool cached = false;
@@ -252,11 +255,17 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         const std::string *meaning =
             text.empty() ? nullptr : info.labelCodes[p].Meaning(dictionary, info.qualifierIds[p], text);
         if (meaning != nullptr) {
-            auto &coded = info.codedShapes[*meaning];
-            if (!coded)
-                coded = std::make_unique<SegmentShape>();
-            shape = coded.get();
-            label = &info.codedShapes.find(*meaning)->first;
+            // The shape of a label is kept with the code that gave it, so a repeated code needs no lookup.
+            auto *labelled =
+                static_cast<std::pair<const std::string, std::unique_ptr<SegmentShape>> *>(info.labelCodes[p].attached);
+            if (labelled == nullptr) {
+                labelled = &*info.codedShapes.try_emplace(*meaning).first;
+                if (!labelled->second)
+                    labelled->second = std::make_unique<SegmentShape>();
+                info.labelCodes[p].attached = labelled;
+            }
+            shape = labelled->second.get();
+            label = &labelled->first;
             break;
         }
     }
