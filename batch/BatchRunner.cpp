@@ -1,15 +1,11 @@
 #include "batch/BatchRunner.h"
 
-#include "common/ExceptionCo.h"
 #include "common/UserFolder.h"
 #include "engine/ConsoleEventSink.h"
-#include "engine/ExceptionEdi.h"
-#include "storage/ExceptionSl.h"
+#include "engine/FailureText.h"
+#include "storage/Connection.h"
 #include "storage/TableMappings.h"
 
-#include <sqlite3.h>
-
-#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -78,12 +74,6 @@ int Fail(const std::string &text) {
 //! The batch runner reads the per-user folder but never creates anything in it. Opening a database creates a
 //! missing file, and an empty file would then stand in the way of provisioning, so a missing database fails
 //! here, as a connection failure on its path.
-void RequireDatabase(const std::string &path) {
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored))
-        throw nxsl::ExceptionSl(SQLITE_CANTOPEN, nxsl::messages::ConnectionFailed, path);
-}
-
 } // namespace
 
 BatchSettings ParseArguments(int argc, const char *const *argv) {
@@ -128,21 +118,13 @@ int RunBatch(int argc, const char *const *argv) {
         nxedi::ReportRun run;
         // The dictionary gives the column names and code meanings that the desktop program uses, so maps
         // designed there apply here unchanged.
-        RequireDatabase(configPath);
-        RequireDatabase(dictionaryPath);
+        nxsl::Connection::RequireExisting(configPath);
+        nxsl::Connection::RequireExisting(dictionaryPath);
         run.LoadDefinitions(dictionaryPath);
         run.Run(settings.format, settings.inputPath.c_str(), settings.outputPath.c_str(), mappings, dictionaryPath,
                 sink, settings.mapName);
-    } catch (const nxedi::ExceptionEdi &failure) {
-        return Fail(failure.GetString());
-    } catch (const nxsl::ExceptionSl &failure) {
-        return Fail(failure.GetString());
-    } catch (nxco::ExceptionCo *failure) {
-        // The byte buffer's one failure is thrown as a heap pointer; the catcher owns it.
-        delete failure;
-        return Fail(kUnexpected);
     } catch (...) {
-        return Fail(kUnexpected);
+        return Fail(nxedi::CurrentFailureText(kUnexpected));
     }
     std::cout << '\n';
     return 0;

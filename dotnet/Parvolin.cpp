@@ -1,15 +1,10 @@
 #include "dotnet/Parvolin.h"
 
-#include "common/ExceptionCo.h"
 #include "dotnet/EmptyEventSink.h"
-#include "engine/ExceptionEdi.h"
+#include "engine/FailureText.h"
 #include "engine/TranslationOptions.h"
-#include "storage/ExceptionSl.h"
+#include "storage/Connection.h"
 #include "storage/TableMappings.h"
-
-#include <sqlite3.h>
-
-#include <filesystem>
 
 namespace nxnet {
 
@@ -23,12 +18,6 @@ constexpr const char *kUnexpected = "ERROR: unexpected error";
 //! Opening a database creates a missing file, and an empty file at a path the host named would then stand in the
 //! way of provisioning. The component reads databases the host made and creates none, so a missing database
 //! fails here, as a connection failure on its path.
-void RequireDatabase(const std::string &path) {
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored))
-        throw nxsl::ExceptionSl(SQLITE_CANTOPEN, nxsl::messages::ConnectionFailed, path);
-}
-
 } // namespace
 
 nxedi::ReportRun::ReportType Parvolin::FormatOf(const std::string &reportType) {
@@ -84,25 +73,17 @@ int Parvolin::Execute() noexcept {
         nxedi::TableMappings mappings(configPath, options);
         nxedi::EmptyEventSink sink(debug);
         nxedi::ReportRun run;
-        RequireDatabase(configPath);
+        nxsl::Connection::RequireExisting(configPath);
         if (!dictionaryPath.empty()) {
-            RequireDatabase(dictionaryPath);
+            nxsl::Connection::RequireExisting(dictionaryPath);
             run.LoadDefinitions(dictionaryPath);
         }
 
         // 8) The run. Its result is always true; failures arrive as exceptions after the sink has dropped them.
         run.Run(format, inputPath.c_str(), outputPath.c_str(), mappings, dictionaryPath, sink, mapName);
         return 0;
-    } catch (const nxedi::ExceptionEdi &failure) {
-        return Fail(failure.GetString());
-    } catch (const nxsl::ExceptionSl &failure) {
-        return Fail(failure.GetString());
-    } catch (nxco::ExceptionCo *failure) {
-        // The byte buffer's one failure is thrown as a heap pointer; the catcher owns it.
-        delete failure;
-        return Fail(kUnexpected);
     } catch (...) {
-        return Fail(kUnexpected);
+        return Fail(nxedi::CurrentFailureText(kUnexpected));
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+
 namespace nxsl {
 
 void Connection::CloseHandle::operator()(sqlite3 *db) const noexcept {
@@ -29,6 +31,12 @@ void Connection::Open(const char *path) {
         throw ExceptionSl(result, messages::ConnectionFailed, path ? path : "");
     sqlite3_busy_timeout(opened.get(), BusyTimeoutMs);
     handle = std::move(opened);
+}
+
+void Connection::RequireExisting(const std::string &path) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored))
+        throw ExceptionSl(SQLITE_CANTOPEN, messages::ConnectionFailed, path);
 }
 
 void Connection::Close() {

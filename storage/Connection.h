@@ -15,6 +15,10 @@ public:
     //! SQLite's busy code. Several batch runs may share one config.db, so a lock is waited for, not refused.
     static constexpr int BusyTimeoutMs = 10000;
 
+    //! Throws ExceptionSl(SQLITE_CANTOPEN, "Connection failed.", path) when no file is at `path`. The programs
+    //! open databases that provisioning made; opening a missing one would create it empty and hide the fault.
+    static void RequireExisting(const std::string &path);
+
     //! A closed connection.
     Connection();
     //! Opens `path`; see `Open`.

@@ -1,0 +1,25 @@
+#include "engine/FailureText.h"
+
+#include "common/ExceptionCo.h"
+#include "engine/ExceptionEdi.h"
+#include "storage/ExceptionSl.h"
+
+namespace nxedi {
+
+std::string CurrentFailureText(const char *unexpected) {
+    try {
+        throw;
+    } catch (const ExceptionEdi &failure) {
+        return failure.GetString();
+    } catch (const nxsl::ExceptionSl &failure) {
+        return failure.GetString();
+    } catch (nxco::ExceptionCo *failure) {
+        // The byte buffer's one failure is thrown as a heap pointer; the catcher owns it.
+        delete failure;
+        return unexpected;
+    } catch (...) {
+        return unexpected;
+    }
+}
+
+} // namespace nxedi
