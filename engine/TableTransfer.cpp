@@ -123,10 +123,15 @@ bool TableTransfer::QualifierLabel(const std::string &tag, int position, const s
 std::string TableTransfer::SegmentLabel(const SegmentCursor &cursor) const {
     const std::string tag = cursor.GetTag();
     std::string label;
+    // Only the first non-empty element can name the segment: a qualifier leads its segment, while a code after a
+    // value (the unit after a quantity) describes that value.
     for (int p = 0; p < labelElements && p < cursor.GetElementCount(); ++p) {
         const std::string text = cursor.GetElement(p);
-        if (!text.empty() && QualifierLabel(tag, p + 1, text, label))
+        if (text.empty())
+            continue;
+        if (QualifierLabel(tag, p + 1, text, label))
             return label;
+        break;
     }
     if (dictionary.FindSegmentName(label, tag, standardNumber))
         return label;
@@ -244,16 +249,16 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         return;
     TagInfo &info = InfoFor(tagView);
 
-    // The label: a code in the first three elements that the dictionary defines, else the default label.
+    // The label: the meaning of the first non-empty element among the first three, when the dictionary defines
+    // it as a code; else the default label.
     SegmentShape *shape = &info.defaultShape;
     const std::string *label = &info.defaultLabel;
-    std::string translated;
     for (int p = 0; p < labelElements && p < cursor.GetElementCount(); ++p) {
-        if (!info.mayQualify[p])
-            continue;
         const std::string_view text = CleanView(document, cursor.GetElementView(p), scratch);
+        if (text.empty())
+            continue;
         const std::string *meaning =
-            text.empty() ? nullptr : info.labelCodes[p].Meaning(dictionary, info.qualifierIds[p], text);
+            info.mayQualify[p] ? info.labelCodes[p].Meaning(dictionary, info.qualifierIds[p], text) : nullptr;
         if (meaning != nullptr) {
             // The shape of a label is kept with the code that gave it, so a repeated code needs no lookup.
             auto *labelled =
@@ -266,8 +271,8 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             }
             shape = labelled->second.get();
             label = &labelled->first;
-            break;
         }
+        break;
     }
 
     // Values as written are handed over with their token, so the table can refer to them instead of copying.

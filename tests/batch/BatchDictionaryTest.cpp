@@ -39,7 +39,8 @@ protected:
 };
 
 // An X12 850: party segments are labelled by their N1 code, coded values read as their meanings, and the DTM
-// takes its names from the X12 rows.
+// takes its names from the X12 rows. A line item is named by its segment: the unit code after its quantity
+// does not label it.
 TEST_F(BatchWithDictionary, X12PurchaseOrder) {
     const auto lines = Columns("x12/dictionary/po850.edi");
     for (const char *expected : {
@@ -49,7 +50,7 @@ TEST_F(BatchWithDictionary, X12PurchaseOrder) {
              R"("Original_Transaction_Set_Purpose_Code11","Original")",
              R"("Original_Purchase_Order_Type_Code22","Stand Alone")",
              R"("Delivery_Requested_Date22","20240415")",
-             R"("Each_Unit_or_Basis_for_Measurement_Code33","Each")",
+             R"("Baseline_Item_Data_Unit_or_Basis_for_Measurement_Code33","Each")",
          })
         EXPECT_TRUE(Has(lines, expected)) << expected;
 }

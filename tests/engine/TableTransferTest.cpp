@@ -152,6 +152,25 @@ TEST(ColumnNaming, FromTheDictionary) {
         << row;
 }
 
+// Only the first non-empty element can label a segment. Line items with different units of measure (a code in
+// their third element) therefore share their columns, and each line item is one row.
+TEST(ColumnNaming, CodesAfterTheFirstValueDoNotLabel) {
+    Translation translation(R"(
+        INSERT INTO ediSegments VALUES ('Baseline Item Data', 'PO1', 2), ('Product Description', 'PID', 2);
+        INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES ('350', 'Assigned Identification', 'PO1', 1),
+            ('330', 'Quantity', 'PO1', 2), ('355', 'Unit', 'PO1', 3), ('349', 'Item Description Type', 'PID', 1);
+        INSERT INTO ediDefinitions VALUES ('355', 'Each', 'EA'), ('355', 'Case', 'CA'), ('349', 'Free-form', 'F');
+    )");
+    const auto result =
+        translation.Run(X12("PO1*1*24*EA~PID*F*Bottle~PO1*2*12*EA~PID*F*Bag~PO1*3*6*CA~PID*F*Wrap~"));
+    EXPECT_EQ(result.columns,
+              (std::vector<std::string>{"PO1:Baseline Item Data_Assigned Identification11",
+                                        "PO1:Baseline Item Data_Quantity22", "PO1:Baseline Item Data_Unit33",
+                                        "PID:Free-form_Item Description Type11", "PID:Free-form_22"}));
+    EXPECT_EQ(result.rows, (std::vector<std::string>{"1|24|Each|Free-form|Bottle", "2|12|Each|Free-form|Bag",
+                                                     "3|6|Case|Free-form|Wrap"}));
+}
+
 // Qualifier and identifier fields, and the X12 envelope, are left out unless switched on; the envelope
 // segments still count in the summary.
 TEST(TableTransfer, SwitchesAndSummary) {
