@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <new>
 #include <type_traits>
 
 namespace nxedi {
 
-//! A growable array of trivially copyable values kept in anonymous memory pages of its own.
-//! Growing remaps the pages instead of copying them, and pages that were never written cost no memory,
-//! so reserving generously up front is cheap. Large regions ask for transparent huge pages, which makes
-//! faulting in a fresh buffer of hundreds of megabytes several times faster.
+//! A growable array of trivially copyable values. Small arrays live on the heap; from 64 KiB on, an array
+//! keeps anonymous memory pages of its own, which grow by remapping instead of copying, and pages that were
+//! never written cost no memory, so reserving generously up front is cheap. Large regions ask for transparent
+//! huge pages, which makes faulting in a fresh buffer of hundreds of megabytes several times faster.
 template <typename T> class MappedArray {
     static_assert(std::is_trivially_copyable_v<T>, "MappedArray holds plain values only");
 
@@ -32,14 +35,14 @@ public:
         if (count > capacity)
             Grow(count);
     }
-    //! Sets the number of values; new values are zero (fresh pages) or whatever was stored before.
+    //! Sets the number of values; values not written before hold no particular value.
     void Resize(std::size_t count) {
         Reserve(count);
         size = count;
     }
     void PushBack(T value) {
         if (size == capacity)
-            Grow(capacity < 1024 ? 1024 : capacity * 2);
+            Grow(capacity < 16 ? 16 : capacity * 2);
         items[size++] = value;
     }
     //! Appends where room was reserved before.
@@ -57,20 +60,43 @@ private:
     void Grow(std::size_t count) {
         if (count > MaxBytes() / sizeof(T))
             throw std::bad_alloc();
-        items = static_cast<T *>(Remap(items, capacity * sizeof(T), count * sizeof(T), &bytes));
+        const std::size_t wanted = count * sizeof(T);
+        if (!mapped && wanted < pagedFrom) {
+            void *grown = std::realloc(items, wanted);
+            if (grown == nullptr)
+                throw std::bad_alloc();
+            items = static_cast<T *>(grown);
+            bytes = wanted;
+        } else if (!mapped) {
+            // From the heap to pages of its own: one copy of less than 64 KiB.
+            std::size_t mappedBytes = 0;
+            T *region = static_cast<T *>(Remap(nullptr, 0, wanted, &mappedBytes));
+            if (size > 0)
+                std::memcpy(static_cast<void *>(region), items, size * sizeof(T));
+            std::free(items);
+            items = region;
+            bytes = mappedBytes;
+            mapped = true;
+        } else {
+            items = static_cast<T *>(Remap(items, bytes, wanted, &bytes));
+        }
         capacity = bytes / sizeof(T);
     }
     void Release() {
-        if (items != nullptr)
+        if (mapped)
             Unmap(items, bytes);
+        else
+            std::free(items);
         items = nullptr;
         capacity = size = bytes = 0;
+        mapped = false;
     }
     void Swap(MappedArray &other) noexcept {
         std::swap(items, other.items);
         std::swap(size, other.size);
         std::swap(capacity, other.capacity);
         std::swap(bytes, other.bytes);
+        std::swap(mapped, other.mapped);
     }
 
     static std::size_t MaxBytes() { return std::size_t(1) << 40; }
@@ -78,10 +104,14 @@ private:
     static void *Remap(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes);
     static void Unmap(void *region, std::size_t bytes);
 
+    //! Arrays of this many bytes or more get pages of their own.
+    static constexpr std::size_t pagedFrom = std::size_t(64) << 10;
+
     T *items = nullptr;
     std::size_t size = 0;
     std::size_t capacity = 0;
     std::size_t bytes = 0;
+    bool mapped = false; //!< the items live in pages of their own, not on the heap
 };
 
 //! Page mapping primitives shared by every MappedArray.
