@@ -1,6 +1,7 @@
 // Any bytes either load as an interchange or fail with the reader's exception; a loaded document's tokens
 // stay inside the bytes and every cursor read stays inside its segment. Envelope validation of a loaded
 // document never throws and prints every finding.
+#include "FuzzDocument.h"
 #include "engine/EdiDocument.h"
 #include "engine/ExceptionEdi.h"
 #include "engine/SegmentCursor.h"
@@ -11,13 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     nxedi::EdiDocument document;
-    for (std::size_t i = 0; i < size; ++i)
-        document.AppendByte(static_cast<char>(data[i]));
-    try {
-        document.Parse();
-    } catch (const nxedi::ExceptionEdi &) {
+    if (!LoadFuzzDocument(document, data, size))
         return 0;
-    }
     const int length = document.Bytes().GetLength();
     for (int i = 0; i < document.GetTokenCount(); ++i) {
         const nxedi::EdiToken token = document.GetToken(i);

@@ -1,5 +1,6 @@
 // Any bytes that load as an interchange translate into a table and a written output without a crash: both
 // passes, the map store on a scratch config.db, the table and the CSV and XML writers.
+#include "FuzzDocument.h"
 #include "engine/CSVOutputAdapter.h"
 #include "engine/EdiDocument.h"
 #include "engine/EventSink.h"
@@ -49,13 +50,8 @@ const std::string &Folder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     nxedi::EdiDocument document;
-    for (std::size_t i = 0; i < size; ++i)
-        document.AppendByte(static_cast<char>(data[i]));
-    try {
-        document.Parse();
-    } catch (const nxedi::ExceptionEdi &) {
+    if (!LoadFuzzDocument(document, data, size))
         return 0;
-    }
     const std::string &folder = Folder();
     nxedi::TranslationOptions options;
     options.SetEnvelope(size % 2 == 0);

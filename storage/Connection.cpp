@@ -46,14 +46,8 @@ void Connection::Close() {
 int Connection::Execute(const char *format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    SqlText text;
-    try {
-        text = FormatSql(format, arguments);
-    } catch (...) {
-        va_end(arguments);
-        throw;
-    }
-    va_end(arguments);
+    const ArgumentsEnd end(arguments);
+    SqlText text = FormatSql(format, arguments);
 
     char *error = nullptr;
     const int result = sqlite3_exec(handle.get(), text.get(), nullptr, nullptr, &error);

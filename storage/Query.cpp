@@ -36,14 +36,8 @@ Query::~Query() = default;
 void Query::Prepare(const char *format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    SqlText text;
-    try {
-        text = FormatSql(format, arguments);
-    } catch (...) {
-        va_end(arguments);
-        throw;
-    }
-    va_end(arguments);
+    const ArgumentsEnd end(arguments);
+    SqlText text = FormatSql(format, arguments);
     PrepareText(std::move(text));
 }
 
@@ -81,14 +75,8 @@ bool Query::Step() {
 bool Query::Exists(const char *format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    SqlText text;
-    try {
-        text = FormatSql(format, arguments);
-    } catch (...) {
-        va_end(arguments);
-        throw;
-    }
-    va_end(arguments);
+    const ArgumentsEnd end(arguments);
+    SqlText text = FormatSql(format, arguments);
     PrepareText(std::move(text));
     const bool found = Step();
     Finalize();

@@ -17,4 +17,16 @@ using SqlText = std::unique_ptr<char, FreeSqlText>;
 //! SQLite cannot allocate the text.
 SqlText FormatSql(const char *format, va_list arguments);
 
+//! Ends a started variable argument list when it goes out of scope, also when formatting throws.
+class ArgumentsEnd {
+public:
+    explicit ArgumentsEnd(va_list &arguments) : arguments(arguments) {}
+    ArgumentsEnd(const ArgumentsEnd &) = delete;
+    ArgumentsEnd &operator=(const ArgumentsEnd &) = delete;
+    ~ArgumentsEnd() { va_end(arguments); }
+
+private:
+    va_list &arguments;
+};
+
 } // namespace nxsl
