@@ -1,8 +1,8 @@
 #include "batch/BatchRunner.h"
 
 #include "common/UserFolder.h"
-#include "engine/ConsoleEventSink.h"
-#include "engine/FailureText.h"
+#include "engine/run/ConsoleEventSink.h"
+#include "engine/run/FailureText.h"
 #include "storage/Connection.h"
 #include "storage/TableMappings.h"
 

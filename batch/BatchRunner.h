@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ReportRun.h"
-#include "engine/TranslationOptions.h"
+#include "engine/run/ReportRun.h"
+#include "storage/TranslationOptions.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 //
 //   output_bench [folder] [rows]      (defaults: /tmp and 2000000 rows, about 150 MB of CSV)
 
-#include "engine/CSVOutputAdapter.h"
-#include "engine/EmptyOutputAdapter.h"
-#include "engine/XMLOutputAdapter.h"
+#include "engine/output/CSVOutputAdapter.h"
+#include "engine/output/EmptyOutputAdapter.h"
+#include "engine/output/XMLOutputAdapter.h"
 
 #include <chrono>
 #include <cstdio>

@@ -4,9 +4,9 @@
 //
 //   reader_bench <file>...
 
-#include "engine/EdiDocument.h"
-#include "engine/EdiFileReader.h"
-#include "engine/SegmentCursor.h"
+#include "engine/syntax/EdiDocument.h"
+#include "engine/syntax/EdiFileReader.h"
+#include "engine/syntax/SegmentCursor.h"
 
 #include <chrono>
 #include <cstdio>

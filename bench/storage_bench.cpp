@@ -8,7 +8,7 @@
 // load under 150 ms. With a third argument, also the load time of that dictionary database (the built edid.db;
 // goal under 100 ms).
 
-#include "engine/TranslationOptions.h"
+#include "storage/TranslationOptions.h"
 #include "storage/Connection.h"
 #include "storage/Provisioning.h"
 #include "storage/TableMappings.h"

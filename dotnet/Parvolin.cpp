@@ -1,8 +1,8 @@
 #include "dotnet/Parvolin.h"
 
 #include "dotnet/EmptyEventSink.h"
-#include "engine/FailureText.h"
-#include "engine/TranslationOptions.h"
+#include "engine/run/FailureText.h"
+#include "storage/TranslationOptions.h"
 #include "storage/Connection.h"
 #include "storage/TableMappings.h"
 

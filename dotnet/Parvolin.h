@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ReportRun.h"
+#include "engine/run/ReportRun.h"
 
 #include <array>
 #include <optional>

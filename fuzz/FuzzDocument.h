@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/EdiDocument.h"
-#include "engine/ExceptionEdi.h"
+#include "engine/syntax/EdiDocument.h"
+#include "storage/ExceptionEdi.h"
 
 #include <cstddef>
 #include <cstdint>

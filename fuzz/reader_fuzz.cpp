@@ -2,10 +2,10 @@
 // stay inside the bytes and every cursor read stays inside its segment. Envelope validation of a loaded
 // document never throws and prints every finding.
 #include "FuzzDocument.h"
-#include "engine/EdiDocument.h"
-#include "engine/ExceptionEdi.h"
-#include "engine/SegmentCursor.h"
-#include "engine/ValidationMessageList.h"
+#include "engine/syntax/EdiDocument.h"
+#include "storage/ExceptionEdi.h"
+#include "engine/syntax/SegmentCursor.h"
+#include "engine/syntax/ValidationMessageList.h"
 
 #include <cstdint>
 #include <cstdlib>

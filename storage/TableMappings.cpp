@@ -1,6 +1,6 @@
 #include "storage/TableMappings.h"
 
-#include "engine/ExceptionEdi.h"
+#include "storage/ExceptionEdi.h"
 #include "storage/Connection.h"
 #include "storage/Query.h"
 #include "storage/Transaction.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TranslationOptions.h"
+#include "storage/TranslationOptions.h"
 #include "storage/TableMapField.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "engine/CSVOutputAdapter.h"
+#include "engine/output/CSVOutputAdapter.h"
 
 #include <cstring>
 #include <string>

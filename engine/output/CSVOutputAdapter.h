@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/OutputAdapter.h"
+#include "engine/output/OutputAdapter.h"
 
 namespace nxedi {
 

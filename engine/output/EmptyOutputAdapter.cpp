@@ -1,4 +1,4 @@
-#include "engine/EmptyOutputAdapter.h"
+#include "engine/output/EmptyOutputAdapter.h"
 
 namespace nxedi {
 

@@ -1,6 +1,6 @@
-#include "engine/OutputAdapter.h"
+#include "engine/output/OutputAdapter.h"
 
-#include "engine/ExceptionEdi.h"
+#include "storage/ExceptionEdi.h"
 
 namespace nxedi {
 

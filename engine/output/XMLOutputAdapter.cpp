@@ -1,4 +1,4 @@
-#include "engine/XMLOutputAdapter.h"
+#include "engine/output/XMLOutputAdapter.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/ConsoleEventSink.h"
+#include "engine/run/ConsoleEventSink.h"
 
 #include <iostream>
 

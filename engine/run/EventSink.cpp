@@ -1,4 +1,4 @@
-#include "engine/EventSink.h"
+#include "engine/run/EventSink.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
-#include "engine/FailureText.h"
+#include "engine/run/FailureText.h"
 
 #include "common/ExceptionCo.h"
-#include "engine/ExceptionEdi.h"
+#include "storage/ExceptionEdi.h"
 #include "storage/ExceptionSl.h"
 
 namespace nxedi {

@@ -1,10 +1,10 @@
-#include "engine/BasicValidator.h"
+#include "engine/syntax/BasicValidator.h"
 
 #include "common/DateTime.h"
 #include "common/ExceptionCo.h"
-#include "engine/SegmentCursor.h"
-#include "engine/ValidationMessageList.h"
-#include "engine/ValidationMessages.h"
+#include "engine/syntax/SegmentCursor.h"
+#include "engine/syntax/ValidationMessageList.h"
+#include "engine/syntax/ValidationMessages.h"
 
 namespace nxedi {
 

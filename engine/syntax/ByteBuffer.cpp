@@ -1,4 +1,4 @@
-#include "engine/ByteBuffer.h"
+#include "engine/syntax/ByteBuffer.h"
 
 #include "common/ExceptionCo.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MappedArray.h"
+#include "engine/syntax/MappedArray.h"
 
 #include <cstddef>
 #include <string_view>

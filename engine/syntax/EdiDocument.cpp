@@ -1,9 +1,9 @@
-#include "engine/EdiDocument.h"
+#include "engine/syntax/EdiDocument.h"
 
 #include "common/SValidate.h"
-#include "engine/ExceptionEdi.h"
-#include "engine/ReaderMessages.h"
-#include "engine/SegmentCursor.h"
+#include "storage/ExceptionEdi.h"
+#include "engine/syntax/ReaderMessages.h"
+#include "engine/syntax/SegmentCursor.h"
 
 #include <algorithm>
 #include <array>

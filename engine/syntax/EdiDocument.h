@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ByteBuffer.h"
-#include "engine/MappedArray.h"
+#include "engine/syntax/ByteBuffer.h"
+#include "engine/syntax/MappedArray.h"
 
 #include <cstdint>
 #include <string>

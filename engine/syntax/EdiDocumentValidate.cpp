@@ -1,11 +1,11 @@
 // Envelope validation of a loaded document; the rest of EdiDocument is in EdiDocument.cpp.
-#include "engine/EdiDocument.h"
+#include "engine/syntax/EdiDocument.h"
 
 #include "common/ExceptionCo.h"
-#include "engine/EdifactBasicValidator.h"
-#include "engine/SegmentCursor.h"
-#include "engine/ValidationMessageList.h"
-#include "engine/X12BasicValidator.h"
+#include "engine/syntax/EdifactBasicValidator.h"
+#include "engine/syntax/SegmentCursor.h"
+#include "engine/syntax/ValidationMessageList.h"
+#include "engine/syntax/X12BasicValidator.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "engine/EdiFileReader.h"
+#include "engine/syntax/EdiFileReader.h"
 
-#include "engine/EdiDocument.h"
-#include "engine/ExceptionEdi.h"
-#include "engine/ReaderMessages.h"
+#include "engine/syntax/EdiDocument.h"
+#include "storage/ExceptionEdi.h"
+#include "engine/syntax/ReaderMessages.h"
 
 #include <cerrno>
 #include <fcntl.h>

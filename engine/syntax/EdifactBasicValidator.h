@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/BasicValidator.h"
-#include "engine/EnvelopeTracker.h"
+#include "engine/syntax/BasicValidator.h"
+#include "engine/syntax/EnvelopeTracker.h"
 
 namespace nxedi {
 

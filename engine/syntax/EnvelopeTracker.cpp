@@ -1,9 +1,9 @@
-#include "engine/EnvelopeTracker.h"
+#include "engine/syntax/EnvelopeTracker.h"
 
-#include "engine/BasicValidator.h"
-#include "engine/SegmentCursor.h"
-#include "engine/ValidationMessageList.h"
-#include "engine/ValidationMessages.h"
+#include "engine/syntax/BasicValidator.h"
+#include "engine/syntax/SegmentCursor.h"
+#include "engine/syntax/ValidationMessageList.h"
+#include "engine/syntax/ValidationMessages.h"
 
 #include <utility>
 

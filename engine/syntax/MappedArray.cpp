@@ -1,4 +1,4 @@
-#include "engine/MappedArray.h"
+#include "engine/syntax/MappedArray.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

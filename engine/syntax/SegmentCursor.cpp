@@ -1,6 +1,6 @@
-#include "engine/SegmentCursor.h"
+#include "engine/syntax/SegmentCursor.h"
 
-#include "engine/EdiDocument.h"
+#include "engine/syntax/EdiDocument.h"
 
 namespace nxedi {
 

@@ -1,6 +1,6 @@
-#include "engine/ValidationMessage.h"
+#include "engine/syntax/ValidationMessage.h"
 
-#include "engine/ValidationMessages.h"
+#include "engine/syntax/ValidationMessages.h"
 
 namespace nxedi {
 

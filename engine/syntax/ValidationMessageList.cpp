@@ -1,4 +1,4 @@
-#include "engine/ValidationMessageList.h"
+#include "engine/syntax/ValidationMessageList.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ValidationMessage.h"
+#include "engine/syntax/ValidationMessage.h"
 
 #include <cstddef>
 #include <vector>

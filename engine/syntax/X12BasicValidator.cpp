@@ -1,8 +1,8 @@
-#include "engine/X12BasicValidator.h"
+#include "engine/syntax/X12BasicValidator.h"
 
-#include "engine/SegmentCursor.h"
-#include "engine/ValidationMessageList.h"
-#include "engine/ValidationMessages.h"
+#include "engine/syntax/SegmentCursor.h"
+#include "engine/syntax/ValidationMessageList.h"
+#include "engine/syntax/ValidationMessages.h"
 
 #include <cstdint>
 #include <initializer_list>

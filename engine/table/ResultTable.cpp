@@ -1,8 +1,8 @@
-#include "engine/ResultTable.h"
+#include "engine/table/ResultTable.h"
 
-#include "engine/EdiDocument.h"
-#include "engine/EventSink.h"
-#include "engine/OutputAdapter.h"
+#include "engine/syntax/EdiDocument.h"
+#include "engine/run/EventSink.h"
+#include "engine/output/OutputAdapter.h"
 #include "storage/TableMapField.h"
 #include "storage/TableMappings.h"
 

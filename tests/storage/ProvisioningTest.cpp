@@ -1,6 +1,6 @@
 #include "StorageTestSupport.h"
 
-#include "engine/TranslationOptions.h"
+#include "storage/TranslationOptions.h"
 #include "storage/Provisioning.h"
 #include "storage/TableMappings.h"
 #include "storage/TransDefinitions.h"

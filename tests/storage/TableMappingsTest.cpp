@@ -1,7 +1,7 @@
 #include "StorageTestSupport.h"
 
-#include "engine/ExceptionEdi.h"
-#include "engine/TranslationOptions.h"
+#include "storage/ExceptionEdi.h"
+#include "storage/TranslationOptions.h"
 #include "storage/ExceptionSl.h"
 #include "storage/TableMappings.h"
 

@@ -1,6 +1,6 @@
 #include "OutputAdapterTestSupport.h"
 
-#include "engine/ExceptionEdi.h"
+#include "storage/ExceptionEdi.h"
 
 #include <gtest/gtest.h>
 

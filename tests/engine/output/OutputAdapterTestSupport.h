@@ -3,10 +3,10 @@
 // Shared by the output adapter tests: a small in-memory table, the table writer's calling order, adapters by
 // output format code, and a scratch folder.
 
-#include "engine/CSVOutputAdapter.h"
-#include "engine/EmptyOutputAdapter.h"
-#include "engine/OutputAdapter.h"
-#include "engine/XMLOutputAdapter.h"
+#include "engine/output/CSVOutputAdapter.h"
+#include "engine/output/EmptyOutputAdapter.h"
+#include "engine/output/OutputAdapter.h"
+#include "engine/output/XMLOutputAdapter.h"
 
 #include <cstdlib>
 #include <filesystem>

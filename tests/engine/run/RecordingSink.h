@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EventSink.h"
+#include "engine/run/EventSink.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "engine/ReportRun.h"
+#include "engine/run/ReportRun.h"
 
 #include "common/TempFolder.h"
-#include "engine/EventSink.h"
-#include "engine/ExceptionEdi.h"
+#include "engine/run/EventSink.h"
+#include "storage/ExceptionEdi.h"
 #include "storage/Connection.h"
 #include "storage/ExceptionSl.h"
 #include "storage/Provisioning.h"

@@ -2,8 +2,8 @@
 
 #include "common/ExceptionCo.h"
 #include "common/TempFolder.h"
-#include "engine/EdiFileReader.h"
-#include "engine/ExceptionEdi.h"
+#include "engine/syntax/EdiFileReader.h"
+#include "storage/ExceptionEdi.h"
 
 #include <gtest/gtest.h>
 

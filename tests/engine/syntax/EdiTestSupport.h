@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/EdiDocument.h"
-#include "engine/SegmentCursor.h"
+#include "engine/syntax/EdiDocument.h"
+#include "engine/syntax/SegmentCursor.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "ValidationTestSupport.h"
 
-#include "engine/ExceptionEdi.h"
+#include "storage/ExceptionEdi.h"
 
 #include <gtest/gtest.h>
 

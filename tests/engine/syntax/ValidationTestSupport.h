@@ -2,7 +2,7 @@
 
 #include "EdiTestSupport.h"
 
-#include "engine/ValidationMessageList.h"
+#include "engine/syntax/ValidationMessageList.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
 #include "ValidationTestSupport.h"
 
-#include "engine/X12BasicValidator.h"
+#include "engine/syntax/X12BasicValidator.h"
 
 #include <gtest/gtest.h>
 
