@@ -1,17 +1,19 @@
 // End-to-end speed of the batch runner: ParvolinBatch on generated X12 850 and EDIFACT ORDERS files of 10 MB and
 // 100 MB, to CSV and to XML. For each run: MB/s of input (wall clock of the whole program, start to exit), peak
 // resident memory of the program (its own high-water mark, from wait4) and that peak as a multiple of the input
-// size; next to a plain pass that reads the same file in 1 MiB chunks and counts its segment terminators. Each
-// translation runs twice with the same per-user folder (the first creates the map, the second reuses it); the
-// faster run is shown.
+// size; next to a plain pass that reads the same file in 1 MiB chunks and counts its segment terminators, and the
+// time of flat_reference (a plain splitter that writes one flat CSV row per segment as it reads, built beside this
+// program) with our time as a multiple of its time. Each translation runs twice with the same per-user folder
+// (the first creates the map, the second reuses it); the faster run is shown.
 //
 //   batch_bench [megabytes...]          (default: 10 100)
 //
-// Finds ParvolinBatch and generate_interchanges in the build folder this program was built in. Works in a
+// Finds ParvolinBatch, generate_interchanges and flat_reference in the build folder this program was built in. Works in a
 // temporary folder (inputs, outputs and the per-user folder), removed at the end.
 
 #include "storage/Provisioning.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -100,7 +102,8 @@ int main(int argc, char **argv) {
     const fs::path binDir = fs::canonical("/proc/self/exe").parent_path();
     const std::string batch = (binDir.parent_path() / "batch/ParvolinBatch").string();
     const std::string generator = (binDir / "generate_interchanges").string();
-    if (!fs::exists(batch) || !fs::exists(generator)) {
+    const std::string reference = (binDir / "flat_reference").string();
+    if (!fs::exists(batch) || !fs::exists(generator) || !fs::exists(reference)) {
         std::fprintf(stderr, "build ParvolinBatch and generate_interchanges first (%s)\n", batch.c_str());
         return 2;
     }
@@ -114,8 +117,10 @@ int main(int argc, char **argv) {
     nxsl::ProvisionUserFolder(work / "data/ParvolinGui");
     const std::vector<std::string> environment = {"HOME=" + work.string(), "XDG_DATA_HOME=" + (work / "data").string()};
 
-    std::printf("%-22s %-4s %8s %9s %11s %11s %10s %9s\n", "input", "to", "MB", "seconds", "batch MB/s", "read MB/s",
-                "peak MB", "peak/in");
+    // The reference runs with huge pages for its heap, as it was measured when the goals were set.
+    const std::vector<std::string> referenceEnvironment = {"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"};
+    std::printf("%-22s %-4s %8s %9s %11s %11s %10s %9s %9s %8s\n", "input", "to", "MB", "seconds", "batch MB/s",
+                "read MB/s", "peak MB", "peak/in", "ref s", "x ref");
     int failures = 0;
     for (const char *standard : {"x12", "edifact"}) {
         std::vector<double> csvSeconds;
@@ -128,6 +133,17 @@ int main(int argc, char **argv) {
             }
             const double mb = static_cast<double>(fs::file_size(input)) / 1e6;
             const double readSeconds = ChunkedRead(input, std::string(standard) == "x12" ? '~' : '\'');
+            const std::string referenceOutput = (work / "reference.csv").string();
+            double referenceSeconds = 1e30;
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                const Measure m = RunProgram({reference, input, referenceOutput}, referenceEnvironment);
+                if (m.exitCode != 0) {
+                    std::fprintf(stderr, "flat_reference failed (%d) on %s\n", m.exitCode, input.c_str());
+                    return 1;
+                }
+                referenceSeconds = std::min(referenceSeconds, m.seconds);
+            }
+            fs::remove(referenceOutput);
             for (const char *format : {"csv", "xml"}) {
                 const std::string output = (work / (std::string("out.") + format)).string();
                 std::vector<std::string> arguments = {batch, "-input=" + input, "-output=" + output};
@@ -148,9 +164,10 @@ int main(int argc, char **argv) {
                 fs::remove(output);
                 if (std::string(format) == "csv")
                     csvSeconds.push_back(best.seconds);
-                std::printf("%-22s %-4s %8.1f %9.3f %11.0f %11.0f %10.1f %8.2fx\n", fs::path(input).filename().c_str(),
-                            format, mb, best.seconds, mb / best.seconds, mb / readSeconds, best.peakKb / 1024.0,
-                            best.peakKb * 1024.0 / 1e6 / mb);
+                std::printf("%-22s %-4s %8.1f %9.3f %11.0f %11.0f %10.1f %8.2fx %9.3f %7.2fx\n",
+                            fs::path(input).filename().c_str(), format, mb, best.seconds, mb / best.seconds,
+                            mb / readSeconds, best.peakKb / 1024.0, best.peakKb * 1024.0 / 1e6 / mb, referenceSeconds,
+                            best.seconds / referenceSeconds);
                 std::fflush(stdout);
             }
             fs::remove(input);
