@@ -3,8 +3,10 @@
 #include "engine/syntax/EdiDocument.h"
 #include "engine/syntax/SegmentCursor.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 
@@ -58,6 +60,29 @@ std::string SyntaxIdentifier(const EdiDocument &document) {
     return {};
 }
 
+//! Whether any of the bytes has its top bit set; eight bytes at a time, since it reads the whole file.
+bool HasByteOutsideAscii(const char *data, std::size_t length) {
+    constexpr std::uint64_t topBits = 0x8080808080808080u;
+    constexpr std::size_t block = 4096;
+    std::size_t i = 0;
+    while (i + 8 <= length) {
+        std::uint64_t seen = 0;
+        const std::size_t end = std::min(length - length % 8, i + block);
+        for (; i < end; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, sizeof word);
+            seen |= word;
+        }
+        if (seen & topBits)
+            return true;
+    }
+    for (; i < length; ++i) {
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ValueDecoder::ValueDecoder(const EdiDocument &document) {
@@ -67,12 +92,9 @@ ValueDecoder::ValueDecoder(const EdiDocument &document) {
     Open(SyntaxIdentifier(document), releaseCharacter);
     // Most interchanges hold neither a release character nor a byte outside ASCII: then no value needs a look.
     const ByteBuffer &bytes = document.Bytes();
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.Data());
     const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
-    bool any = false;
-    for (std::size_t i = 0; i < length; ++i)
-        any |= special[data[i]];
-    active = any;
+    active = (release >= 0 && std::memchr(bytes.Data(), release, length) != nullptr) ||
+             HasByteOutsideAscii(bytes.Data(), length);
 }
 
 ValueDecoder::ValueDecoder(std::string_view syntaxIdentifier, char release) {
