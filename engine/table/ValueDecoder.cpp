@@ -91,9 +91,14 @@ ValueDecoder::ValueDecoder(const EdiDocument &document) {
     const char releaseCharacter = edifact ? document.GetReleaseCharacter() : '\0';
     Open(SyntaxIdentifier(document), releaseCharacter);
     // Most interchanges hold neither a release character nor a byte outside ASCII: then no value needs a look.
+    // A service string advice names the release character itself, so the look for it starts after the advice.
     const ByteBuffer &bytes = document.Bytes();
     const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
-    active = (release >= 0 && std::memchr(bytes.Data(), release, length) != nullptr) ||
+    std::size_t from = 0;
+    SegmentCursor first = document.GetCursor();
+    if (first.Next() && first.GetTag() == "UNA")
+        from = std::min(length, static_cast<std::size_t>(document.GetToken(first.GetIndex()).end) + 1);
+    active = (release >= 0 && from < length && std::memchr(bytes.Data() + from, release, length - from) != nullptr) ||
              HasByteOutsideAscii(bytes.Data(), length);
 }
 

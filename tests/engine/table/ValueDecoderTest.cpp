@@ -117,7 +117,7 @@ TEST(ValueDecoder, ChosenByTheDocument) {
     EXPECT_EQ(Decode(fromX12, "Caf\xE9 ?+"), "Caf\u00e9 ?+");
     EXPECT_FALSE(fromX12.IsPlain("Caf\xE9"));
 
-    const auto ascii = ParseText("UNB+UNOC:3+S+R'UNH+1+ORDERS'NAD+BY++Miller'");
+    const auto ascii = ParseText("UNA:+.? 'UNB+UNOC:3+S+R'UNH+1+ORDERS'NAD+BY++Miller'");
     const ValueDecoder plain(*ascii);
     EXPECT_TRUE(plain.IsPlain("Miller"));
     std::string scratch;
