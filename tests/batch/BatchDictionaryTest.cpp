@@ -84,9 +84,8 @@ TEST_F(BatchWithDictionary, EdifactOrders) {
 // The bundled example keeps both of its dates: each DTM qualifier labels its own columns.
 TEST_F(BatchWithDictionary, BundledExampleKeepsBothDates) {
     const std::string output = home / "out.csv";
-    const BatchResult result =
-        home.Run({"-input=" + std::string(PARVOLIN_SOURCE_DIR) + "/examples/edifact-orders.edi", "-output=" + output,
-                  "-csv3"});
+    const BatchResult result = home.Run(
+        {"-input=" + std::string(PARVOLIN_SOURCE_DIR) + "/examples/edifact-orders.edi", "-output=" + output, "-csv3"});
     ASSERT_EQ(result.exitCode, 0) << result.console;
     const std::string csv = ReadFile(output);
     EXPECT_NE(csv.find(R"("Documentmessage_datetime_DATETIMEPERIOD11_2","20240315")"), std::string::npos) << csv;

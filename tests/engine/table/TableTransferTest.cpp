@@ -215,7 +215,8 @@ TEST(ColumnNaming, CompositeQualifiersAndPartyGroups) {
         std::string text;
         std::vector<std::string> labels;
     } cases[] = {
-        {"EDIFACT composite qualifiers", Edifact("DTM+137:20240315:102'DTM+2:20240329:102'RFF+ON:4711'"),
+        {"EDIFACT composite qualifiers",
+         Edifact("DTM+137:20240315:102'DTM+2:20240329:102'RFF+ON:4711'"),
          {"DTM:Document date", "DTM:Delivery date", "RFF:Order number"}},
         {"X12 composite qualifier", X12("SV1*HC>99213*40~"), {"SV1:Procedure Code"}},
         {"X12 group begins, continues and ends",
@@ -226,7 +227,8 @@ TEST(ColumnNaming, CompositeQualifiersAndPartyGroups) {
         {"NM1 opens a group", X12("NM1*QC*1*Doe~N3*4 Elm St~"), {"NM1:Patient", "N3:Patient Address Information"}},
         {"party without a code label", X12("N1*ZZ*A~N3*1 Main St~"), {"N1:N1", "N3:Address Information"}},
         {"member before any party", X12("N3*1 Main St~N1*ST*A~"), {"N3:Address Information", "N1:Ship To"}},
-        {"EDIFACT group", Edifact("NAD+BY+1::9'LOC+11+X'RFF+ON:1'CTA+IC'COM+1:TE'NAD+SU+2::9'RFF+ON:2'DTM+2:1:102'"),
+        {"EDIFACT group",
+         Edifact("NAD+BY+1::9'LOC+11+X'RFF+ON:1'CTA+IC'COM+1:TE'NAD+SU+2::9'RFF+ON:2'DTM+2:1:102'"),
          {"NAD:Buyer", "LOC:Buyer PLACE", "RFF:Buyer Order number", "CTA:Buyer CTA", "COM:Buyer COM", "NAD:Supplier",
           "RFF:Supplier Order number", "DTM:Supplier Delivery date"}},
     };
@@ -251,8 +253,8 @@ TEST(ColumnNaming, BothDatesOfAMessageAreKept) {
 TEST(TableTransfer, ReleaseCharactersLeaveValues) {
     Translation translation(labelRows);
     RecordingSink sink(false);
-    const auto result = translation.Run(
-        "UNB+UNOC:3+S?+1+R'UNH+1+ORDERS'NAD+B?Y+1'FTX+AAA+++Dr?. med?. A?:B??+C?''", sink);
+    const auto result =
+        translation.Run("UNB+UNOC:3+S?+1+R'UNH+1+ORDERS'NAD+B?Y+1'FTX+AAA+++Dr?. med?. A?:B??+C?''", sink);
     EXPECT_EQ(sink.messages.at(0).rfind("Map: [ ORDERS - S?+1 ]", 0), 0u) << sink.messages.at(0);
     ASSERT_EQ(result.rows.size(), 1u);
     EXPECT_NE(result.rows[0].find("|Buyer|1|"), std::string::npos) << result.rows[0];
@@ -269,9 +271,9 @@ TEST(TableTransfer, ValuesNotWrittenAreReported) {
     ASSERT_EQ(sink.messages.size(), 3u);
     EXPECT_EQ(sink.messages[1], "Values not written: [ 1 ]. A column already had a value in the same record.");
     EXPECT_EQ(sink.messages[2], "Writing output...");
-    EXPECT_NE(std::find(sink.debugMessages.begin(), sink.debugMessages.end(),
-                        "Value not written: BEG_33 = [2], segment 5"),
-              sink.debugMessages.end());
+    EXPECT_NE(
+        std::find(sink.debugMessages.begin(), sink.debugMessages.end(), "Value not written: BEG_33 = [2], segment 5"),
+        sink.debugMessages.end());
 
     RecordingSink clean(false);
     translation.Run(X12("BEG*00*SA*1~PO1*1~"), clean);
