@@ -42,6 +42,17 @@ bool StartsWith(const ByteBuffer &bytes, std::size_t pos, const char *text, std:
            std::memcmp(bytes.Data() + pos, text, length) == 0;
 }
 
+//! Whether the byte at `p`, which follows a release character, is released: the release characters in a row
+//! before it, back to the segment's start, are odd in number.
+bool IsReleased(const unsigned char *data, std::size_t segStart, std::size_t p, unsigned char release) {
+    std::size_t run = 0;
+    while (p > segStart && data[p - 1] == release) {
+        ++run;
+        --p;
+    }
+    return run % 2 == 1;
+}
+
 std::array<std::uint8_t, 256> ClassTable(unsigned char terminator, unsigned char element, unsigned char sub) {
     std::array<std::uint8_t, 256> table{};
     table['\r'] = LineBreak;
@@ -170,8 +181,9 @@ void EdiDocument::GrowTokens(std::size_t count) {
     tokenCapacity = std::min(std::min(tokenKinds.Capacity(), tokenOffsets.Capacity()), maxTokens);
 }
 
-// One pass over the bytes. A byte is released when the byte right before it is the release character;
-// only that one byte is looked at. Component separators count only inside elements, not in the tag.
+// One pass over the bytes. A byte is released when an odd number of release characters stands right before it
+// ("??" is a released release character, so "??+" ends an element). Component separators count only inside
+// elements, not in the tag.
 void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
     const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
     const unsigned char *data = reinterpret_cast<const unsigned char *>(bytes.Data());
@@ -226,7 +238,8 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
                 lineBreaksInSegments = true;
                 continue;
             }
-            if (p > 0 && release >= 0 && data[p - 1] == static_cast<unsigned char>(release))
+            if (p > 0 && release >= 0 && data[p - 1] == static_cast<unsigned char>(release) &&
+                IsReleased(data, segStart, p, static_cast<unsigned char>(release)))
                 continue;
             if (cls == Terminator)
                 break;

@@ -134,8 +134,10 @@ void ResultTable::Place(int position, std::string_view value, std::uint32_t ref,
         rowCount = 1;
     if (column.HasValue(rowCount - 1)) {
         // A column keeps the first value of a row; only the key's next value starts a new row.
-        if (!isKey)
+        if (!isKey) {
+            NotWritten(column, value, sink);
             return;
+        }
         ++rowCount;
     }
     column.lastSetRow = rowCount - 1;
@@ -144,6 +146,23 @@ void ResultTable::Place(int position, std::string_view value, std::uint32_t ref,
     if (sink.IsDebug()) {
         std::string message = isKey ? "Key field: " : "field: ";
         message.append(column.GetName()).append(" = [").append(value).append("]");
+        sink.OnDebugMessage(message);
+    }
+}
+
+// A value equal to the one the row keeps loses nothing; any other is counted, and named when details are shown.
+void ResultTable::NotWritten(const TableColumn &column, std::string_view value, EventSink &sink) {
+    if (value.empty())
+        return;
+    const std::size_t count = column.entries.Size();
+    const bool rowHasText = count > 0 && column.entries[count - 1].row == rowCount - 1;
+    if (rowHasText && value == Text(column, column.entries[count - 1].ref))
+        return;
+    ++valuesNotWritten;
+    if (sink.IsDebug()) {
+        std::string message = "Value not written: ";
+        message.append(column.GetName()).append(" = [").append(value).append("], segment ");
+        message += std::to_string(segmentNumber);
         sink.OnDebugMessage(message);
     }
 }

@@ -75,8 +75,9 @@ private:
 //! The table a run builds from a file: one column per used map field, rows cut by the key field.
 //!
 //! Every repetition of the key field's value starts a new row; every other column keeps the first value it gets
-//! within a row. Columns of repeat fields show the nearest value of another row where they have none: first
-//! looking back to row 0, then forward.
+//! within a row, and a different value it gets later in that row is counted as not written (GetValuesNotWritten)
+//! and named in a debug message. Columns of repeat fields show the nearest value of another row where they have
+//! none: first looking back to row 0, then forward.
 class ResultTable {
 public:
     ResultTable();
@@ -110,6 +111,10 @@ public:
     void Write(OutputAdapter &adapter, EventSink &sink);
 
     int GetRowCount() const { return rowCount; }
+    //! The number of the segment whose values come next (1-based), named when a value is not written.
+    void SetSegmentNumber(int number) { segmentNumber = number; }
+    //! Values that the row rule left out: a non-key column already held another value in the same row.
+    int GetValuesNotWritten() const { return valuesNotWritten; }
     int GetColumnCount() const { return static_cast<int>(columns.size()); }
     const TableColumn &GetColumn(int column) const { return *columns[static_cast<std::size_t>(column)]; }
     const std::string &GetKeyName() const { return keyName; }
@@ -124,6 +129,8 @@ private:
     //! Puts a value into the current row of a column; `ref` is kept only for a non-empty value.
     void Place(int column, std::string_view value, std::uint32_t ref, EventSink &sink);
     std::uint32_t StoreText(std::string_view value);
+    //! Counts a value the row rule leaves out of `column`, unless it equals the value the row keeps.
+    void NotWritten(const TableColumn &column, std::string_view value, EventSink &sink);
     //! The NUL-terminated text of a stored value.
     const char *Text(const TableColumn &column, std::uint32_t ref) const;
     //! The stored value of a row, or null when the row holds none.
@@ -137,6 +144,8 @@ private:
     std::vector<std::unique_ptr<TableLoopField>> loopFields; //!< in order of first occurrence
     std::unordered_map<std::string, std::size_t> loopIndex;  //!< name -> its candidate
     int rowCount = 0;
+    int segmentNumber = 0;    //!< the segment whose values are being placed
+    int valuesNotWritten = 0; //!< values left out by the row rule
     std::string keyName;
     int keyColumn = -1;
     MappedArray<char> texts;             //!< every copied value, NUL-terminated, one after another

@@ -3,7 +3,9 @@
 #include "engine/syntax/EdiDocument.h"
 #include "engine/run/EventSink.h"
 #include "storage/ExceptionEdi.h"
+#include "engine/table/PartyGroups.h"
 #include "engine/table/ResultTable.h"
+#include "engine/table/ValueDecoder.h"
 #include "engine/syntax/SegmentCursor.h"
 #include "storage/Connection.h"
 #include "storage/TableMapField.h"
@@ -21,6 +23,8 @@ constexpr const char *beforeLoadMap = "Before load map.";
 constexpr const char *afterLoadMap = "After load map.";
 constexpr const char *processingStopped = "Processing stopped.";
 constexpr const char *writingOutput = "Writing output...";
+constexpr const char *valuesNotWrittenBefore = "Values not written: [ ";
+constexpr const char *valuesNotWrittenAfter = " ]. A column already had a value in the same record.";
 
 //! At most this many segments decide the key.
 constexpr int loopDetectionSegments = 350;
@@ -91,13 +95,36 @@ struct TableTransfer::SegmentShape {
 
 //! One segment tag: its label when no code names it, the elements whose codes may name it, and its shapes.
 struct TableTransfer::TagInfo {
+    //! A label and the fields it names, as an entry of codedShapes or partyShapes.
+    using LabelledShape = std::pair<const std::string, std::unique_ptr<SegmentShape>>;
+    //! A party group member's label by the addresses of the party's label and the member's own.
+    struct PartyKey {
+        const std::string *party;
+        const std::string *own;
+        bool operator==(const PartyKey &) const = default;
+    };
+    struct PartyKeyHash {
+        std::size_t operator()(const PartyKey &key) const {
+            return std::hash<const void *>{}(key.party) * 31 ^ std::hash<const void *>{}(key.own);
+        }
+    };
+
     std::string tag;
     std::string defaultLabel;                            //!< the dictionary's segment name, else the tag
     std::array<std::string, labelElements> qualifierIds; //!< element ids of the first elements
     std::array<bool, labelElements> mayQualify{};        //!< whether a code of that element can name the segment
     std::array<CodeCache, labelElements> labelCodes;     //!< the last code of each of those elements
-    SegmentShape defaultShape;                           //!< fields when the default label applies
+    //! For a composite among the first elements: the id of its first component, whose codes may name the segment.
+    std::array<std::string, labelElements> componentQualifierIds;
+    std::array<bool, labelElements> componentMayQualify{};    //!< whether that component has codes
+    std::array<CodeCache, labelElements> componentLabelCodes; //!< the last code of each of those components
+    PartyGroups::Role role = PartyGroups::Role::Other;        //!< what the tag is to party groups
+    SegmentShape defaultShape;                                //!< fields when the default label applies
     std::unordered_map<std::string, std::unique_ptr<SegmentShape>> codedShapes; //!< fields per code label
+    //! Fields of a party group's member per full label (party label, blank, own label), and the same entries by
+    //! the two labels' addresses, which stay put for the run.
+    std::unordered_map<std::string, std::unique_ptr<SegmentShape>> partyShapes;
+    std::unordered_map<PartyKey, LabelledShape *, PartyKeyHash> partyShapeIndex;
 };
 
 TableTransfer::TableTransfer(std::string dictionaryPath, const TransDefinitions &dictionary, int standardNumber)
@@ -120,6 +147,19 @@ bool TableTransfer::QualifierLabel(const std::string &tag, int position, const s
     return dictionary.FindDefinition(label, elementId, text);
 }
 
+bool TableTransfer::ComponentQualifierLabel(const std::string &tag, int position, const std::string &text,
+                                            std::string &label) const {
+    if (IsX12Envelope(tag))
+        return false;
+    std::string elementId;
+    std::string elementName;
+    std::string componentId;
+    if (!dictionary.FindElement(elementId, elementName, tag, position, standardNumber) ||
+        !dictionary.FindSubElement(componentId, elementId, 1))
+        return false;
+    return dictionary.FindDefinition(label, componentId, text);
+}
+
 std::string TableTransfer::SegmentLabel(const SegmentCursor &cursor) const {
     const std::string tag = cursor.GetTag();
     std::string label;
@@ -130,6 +170,8 @@ std::string TableTransfer::SegmentLabel(const SegmentCursor &cursor) const {
         if (text.empty())
             continue;
         if (QualifierLabel(tag, p + 1, text, label))
+            return label;
+        if (cursor.GetSubElementCount(p) > 0 && ComponentQualifierLabel(tag, p + 1, cursor.GetSubElement(p, 0), label))
             return label;
         break;
     }
@@ -228,11 +270,15 @@ TableTransfer::TagInfo &TableTransfer::LookUpTag(std::string_view tag) {
     if (!IsX12Envelope(tag)) {
         for (int p = 0; p < labelElements; ++p) {
             std::string name;
-            info->mayQualify[p] =
-                dictionary.FindElement(info->qualifierIds[p], name, info->tag, p + 1, standardNumber) &&
-                dictionary.HasCodesFor(info->qualifierIds[p]);
+            if (!dictionary.FindElement(info->qualifierIds[p], name, info->tag, p + 1, standardNumber))
+                continue;
+            info->mayQualify[p] = dictionary.HasCodesFor(info->qualifierIds[p]);
+            info->componentMayQualify[p] =
+                dictionary.FindSubElement(info->componentQualifierIds[p], info->qualifierIds[p], 1) &&
+                dictionary.HasCodesFor(info->componentQualifierIds[p]);
         }
     }
+    info->role = PartyGroups::RoleOf(standardNumber, tag);
     return *tags.emplace(info->tag, std::move(info)).first->second;
 }
 
@@ -240,42 +286,81 @@ TableTransfer::TagInfo &TableTransfer::LookUpTag(std::string_view tag) {
 // components, gets a column name and a translated value; visit(slot, value, token) runs for the fields the map
 // uses, with the value's token when the value is the token's text as written, else -1.
 // Names depend only on the tag, the label and the position, so they are worked out once per kind of segment.
+// Values reach the table as text: release characters removed and decoded to UTF-8 (see ValueDecoder); codes
+// are looked up in that text.
 template <typename Visit>
 void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit) {
     const EdiDocument &document = *cursorDocument;
+    const ValueDecoder &values = *decoder;
     std::string scratch;
+    std::string decoded;
     const std::string_view tagView = CleanView(document, document.GetTokenView(cursor.GetIndex() + 1), scratch);
-    if (!IsSegmentIncluded(mappings, tagView))
+    if (!IsSegmentIncluded(mappings, tagView)) {
+        partyLabel = nullptr;
         return;
+    }
     TagInfo &info = InfoFor(tagView);
 
-    // The label: the meaning of the first non-empty element among the first three, when the dictionary defines
-    // it as a code; else the default label.
+    // 1) The label: the meaning of the first non-empty element among the first three, when the dictionary
+    //    defines it as a code, else, for a composite, the meaning of its first component; else the default label.
     SegmentShape *shape = &info.defaultShape;
     const std::string *label = &info.defaultLabel;
+    bool labelledByCode = false;
     for (int p = 0; p < labelElements && p < cursor.GetElementCount(); ++p) {
         const std::string_view text = CleanView(document, cursor.GetElementView(p), scratch);
         if (text.empty())
             continue;
-        const std::string *meaning =
-            info.mayQualify[p] ? info.labelCodes[p].Meaning(dictionary, info.qualifierIds[p], text) : nullptr;
+        CodeCache *codes = nullptr;
+        const std::string *meaning = nullptr;
+        if (info.mayQualify[p]) {
+            codes = &info.labelCodes[p];
+            meaning = codes->Meaning(dictionary, info.qualifierIds[p], values.Decode(text, decoded));
+        }
+        if (meaning == nullptr && info.componentMayQualify[p] && cursor.GetSubElementCount(p) > 0) {
+            const std::string_view first = CleanView(document, cursor.GetSubElementView(p, 0), scratch);
+            codes = &info.componentLabelCodes[p];
+            meaning = codes->Meaning(dictionary, info.componentQualifierIds[p], values.Decode(first, decoded));
+        }
         if (meaning != nullptr) {
             // The shape of a label is kept with the code that gave it, so a repeated code needs no lookup.
-            auto *labelled =
-                static_cast<std::pair<const std::string, std::unique_ptr<SegmentShape>> *>(info.labelCodes[p].attached);
+            auto *labelled = static_cast<TagInfo::LabelledShape *>(codes->attached);
             if (labelled == nullptr) {
                 labelled = &*info.codedShapes.try_emplace(*meaning).first;
                 if (!labelled->second)
                     labelled->second = std::make_unique<SegmentShape>();
-                info.labelCodes[p].attached = labelled;
+                codes->attached = labelled;
             }
             shape = labelled->second.get();
             label = &labelled->first;
+            labelledByCode = true;
         }
         break;
     }
 
-    // Values as written are handed over with their token, so the table can refer to them instead of copying.
+    // 2) Party groups: a party labelled by its role code opens one; its members carry its label before their own.
+    switch (info.role) {
+    case PartyGroups::Role::Party:
+        partyLabel = labelledByCode ? label : nullptr;
+        break;
+    case PartyGroups::Role::Member:
+        if (partyLabel != nullptr) {
+            TagInfo::LabelledShape *&member = info.partyShapeIndex[{partyLabel, label}];
+            if (member == nullptr) {
+                member = &*info.partyShapes.try_emplace(*partyLabel + " " + *label).first;
+                if (!member->second)
+                    member->second = std::make_unique<SegmentShape>();
+            }
+            shape = member->second.get();
+            label = &member->first;
+        }
+        break;
+    case PartyGroups::Role::Other:
+        partyLabel = nullptr;
+        break;
+    }
+
+    // 3) The fields. Values as written are handed over with their token, so the table can refer to them instead
+    //    of copying.
     const bool asWritten = !document.HasLineBreaksInSegments();
     for (int e = 0; e < cursor.GetElementCount(); ++e) {
         const std::string_view element = CleanView(document, cursor.GetElementView(e), scratch);
@@ -286,11 +371,13 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             FieldSlot &slot = Slot(*shape, info.tag, *label, e, 0, mappings);
             if (!slot.used)
                 continue;
+            const bool plain = values.IsPlain(element);
+            const std::string_view text = plain ? element : values.Decode(element, decoded);
             if (const std::string *meaning =
-                    slot.hasCodes ? slot.codes.Meaning(dictionary, slot.elementId, element) : nullptr)
+                    slot.hasCodes ? slot.codes.Meaning(dictionary, slot.elementId, text) : nullptr)
                 visit(slot, std::string_view(*meaning), -1);
             else
-                visit(slot, element, asWritten ? cursor.GetElementToken(e) : -1);
+                visit(slot, text, asWritten && plain ? cursor.GetElementToken(e) : -1);
             continue;
         }
         for (int s = 0; s < components; ++s) {
@@ -298,13 +385,22 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             if (!slot.used)
                 continue;
             const std::string_view value = CleanView(document, cursor.GetSubElementView(e, s), scratch);
+            const bool plain = values.IsPlain(value);
+            const std::string_view text = plain ? value : values.Decode(value, decoded);
             if (const std::string *meaning =
-                    slot.hasCodes ? slot.codes.Meaning(dictionary, slot.componentId, value) : nullptr)
+                    slot.hasCodes ? slot.codes.Meaning(dictionary, slot.componentId, text) : nullptr)
                 visit(slot, std::string_view(*meaning), -1);
             else
-                visit(slot, value, asWritten ? cursor.GetSubElementToken(e, s) : -1);
+                visit(slot, text, asWritten && plain ? cursor.GetSubElementToken(e, s) : -1);
         }
     }
+}
+
+void TableTransfer::StartPass(const EdiDocument &document) {
+    if (cursorDocument != &document || !decoder)
+        decoder = std::make_unique<ValueDecoder>(document);
+    cursorDocument = &document;
+    partyLabel = nullptr;
 }
 
 void TableTransfer::CheckProgress(int &ticks, int position, EventSink &sink) const {
@@ -331,7 +427,7 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
     shortTags.fill({});
 
     nxsl::Connection dictionaryDatabase(dictionaryPath);
-    cursorDocument = &document;
+    StartPass(document);
     int segments = 0;
     int ticks = 0;
     while (cursor.Next()) {
@@ -348,13 +444,14 @@ void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, Ta
     mappings.ResetCurrentCounts();
     SegmentCursor cursor = document.GetCursor();
     nxsl::Connection dictionaryDatabase(dictionaryPath);
-    cursorDocument = &document;
+    StartPass(document);
     sink.OnProgressStart(document.GetSegmentCount());
     int segments = 0;
     int ticks = 0;
     while (cursor.Next()) {
         ++segments;
         CheckProgress(ticks, segments, sink);
+        table.SetSegmentNumber(segments);
         WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value, int token) {
             if (slot.field == nullptr)
                 slot.field = mappings.FindField(slot.name);
@@ -381,6 +478,13 @@ void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, Ta
                   segments, table.GetRowCount());
     summary += counts.data();
     sink.OnMessage(summary);
+    // The row rule keeps the first value of a column in a record; what it had to leave out is said, not hidden.
+    if (table.GetValuesNotWritten() > 0) {
+        std::string notWritten = valuesNotWrittenBefore;
+        notWritten += std::to_string(table.GetValuesNotWritten());
+        notWritten += valuesNotWrittenAfter;
+        sink.OnMessage(notWritten);
+    }
     sink.OnMessage(writingOutput);
 }
 

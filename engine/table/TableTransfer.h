@@ -17,6 +17,7 @@ class SegmentCursor;
 class TableMapField;
 class TableMappings;
 class TransDefinitions;
+class ValueDecoder;
 
 //! Turns the segments of a parsed interchange into the rows and columns of a ResultTable under a translation
 //! map. A run calls DetectLoops (which loads the map and counts field occurrences over the first 350
@@ -44,12 +45,17 @@ public:
     //! Whether the segment's fields are translated: X12 envelope segments only with the envelope switch.
     bool IsSegmentIncluded(const TableMappings &mappings, std::string_view tag) const;
 
-    //! The segment's label: the meaning of a code in one of its first three elements, else the dictionary's
-    //! segment name for this standard, else the tag.
+    //! The segment's own label: the meaning of the code in its first non-empty element among the first three
+    //! (the whole element, else, for a composite, its first component), else the dictionary's segment name for
+    //! this standard, else the tag. The walk puts a party's label in front of its group members' labels.
     std::string SegmentLabel(const SegmentCursor &cursor) const;
     //! The meaning of `text` as a code of element `position` (1-based) of the segment; false when there is none
     //! or the segment is an X12 envelope segment.
     bool QualifierLabel(const std::string &tag, int position, const std::string &text, std::string &label) const;
+    //! The meaning of `text` as a code of the first component of composite element `position` (1-based), where
+    //! nearly every EDIFACT qualifier sits (DTM C507, QTY C186, RFF C506); false as QualifierLabel.
+    bool ComponentQualifierLabel(const std::string &tag, int position, const std::string &text,
+                                 std::string &label) const;
     //! Appends the element's dictionary name (when known, also setting elementId) and its position to prefix.
     void AppendElementName(const std::string &tag, int position, std::string &prefix, std::string &elementId) const;
     //! The name without , / % \ > < " ( ) and '.
@@ -76,10 +82,14 @@ private:
     FieldSlot &Slot(SegmentShape &shape, const std::string &tag, const std::string &label, int element, int component,
                     TableMappings &mappings);
     void CheckProgress(int &ticks, int position, EventSink &sink) const;
+    //! Readies a pass over `document`: its value decoder, and no party group open yet.
+    void StartPass(const EdiDocument &document);
 
     std::string dictionaryPath;
     int standardNumber;
     const EdiDocument *cursorDocument = nullptr; //!< the document the current pass walks
+    std::unique_ptr<ValueDecoder> decoder;       //!< turns that document's values into UTF-8 text
+    const std::string *partyLabel = nullptr;     //!< the label of the open party group, or null
     const TransDefinitions &dictionary;
     //! What the dictionary says of each segment tag, and the names and map decisions per tag and label, so
     //! that each field's name is built once per run.

@@ -139,14 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {"UNA", "UNB|UNOC|3|S", "UNH|1|A#*B"}},
         EdifactCase{
             "AdviceWithoutRelease", "UNA:+.  'UNB+S'UNH+1?+2'", '\'', '+', ':', '\0', {"UNA", "UNB|S", "UNH|1?|2"}},
-        // Only the byte right before a delimiter is looked at: after ?? the plus still counts as released.
+        // A delimiter after an odd number of release characters is data; "??" is a released "?", so the plus
+        // after it separates. The reader keeps release characters in the text.
         EdifactCase{"ReleasedDelimitersStayInTheText",
-                    "UNB+S'FTX+A?'B+C??+D?:E'",
+                    "UNB+S'FTX+A?'B+C??+D?:E???+F?" "?'",
                     '\'',
                     '+',
                     ':',
                     '?',
-                    {"UNB|S", "FTX|A?'B|C??+D?:E"}}),
+                    {"UNB|S", "FTX|A?'B|C??|D?:E???+F??"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Every interchange header and service string advice sets the delimiters of the segments after it.

@@ -104,13 +104,15 @@ TEST(ResultTableKey, StoredLoopFieldWins) {
     }
 }
 
-// Every further value of the key starts a row; other columns keep their first value within a row.
+// Every further value of the key starts a row; other columns keep their first value within a row, and a value
+// they leave out is counted and named with its segment.
 TEST(ResultTableRows, KeyStartsRowsAndColumnsKeepTheirFirstValue) {
     MapFixture map({"H", "K", "V"}, {"K", "V"});
     ResultTable table;
     RecordingSink sink;
     table.AddLoopOccurrence("K");
     table.BuildColumns(map.mappings, sink);
+    table.SetSegmentNumber(9);
     const std::vector<std::pair<std::string, std::string>> values = {
         {"H", "header"}, {"V", "before"}, {"K", "1"}, {"V", "late"}, {"K", "2"}, {"V", "a"}, {"V", "b"}, {"K", "3"}};
     for (const auto &[name, value] : values)
@@ -119,7 +121,10 @@ TEST(ResultTableRows, KeyStartsRowsAndColumnsKeepTheirFirstValue) {
     EXPECT_EQ(Cells(table), (std::vector<std::string>{"header|1|before", "header|2|a", "header|3|"}));
     EXPECT_EQ(sink.debugMessages,
               (std::vector<std::string>{"field: H = [header]", "field: V = [before]", "Key field: K = [1]",
-                                        "Key field: K = [2]", "field: V = [a]", "Key field: K = [3]"}));
+                                        "Value not written: V = [late], segment 9", "Key field: K = [2]",
+                                        "field: V = [a]", "Value not written: V = [b], segment 9",
+                                        "Key field: K = [3]"}));
+    EXPECT_EQ(table.GetValuesNotWritten(), 2);
 }
 
 // Repeat columns show the nearest value: looking back first, then forward; null when the column has none.

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using nxedi::EdiStandard;
 using nxedi::ResultTable;
 using nxedi::TableMappings;
@@ -124,10 +126,11 @@ TEST(ColumnNaming, FromTheDictionary) {
         "N1:Ship To_Name22",
         "N1:P.O. Buyer_Entity Identifier Code11", // , / % \ > < " ( ) ' are removed from names
         "N1:P.O. Buyer_Name22",
-        "REF:Reference_Reference Qualifier11", // a code in the fourth element does not label
-        "REF:Reference_Reference22",
-        "REF:Reference_Description33",
-        "REF:Reference_Late Code44",
+        // The REF belongs to the buyer's party group; a code in its fourth element does not label it.
+        "REF:P.O. Buyer Reference_Reference Qualifier11",
+        "REF:P.O. Buyer Reference_Reference22",
+        "REF:P.O. Buyer Reference_Description33",
+        "REF:P.O. Buyer Reference_Late Code44",
         "BEG:BEG_11", // the segment name of the other standard is not used
         "PO1:PO1_11",
         "PO1:PO1_Unit Basis22_1",
@@ -169,6 +172,112 @@ TEST(ColumnNaming, CodesAfterTheFirstValueDoNotLabel) {
                                         "PID:Free-form_Item Description Type11", "PID:Free-form_22"}));
     EXPECT_EQ(result.rows, (std::vector<std::string>{"1|24|Each|Free-form|Bottle", "2|12|Each|Free-form|Bag",
                                                      "3|6|Case|Free-form|Wrap"}));
+}
+
+const std::string labelRows = R"(
+    INSERT INTO ediSegments VALUES ('Address Information', 'N3', 2), ('Geographic Location', 'N4', 2),
+                                   ('PLACE', 'LOC', 12), ('REFERENCE', 'RFF', 12);
+    INSERT INTO ediElements (elemId, elemName, segmId, countId, stdid) VALUES
+        ('98', 'Entity Identifier Code', 'N1', 1, 2), ('98', 'Entity Identifier Code', 'NM1', 1, 2),
+        ('C003', 'Procedure', 'SV1', 1, 2), ('128', 'Reference Qualifier', 'REF', 1, 2),
+        ('C507', 'DATE', 'DTM', 1, 12), ('C506', 'REFERENCE', 'RFF', 1, 12), ('3035', 'Party', 'NAD', 1, 12);
+    INSERT INTO ediSubelements VALUES ('C003', '235', 1), ('C507', '2005', 1), ('C506', '1153', 1);
+    INSERT INTO ediDefinitions VALUES ('98', 'Ship To', 'ST'), ('98', 'Bill To', 'BT'), ('98', 'Patient', 'QC'),
+        ('235', 'Procedure Code', 'HC'), ('128', 'Department', 'DP'), ('2005', 'Document date', '137'),
+        ('2005', 'Delivery date', '2'), ('1153', 'Order number', 'ON'), ('3035', 'Buyer', 'BY'),
+        ('3035', 'Supplier', 'SU');
+)";
+
+std::string Edifact(const std::string &body) {
+    return "UNB+UNOC:3+S+R'UNH+1+ORDERS'" + body + "UNT+3+1'UNZ+1+1'";
+}
+
+//! "tag:label" of each used column outside the envelope, once per label, in column order.
+std::vector<std::string> Labels(const std::vector<std::string> &columns) {
+    std::vector<std::string> labels;
+    for (const std::string &column : columns) {
+        if (column.rfind("UN", 0) == 0)
+            continue;
+        const std::string label = column.substr(0, column.find('_'));
+        if (labels.empty() || labels.back() != label)
+            labels.push_back(label);
+    }
+    return labels;
+}
+
+// A segment's label is the meaning of the code in its first non-empty element, or, for a composite whose whole
+// text is no code, of its first component. A party segment labelled by its role code opens a group: the address,
+// contact and reference segments right after it carry the party's label before their own, until a segment of
+// another kind. Outside a group, and after a party without a code label, segments are labelled as before.
+TEST(ColumnNaming, CompositeQualifiersAndPartyGroups) {
+    const struct {
+        const char *name;
+        std::string text;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"EDIFACT composite qualifiers",
+         Edifact("DTM+137:20240315:102'DTM+2:20240329:102'RFF+ON:4711'"),
+         {"DTM:Document date", "DTM:Delivery date", "RFF:Order number"}},
+        {"X12 composite qualifier", X12("SV1*HC>99213*40~"), {"SV1:Procedure Code"}},
+        {"X12 group begins, continues and ends",
+         X12("N1*ST*A~N3*1 Main St~N4*Town~PER*IC*Bob~N1*BT*B~N3*2 Side St~REF*DP*7~PO1*1~N3*3 Far St~"),
+         {"N1:Ship To", "N3:Ship To Address Information", "N4:Ship To Geographic Location", "PER:Ship To PER",
+          "N1:Bill To", "N3:Bill To Address Information", "REF:Bill To Department", "PO1:PO1",
+          "N3:Address Information"}},
+        {"NM1 opens a group", X12("NM1*QC*1*Doe~N3*4 Elm St~"), {"NM1:Patient", "N3:Patient Address Information"}},
+        {"party without a code label", X12("N1*ZZ*A~N3*1 Main St~"), {"N1:N1", "N3:Address Information"}},
+        {"member before any party", X12("N3*1 Main St~N1*ST*A~"), {"N3:Address Information", "N1:Ship To"}},
+        {"EDIFACT group",
+         Edifact("NAD+BY+1::9'LOC+11+X'RFF+ON:1'CTA+IC'COM+1:TE'NAD+SU+2::9'RFF+ON:2'DTM+2:1:102'"),
+         {"NAD:Buyer", "LOC:Buyer PLACE", "RFF:Buyer Order number", "CTA:Buyer CTA", "COM:Buyer COM", "NAD:Supplier",
+          "RFF:Supplier Order number", "DTM:Supplier Delivery date"}},
+    };
+    for (const auto &c : cases) {
+        Translation translation(labelRows);
+        translation.options.SetQualifiers(true);
+        EXPECT_EQ(Labels(translation.Run(c.text).columns), c.labels) << c.name;
+    }
+}
+
+// The bundled example's two dates get columns of their own, so both reach the table.
+TEST(ColumnNaming, BothDatesOfAMessageAreKept) {
+    Translation translation(labelRows);
+    const auto result = translation.Run(Edifact("BGM+220+1'DTM+137:20240315:102'DTM+2:20240329:102'"));
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_NE(result.rows[0].find("20240315"), std::string::npos) << result.rows[0];
+    EXPECT_NE(result.rows[0].find("20240329"), std::string::npos) << result.rows[0];
+}
+
+// Values lose their release characters before they are stored or looked up as codes; the interchange identity
+// keeps them as written.
+TEST(TableTransfer, ReleaseCharactersLeaveValues) {
+    Translation translation(labelRows);
+    RecordingSink sink(false);
+    const auto result =
+        translation.Run("UNB+UNOC:3+S?+1+R'UNH+1+ORDERS'NAD+B?Y+1'FTX+AAA+++Dr?. med?. A?:B??+C?''", sink);
+    EXPECT_EQ(sink.messages.at(0).rfind("Map: [ ORDERS - S?+1 ]", 0), 0u) << sink.messages.at(0);
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_NE(result.rows[0].find("|Buyer|1|"), std::string::npos) << result.rows[0];
+    const std::string ending = "|AAA|Dr. med. A:B?|C'"; // "??+" ends the element
+    EXPECT_EQ(result.rows[0].substr(result.rows[0].size() - std::min(ending.size(), result.rows[0].size())), ending);
+}
+
+// The row rule keeps a column's first value within a record; a different later value is counted in one message
+// after the summary and named in a detail message. A repeat of the same value loses nothing and is not counted.
+TEST(TableTransfer, ValuesNotWrittenAreReported) {
+    Translation translation;
+    RecordingSink sink;
+    translation.Run(X12("BEG*00*SA*1~BEG*00*SA*2~PO1*1~PO1*2~PO1*3~PO1*4~BEG*00*SA*3~BEG*00*SA*3~PO1*5~"), sink);
+    ASSERT_EQ(sink.messages.size(), 3u);
+    EXPECT_EQ(sink.messages[1], "Values not written: [ 1 ]. A column already had a value in the same record.");
+    EXPECT_EQ(sink.messages[2], "Writing output...");
+    EXPECT_NE(
+        std::find(sink.debugMessages.begin(), sink.debugMessages.end(), "Value not written: BEG_33 = [2], segment 5"),
+        sink.debugMessages.end());
+
+    RecordingSink clean(false);
+    translation.Run(X12("BEG*00*SA*1~PO1*1~"), clean);
+    EXPECT_EQ(clean.messages.size(), 2u);
 }
 
 // Qualifier and identifier fields, and the X12 envelope, are left out unless switched on; the envelope

@@ -1,0 +1,201 @@
+#include "engine/table/ValueDecoder.h"
+
+#include "engine/syntax/EdiDocument.h"
+#include "engine/syntax/SegmentCursor.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <iconv.h>
+
+namespace nxedi {
+
+namespace {
+
+//! EDIFACT syntax identifiers and the character sets they name; the rest of the identifiers name ASCII (UNOA,
+//! UNOB) or nothing this reader decodes.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 11> namedSets{{
+    {"UNOC", "ISO-8859-1"},
+    {"UNOD", "ISO-8859-2"},
+    {"UNOE", "ISO-8859-5"},
+    {"UNOF", "ISO-8859-7"},
+    {"UNOG", "ISO-8859-3"},
+    {"UNOH", "ISO-8859-4"},
+    {"UNOI", "ISO-8859-6"},
+    {"UNOJ", "ISO-8859-8"},
+    {"UNOK", "ISO-8859-9"},
+    {"UNOW", "UTF-8"},
+    {"UNOY", "UTF-8"},
+}};
+
+constexpr std::string_view utf8 = "UTF-8";
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
+
+iconv_t AsIconv(void *converter) {
+    return static_cast<iconv_t>(converter);
+}
+
+//! The syntax identifier of the document's first EDIFACT interchange header, or empty.
+std::string SyntaxIdentifier(const EdiDocument &document) {
+    if (document.GetStandard() != EdiStandard::Edifact)
+        return {};
+    // A UTF-8 byte-order mark says more about the bytes than any identifier: the writer saved UTF-8.
+    const ByteBuffer &bytes = document.Bytes();
+    if (bytes.GetLength() >= 3 && std::memcmp(bytes.Data(), "\xEF\xBB\xBF", 3) == 0)
+        return {};
+    SegmentCursor cursor = document.GetCursor();
+    while (cursor.Next()) {
+        const std::string tag = cursor.GetTag();
+        if (tag == "UNH")
+            break;
+        if (tag != "UNB" || cursor.GetElementCount() < 1)
+            continue;
+        std::string identifier = cursor.GetSubElementCount(0) > 0 ? cursor.GetSubElement(0, 0) : cursor.GetElement(0);
+        while (!identifier.empty() && identifier.back() == ' ')
+            identifier.pop_back();
+        return identifier;
+    }
+    return {};
+}
+
+//! Whether any of the bytes has its top bit set; eight bytes at a time, since it reads the whole file.
+bool HasByteOutsideAscii(const char *data, std::size_t length) {
+    constexpr std::uint64_t topBits = 0x8080808080808080u;
+    constexpr std::size_t block = 4096;
+    std::size_t i = 0;
+    while (i + 8 <= length) {
+        std::uint64_t seen = 0;
+        const std::size_t end = std::min(length - length % 8, i + block);
+        for (; i < end; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, sizeof word);
+            seen |= word;
+        }
+        if (seen & topBits)
+            return true;
+    }
+    for (; i < length; ++i) {
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ValueDecoder::ValueDecoder(const EdiDocument &document) {
+    const bool edifact = document.GetStandard() == EdiStandard::Edifact;
+    // X12 has no release character (the reader stands a NUL byte in for it); in EDIFACT a NUL one means none.
+    const char releaseCharacter = edifact ? document.GetReleaseCharacter() : '\0';
+    Open(SyntaxIdentifier(document), releaseCharacter);
+    // Most interchanges hold neither a release character nor a byte outside ASCII: then no value needs a look.
+    // A service string advice names the release character itself, so the look for it starts after the advice.
+    const ByteBuffer &bytes = document.Bytes();
+    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
+    std::size_t from = 0;
+    SegmentCursor first = document.GetCursor();
+    if (first.Next() && first.GetTag() == "UNA")
+        from = std::min(length, static_cast<std::size_t>(document.GetToken(first.GetIndex()).end) + 1);
+    active = (release >= 0 && from < length && std::memchr(bytes.Data() + from, release, length - from) != nullptr) ||
+             HasByteOutsideAscii(bytes.Data(), length);
+}
+
+ValueDecoder::ValueDecoder(std::string_view syntaxIdentifier, char release) {
+    Open(syntaxIdentifier, release);
+}
+
+ValueDecoder::~ValueDecoder() {
+    if (converter != nullptr)
+        iconv_close(AsIconv(converter));
+}
+
+std::string ValueDecoder::CharacterSetOf(std::string_view syntaxIdentifier) {
+    for (const auto &[identifier, set] : namedSets) {
+        if (identifier == syntaxIdentifier)
+            return std::string(set);
+    }
+    return {};
+}
+
+void ValueDecoder::Open(std::string_view syntaxIdentifier, char releaseCharacter) {
+    release = releaseCharacter == '\0' ? -1 : static_cast<unsigned char>(releaseCharacter);
+    for (int c = 0x80; c < 0x100; ++c)
+        special[static_cast<std::size_t>(c)] = true;
+    if (release >= 0)
+        special[static_cast<std::size_t>(release)] = true;
+
+    characterSet = CharacterSetOf(syntaxIdentifier);
+    if (characterSet.empty())
+        characterSet = utf8;
+    // UTF-8 is converted to itself, which checks it: a sequence iconv refuses is read as ISO 8859-1.
+    iconv_t opened = iconv_open("UTF-8", characterSet.c_str());
+    if (opened == reinterpret_cast<iconv_t>(-1)) {
+        // A system without that converter still gives readable output for the Latin sets.
+        characterSet = utf8;
+        opened = iconv_open("UTF-8", "UTF-8");
+    }
+    converter = opened == reinterpret_cast<iconv_t>(-1) ? nullptr : static_cast<void *>(opened);
+}
+
+std::string_view ValueDecoder::Decode(std::string_view raw, std::string &scratch) const {
+    if (IsPlain(raw))
+        return raw;
+    scratch.clear();
+    if (release < 0) {
+        AppendDecoded(raw, scratch);
+        return scratch;
+    }
+    // Release characters go first; what they release is data, whatever byte it is.
+    std::string released;
+    released.reserve(raw.size());
+    const char releaseByte = static_cast<char>(release);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == releaseByte && i + 1 < raw.size())
+            ++i;
+        released.push_back(raw[i]);
+    }
+    AppendDecoded(released, scratch);
+    return scratch;
+}
+
+void ValueDecoder::AppendDecoded(std::string_view text, std::string &out) const {
+    bool ascii = true;
+    for (char c : text)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii || converter == nullptr) {
+        out.append(text);
+        return;
+    }
+    const bool fromUtf8 = characterSet == utf8;
+    iconv_t cd = AsIconv(converter);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char *in = const_cast<char *>(text.data()); // iconv's interface; the input is only read
+    std::size_t inLeft = text.size();
+    std::array<char, 256> chunk;
+    while (true) {
+        char *outAt = chunk.data();
+        std::size_t outLeft = chunk.size();
+        const std::size_t result = iconv(cd, &in, &inLeft, &outAt, &outLeft);
+        out.append(chunk.data(), static_cast<std::size_t>(outAt - chunk.data()));
+        if (result != static_cast<std::size_t>(-1) || inLeft == 0)
+            break;
+        if (errno == E2BIG)
+            continue;
+        // A byte that does not decode: in a UTF-8 file a byte of another code page, read as ISO 8859-1; in a
+        // single-byte set a position the set leaves undefined.
+        const auto byte = static_cast<unsigned char>(*in);
+        if (fromUtf8) {
+            out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        } else {
+            out.append(replacementCharacter);
+        }
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+}
+
+} // namespace nxedi

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace nxedi {
+
+class EdiDocument;
+
+//! Turns a value as an interchange writes it into the text a table holds, so that every output is UTF-8:
+//! 1) EDIFACT release characters are removed ("?x" reads "x", "??" reads "?"; a release character that ends
+//!    the value stays);
+//! 2) the bytes are decoded to UTF-8. An EDIFACT interchange names its character set in the syntax identifier
+//!    of its header (UNB, first component): UNOC is ISO 8859-1, UNOD 8859-2, UNOE 8859-5, UNOF 8859-7, UNOG
+//!    8859-3, UNOH 8859-4, UNOI 8859-6, UNOJ 8859-8, UNOK 8859-9; UNOW and UNOY are UTF-8. Everything else
+//!    (X12, UNOA and UNOB, whose repertoire is ASCII, an unknown identifier, and a file that starts with a UTF-8
+//!    byte-order mark whatever it declares) is read as UTF-8 where the bytes are valid UTF-8 and as ISO 8859-1
+//!    where they are not. A byte that the named set leaves undefined becomes U+FFFD.
+//!
+//! ASCII text without release characters is its own UTF-8: IsPlain says so at the cost of one look at a flag
+//! for a document that holds neither, and of one table look per byte otherwise.
+class ValueDecoder {
+public:
+    //! The decoder for `document`: its syntax, release character and, for EDIFACT, the syntax identifier of
+    //! its first interchange header.
+    explicit ValueDecoder(const EdiDocument &document);
+    //! A decoder for a character set given by its EDIFACT syntax identifier (empty: UTF-8, else ISO 8859-1)
+    //! and a release character (NUL: none).
+    ValueDecoder(std::string_view syntaxIdentifier, char release);
+    ~ValueDecoder();
+    ValueDecoder(const ValueDecoder &) = delete;
+    ValueDecoder &operator=(const ValueDecoder &) = delete;
+
+    //! Whether `raw` is already the text: no release character and no byte outside ASCII.
+    bool IsPlain(std::string_view raw) const {
+        if (!active)
+            return true;
+        for (char c : raw) {
+            if (special[static_cast<unsigned char>(c)])
+                return false;
+        }
+        return true;
+    }
+    //! The text of `raw` as UTF-8; `raw` itself when it is plain, else a view of `scratch`.
+    std::string_view Decode(std::string_view raw, std::string &scratch) const;
+
+    //! The character set the bytes are read in (an iconv name), "UTF-8" for UTF-8 with the ISO 8859-1 fallback.
+    const std::string &CharacterSet() const { return characterSet; }
+    //! The iconv name of the character set an EDIFACT syntax identifier names, or empty when it names none.
+    static std::string CharacterSetOf(std::string_view syntaxIdentifier);
+
+private:
+    void Open(std::string_view syntaxIdentifier, char release);
+    //! Appends the UTF-8 form of the bytes of `text` (no release characters left) to `out`.
+    void AppendDecoded(std::string_view text, std::string &out) const;
+
+    //! Whether any value may need work: the document holds a release character or a byte above 0x7F.
+    bool active = true;
+    //! The release character, or -1 when nothing is released.
+    int release = -1;
+    //! Bytes that make a value need work.
+    std::array<bool, 256> special{};
+    //! iconv name of the set decoded from.
+    std::string characterSet = "UTF-8";
+    //! The converter (an iconv_t), or null when bytes are read as UTF-8 with the ISO 8859-1 fallback.
+    void *converter = nullptr;
+};
+
+} // namespace nxedi

@@ -1,0 +1,128 @@
+#include "engine/syntax/EdiTestSupport.h"
+
+#include "engine/table/ValueDecoder.h"
+
+#include <gtest/gtest.h>
+
+using nxedi::ValueDecoder;
+using parvolin::test::IsaHeader;
+using parvolin::test::ParseText;
+
+namespace {
+
+std::string Decode(const ValueDecoder &decoder, std::string_view raw) {
+    std::string scratch;
+    return std::string(decoder.Decode(raw, scratch));
+}
+
+// A released character is data: "?x" reads "x" and "??" reads "?", wherever in the value; a release character
+// that ends the value has nothing to release and stays. Other release characters (from a service string advice)
+// work alike, and without one nothing is removed.
+TEST(ValueDecoder, RemovesReleaseCharacters) {
+    const ValueDecoder edifact("UNOA", '?');
+    const struct {
+        std::string_view raw;
+        std::string_view text;
+    } cases[] = {
+        {"?+10", "+10"},
+        {"10?+2", "10+2"},
+        {"10?+", "10+"},
+        {"?:ab", ":ab"},
+        {"a?:b", "a:b"},
+        {"ab?:", "ab:"},
+        {"?'ab", "'ab"},
+        {"a?'b", "a'b"},
+        {"ab?'", "ab'"},
+        {"??ab", "?ab"},
+        {"a??b", "a?b"},
+        {"ab??", "ab?"},
+        {"Dr?. med?.", "Dr. med."},
+        {"a???+b", "a?+b"},
+        {"ab?", "ab?"},
+        {"plain", "plain"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Decode(edifact, c.raw), c.text) << c.raw;
+
+    const ValueDecoder declared("UNOA", '#');
+    EXPECT_EQ(Decode(declared, "A#*B?C"), "A*B?C");
+    const ValueDecoder none("UNOA", '\0');
+    EXPECT_EQ(Decode(none, "A?+B"), "A?+B");
+}
+
+// Every value becomes UTF-8: a named ISO 8859 set through iconv (an undefined position gives U+FFFD), UTF-8 as it
+// is, and where no set is named, valid UTF-8 as it is and any other byte as ISO 8859-1. Release characters go
+// first, so a released byte is decoded like any other.
+TEST(ValueDecoder, DecodesTheCharacterSet) {
+    const struct {
+        const char *name;
+        std::string_view identifier;
+        std::string_view raw;
+        std::string_view text;
+    } cases[] = {
+        {"UNOC", "UNOC",
+         "M\xFCller Stra\xDF"
+         "e",
+         "M\u00fcller Stra\u00dfe"},
+        {"UNOC released", "UNOC", "\xC4?+\xD6", "\u00c4+\u00d6"},
+        {"UNOD", "UNOD",
+         "\xA3\xF3"
+         "d\xBC",
+         "\u0141\u00f3d\u017a"},
+        {"UNOE", "UNOE", "\xBC\xDE\xE1\xDA\xD2\xD0", "\u041c\u043e\u0441\u043a\u0432\u0430"},
+        {"UNOF", "UNOF", "\xC1\xE8\xDE\xED\xE1", "\u0391\u03b8\u03ae\u03bd\u03b1"},
+        {"UNOF undefined position", "UNOF",
+         "a\xFF"
+         "b",
+         "a\ufffd"
+         "b"},
+        {"UNOK", "UNOK",
+         "\xDE"
+         "ebeke",
+         "\u015eebeke"},
+        {"UNOW", "UNOW", "M\u00fcller \u20ac", "M\u00fcller \u20ac"},
+        {"UNOY", "UNOY", "\u65e5\u672c", "\u65e5\u672c"},
+        {"UNOW invalid byte", "UNOW", "M\xFCller", "M\u00fcller"},
+        {"UNOA with UTF-8", "UNOA", "M\u00fcnchen", "M\u00fcnchen"},
+        {"unknown identifier, ISO 8859-1", "ANSI",
+         "Stra\xDF"
+         "e",
+         "Stra\u00dfe"},
+        {"truncated sequence at the end", "", "ab\xC3", "ab\u00c3"},
+        {"overlong form", "", "\xC0\xAF", "\u00c0\u00af"},
+        {"mixed", "", "\u00e9\xE9", "\u00e9\u00e9"},
+    };
+    for (const auto &c : cases) {
+        const ValueDecoder decoder(c.identifier, '?');
+        EXPECT_EQ(Decode(decoder, c.raw), c.text) << c.name;
+    }
+    EXPECT_EQ(ValueDecoder::CharacterSetOf("UNOC"), "ISO-8859-1");
+    EXPECT_EQ(ValueDecoder::CharacterSetOf("UNOB"), "");
+}
+
+// The decoder of a document takes the syntax identifier of its first interchange header; X12 has no release
+// character and reads like a file without a named set; a byte-order mark means UTF-8 whatever is declared. ASCII
+// without release characters is plain and handed back as it is.
+TEST(ValueDecoder, ChosenByTheDocument) {
+    const auto unoc = ParseText("UNA:+.? 'UNB+UNOC:3+S+R'UNH+1+ORDERS'NAD+BY++M\xFCller'");
+    const ValueDecoder latin(*unoc);
+    EXPECT_EQ(latin.CharacterSet(), "ISO-8859-1");
+    EXPECT_EQ(Decode(latin, "M\xFCller?+Co"), "M\u00fcller+Co");
+
+    const auto bom = ParseText("\xEF\xBB\xBFUNB+UNOC:3+S+R'UNH+1+ORDERS'NAD+BY++M\u00fcller'");
+    EXPECT_EQ(ValueDecoder(*bom).CharacterSet(), "UTF-8");
+
+    const auto x12 = ParseText(IsaHeader() + "GS*PO*A*B~ST*850*1~N1*ST*Caf\xE9 ?+~");
+    const ValueDecoder fromX12(*x12);
+    EXPECT_EQ(Decode(fromX12, "Caf\xE9 ?+"), "Caf\u00e9 ?+");
+    EXPECT_FALSE(fromX12.IsPlain("Caf\xE9"));
+
+    const auto ascii = ParseText("UNA:+.? 'UNB+UNOC:3+S+R'UNH+1+ORDERS'NAD+BY++Miller'");
+    const ValueDecoder plain(*ascii);
+    EXPECT_TRUE(plain.IsPlain("Miller"));
+    std::string scratch;
+    const std::string_view raw = "Miller";
+    EXPECT_EQ(plain.Decode(raw, scratch).data(), raw.data());
+}
+
+} // namespace
