@@ -62,6 +62,8 @@ public:
     const std::string &LoopFieldName() const { return loopFieldName; }
     const std::string &MapName() const { return mapName; }
     const std::string &Identity() const { return identity; }
+    //! Path of the database the map is loaded from and saved to.
+    const std::string &ConfigPath() const { return configPath; }
     //! The map has changed since it was last loaded or saved.
     bool IsModified() const { return modified; }
 
