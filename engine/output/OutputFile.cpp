@@ -95,6 +95,14 @@ OutputFile::OutputFile(const char *path) {
             return fd >= 0;
         });
     }
+    if (fd < 0 && exists) {
+        // A writable file in a folder that takes no new files can still be written, only not replaced whole.
+        target.clear();
+        fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            ThrowUnableToWrite();
+        return;
+    }
     if (fd < 0)
         ThrowUnableToWrite();
     if (exists)

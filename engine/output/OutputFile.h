@@ -12,7 +12,8 @@ namespace nxedi {
 //! is stopped or is killed leaves no partial file behind: the temporary file has no name at all while it is
 //! written where the file system allows that, and is removed by the destructor otherwise. The target of a
 //! symbolic link is replaced, not the link, and an existing file keeps its permissions. Anything that is not a
-//! regular file (a device such as /dev/stdout, a pipe) is written directly.
+//! regular file (a device such as /dev/stdout, a pipe) is written directly, and so is an existing file in a folder
+//! where no temporary file can be made.
 class OutputFile {
 public:
     //! Opens the output for `path`. Throws ExceptionEdi "Unable to write output file." when it cannot: an empty
