@@ -141,7 +141,7 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
         transfer.Transfer(*document, table, mappings, sink, mapName);
 
         // 9) A stop still pending after the last progress point ends the run as a stop, before the output file
-        // is created or truncated: a stopped run leaves no output behind, wherever it was stopped.
+        // is opened: a stopped run leaves no output behind, wherever it was stopped.
         if (sink.IsStopRequested())
             throw ExceptionEdi(messages::processingStopped);
 
