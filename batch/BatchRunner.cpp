@@ -84,10 +84,18 @@ BatchSettings ParseArguments(int argc, const char *const *argv) {
             if (argument == option.text)
                 option.apply(settings);
         }
+        // Only the value switch that occurs first in an argument counts, and its value is never searched for
+        // further switches: a file name that happens to hold "-output=" must not pick another output file.
+        const ValueSwitch *first = nullptr;
+        std::size_t firstAt = std::string_view::npos;
         for (const ValueSwitch &option : kValueSwitches) {
-            if (const std::size_t at = argument.find(option.text); at != std::string_view::npos)
-                settings.*option.value = std::string(argument.substr(at + option.text.size()));
+            if (const std::size_t at = argument.find(option.text); at < firstAt) {
+                first = &option;
+                firstAt = at;
+            }
         }
+        if (first != nullptr)
+            settings.*first->value = std::string(argument.substr(firstAt + first->text.size()));
     }
     return settings;
 }

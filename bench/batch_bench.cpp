@@ -1,10 +1,11 @@
 // End-to-end speed of the batch runner: ParvolinBatch on generated X12 850 and EDIFACT ORDERS files of 10 MB and
-// 100 MB, to CSV and to XML. For each run: MB/s of input (wall clock of the whole program, start to exit), peak
-// resident memory of the program (its own high-water mark, from wait4) and that peak as a multiple of the input
-// size; next to a plain pass that reads the same file in 1 MiB chunks and counts its segment terminators, and the
-// time of flat_reference (a plain splitter that writes one flat CSV row per segment as it reads, built beside this
-// program) with our time as a multiple of its time. Each translation runs twice with the same per-user folder
-// (the first creates the map, the second reuses it); the faster run is shown.
+// 100 MB, and on files of nothing but empty segments after an X12 header, to CSV and to XML. For each run: MB/s of
+// input (wall clock of the whole program, start to exit), peak resident memory of the program (its own high-water
+// mark, from wait4) and that peak as a multiple of the input size; next to a plain pass that reads the same file in
+// 1 MiB chunks and counts its segment terminators, and the time of flat_reference (a plain splitter that writes one
+// flat CSV row per segment as it reads, built beside this program) with our time as a multiple of its time. Each
+// translation runs twice with the same per-user folder (the first creates the map, the second reuses it); the
+// faster run is shown.
 //
 //   batch_bench [megabytes...]          (default: 10 100)
 //
@@ -122,7 +123,9 @@ int main(int argc, char **argv) {
     std::printf("%-22s %-4s %8s %9s %11s %11s %10s %9s %9s %8s\n", "input", "to", "MB", "seconds", "batch MB/s",
                 "read MB/s", "peak MB", "peak/in", "ref s", "x ref");
     int failures = 0;
-    for (const char *standard : {"x12", "edifact"}) {
+    // "empty": an interchange header and then nothing but empty segments, the degenerate input whose memory
+    // must stay bounded like that of real segments.
+    for (const char *standard : {"x12", "edifact", "empty"}) {
         std::vector<double> csvSeconds;
         for (int megabytes : sizes) {
             const std::string input =
@@ -132,7 +135,7 @@ int main(int argc, char **argv) {
                 return 1;
             }
             const double mb = static_cast<double>(fs::file_size(input)) / 1e6;
-            const double readSeconds = ChunkedRead(input, std::string(standard) == "x12" ? '~' : '\'');
+            const double readSeconds = ChunkedRead(input, std::string(standard) == "edifact" ? '\'' : '~');
             const std::string referenceOutput = (work / "reference.csv").string();
             double referenceSeconds = 1e30;
             for (int attempt = 0; attempt < 2; ++attempt) {

@@ -1,8 +1,12 @@
 // Writes valid large interchanges for benchmarks: an X12 850 file with many transaction sets, or an
 // EDIFACT ORDERS file opened by a service string advice, with segment counts and control numbers right.
 //
-//   generate_interchanges x12|edifact <megabytes> <output path>
+// "empty" writes the degenerate case instead: an X12 interchange header followed by nothing but empty
+// segments (segment terminators), to measure the memory a hostile input takes.
+//
+//   generate_interchanges x12|edifact|empty <megabytes> <output path>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,11 +64,40 @@ void EdifactMessage(std::string &out, long message, int lines) {
 
 } // namespace
 
+//! One interchange header, then terminators up to the target size.
+int WriteEmptySegments(long target, const char *path) {
+    std::FILE *file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        std::perror(path);
+        return 1;
+    }
+    const std::string header = "ISA*00*          *00*          *ZZ*BENCHSENDER    *ZZ*BENCHRECEIVER  "
+                               "*240315*1200*U*00401*000000001*0*P*>~";
+    std::fwrite(header.data(), 1, header.size(), file);
+    const std::string block(1 << 20, '~');
+    long written = static_cast<long>(header.size());
+    while (written < target) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<long>(target - written, static_cast<long>(block.size())));
+        std::fwrite(block.data(), 1, n, file);
+        written += static_cast<long>(n);
+    }
+    if (std::fclose(file) != 0) {
+        std::perror(path);
+        return 1;
+    }
+    std::printf("%s: %ld bytes, %ld empty segments\n", path, written, written - static_cast<long>(header.size()));
+    return 0;
+}
+
 int main(int argc, char **argv) {
-    if (argc != 4 || (std::strcmp(argv[1], "x12") != 0 && std::strcmp(argv[1], "edifact") != 0)) {
-        std::fprintf(stderr, "usage: %s x12|edifact <megabytes> <output path>\n", argv[0]);
+    if (argc != 4 || (std::strcmp(argv[1], "x12") != 0 && std::strcmp(argv[1], "edifact") != 0 &&
+                      std::strcmp(argv[1], "empty") != 0)) {
+        std::fprintf(stderr, "usage: %s x12|edifact|empty <megabytes> <output path>\n", argv[0]);
         return 2;
     }
+    if (std::strcmp(argv[1], "empty") == 0)
+        return WriteEmptySegments(std::atol(argv[2]) * 1000L * 1000L, argv[3]);
     const bool x12 = std::strcmp(argv[1], "x12") == 0;
     const long target = std::atol(argv[2]) * 1000L * 1000L;
     std::FILE *file = std::fopen(argv[3], "wb");

@@ -10,7 +10,8 @@ namespace quorvane_edi
     {
         /// <summary>Path of the interchange file to translate. Initially null.</summary>
         public string InputFile { get; set; }
-        /// <summary>Path of the output file, created or truncated by the run. Initially null.</summary>
+        /// <summary>Path of the output file, written by the run and put in place when complete; never the input
+        /// file or a database. Initially null.</summary>
         public string OutputFile { get; set; }
         /// <summary>"csv2" (CSV without column names), "csv3" (vertical CSV), "xml"; anything else, null
         /// included: CSV with a line of column names. Compared case-sensitively. Initially null.</summary>

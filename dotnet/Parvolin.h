@@ -20,7 +20,7 @@ public:
     //! The string properties. Each starts null, which is not the same as empty; Execute reads null as empty.
     enum class Text : int {
         InputFile,    //!< path of the interchange file to translate
-        OutputFile,   //!< path of the output file, created or truncated by the run
+        OutputFile,   //!< path of the output file, written by the run and put in place when complete
         ReportType,   //!< output format: "csv2", "csv3", "xml", anything else CSV with a line of column names
         MapName,      //!< translation map; empty: the map of the file's interchange identity
         ConfigDBFile, //!< path of the map database (config.db)

@@ -23,6 +23,17 @@ public:
     //! Number of values of this field taken in the current run.
     int CurrentCount() const { return currentCount; }
 
+    //! Whether a flag differs from what the store last read or wrote, that is whether it was edited since.
+    bool UsageChanged() const { return usage != savedUsage; }
+    bool LoopChanged() const { return loop != savedLoop; }
+    bool RepeatChanged() const { return repeat != savedRepeat; }
+    //! The flags now are what the store has read or written.
+    void MarkSaved() {
+        savedUsage = usage;
+        savedLoop = loop;
+        savedRepeat = repeat;
+    }
+
     void SetUsage(int value) { usage = value; }
     void SetLoop(int value) { loop = value; }
     void SetRepeat(int value) { repeat = value; }
@@ -36,6 +47,10 @@ private:
     int loop;
     int repeat;
     int currentCount;
+    //! The flags as last read or written by the store; a new field counts its first flags as saved.
+    int savedUsage;
+    int savedLoop;
+    int savedRepeat;
 };
 
 } // namespace nxedi

@@ -1,7 +1,7 @@
 #include "storage/TableMappings.h"
 
-#include "storage/ExceptionEdi.h"
 #include "storage/Connection.h"
+#include "storage/ExceptionEdi.h"
 #include "storage/Query.h"
 #include "storage/Transaction.h"
 
@@ -96,16 +96,62 @@ void TableMappings::Save(const std::string &name) {
                            identity.c_str());
     }
 
-    // 2) Replace the field rows.
+    // 2) Merge with the stored fields, which other stores may have changed since this one loaded: a desktop
+    //    edit of a flag, or the new fields of a run of the same map. Stored fields keep their order and their
+    //    flags, except the flags this store changed itself; fields this store does not know stay as stored;
+    //    this store's new fields follow, in the order they were added; counts are this store's.
+    struct Row {
+        std::string segmName;
+        std::string fieldName;
+        int usage, loop, repeat, count;
+    };
+    std::vector<Row> rows;
+    std::vector<bool> stored(fields.size(), false);
+    {
+        nxsl::Query storedRows(connection);
+        storedRows.Prepare("SELECT * FROM mappings WHERE mapid = %i ORDER BY rowid", mapId);
+        while (storedRows.Step()) {
+            Row row{storedRows.GetTextOrEmpty("segmName"), storedRows.GetTextOrEmpty("fieldName"),
+                    storedRows.GetInt("usageFlag"),        storedRows.GetInt("loopFlag"),
+                    storedRows.GetInt("repeatflag"),       storedRows.GetInt("currentcount")};
+            const auto mine = fieldIndex.find(row.fieldName);
+            if (mine != fieldIndex.end() && !stored[mine->second]) {
+                stored[mine->second] = true;
+                TableMapField &field = *fields[mine->second];
+                if (field.UsageChanged())
+                    row.usage = field.Usage();
+                if (field.LoopChanged())
+                    row.loop = field.Loop();
+                if (field.RepeatChanged())
+                    row.repeat = field.Repeat();
+                row.count = field.CurrentCount();
+                // The store now holds what it saved.
+                field.SetUsage(row.usage);
+                field.SetLoop(row.loop);
+                field.SetRepeat(row.repeat == 1 ? 1 : 0);
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const TableMapField &field = *fields[i];
+        if (!stored[i])
+            rows.push_back({field.SegmName(), field.FieldName(), field.Usage(), field.Loop(), field.Repeat(),
+                            field.CurrentCount()});
+    }
+
+    // 3) Replace the field rows.
     connection.Execute("DELETE FROM mappings WHERE mapid = %i", mapId);
-    for (const auto &field : fields) {
+    for (const Row &row : rows) {
         connection.Execute("INSERT INTO mappings(mapid, segmName, fieldname, usageflag, loopflag, repeatflag, "
                            "currentcount) VALUES(%i, '%q', '%q', %i, %i, %i, %i)",
-                           mapId, field->SegmName().c_str(), field->FieldName().c_str(), field->Usage(), field->Loop(),
-                           field->Repeat(), field->CurrentCount());
+                           mapId, row.segmName.c_str(), row.fieldName.c_str(), row.usage, row.loop, row.repeat,
+                           row.count);
     }
     transaction.Commit();
 
+    for (const auto &field : fields)
+        field->MarkSaved();
     mapName = name;
     modified = false;
 }

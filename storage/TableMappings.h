@@ -35,6 +35,11 @@ public:
     //! Stores the map under `mapName`. The map's row is found by identity, so saving under another name renames
     //! the map of that identity. The whole save is one transaction that takes the write lock before it reads:
     //! on failure the stored map is left exactly as it was, and concurrent saves never interleave.
+    //!
+    //! The save merges with what is stored, so that stores working on one map at the same time lose nothing of
+    //! each other: a stored field this store does not know is kept; a stored field it knows keeps its stored
+    //! flags except those this store changed since it loaded or last saved (these are written, and the store
+    //! takes the others over); this store's new fields are appended; counts are this store's.
     void Save(const std::string &mapName);
     //! Save under the current map name.
     void Save();
@@ -62,6 +67,8 @@ public:
     const std::string &LoopFieldName() const { return loopFieldName; }
     const std::string &MapName() const { return mapName; }
     const std::string &Identity() const { return identity; }
+    //! Path of the database the map is loaded from and saved to.
+    const std::string &ConfigPath() const { return configPath; }
     //! The map has changed since it was last loaded or saved.
     bool IsModified() const { return modified; }
 

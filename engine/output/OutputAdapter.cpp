@@ -14,42 +14,18 @@ const char *const kUnableToWrite = "Unable to write output file.";
 } // namespace
 
 OutputAdapter::OutputAdapter(const char *path, bool vertical)
-    : vertical(vertical), buffer(new char[kBufferSize]), capacity(kBufferSize) {
-    // The stream's own buffer is switched off (this must happen before open): every block goes straight to the
-    // file, and a refused write shows in the stream state at once.
-    file.rdbuf()->pubsetbuf(nullptr, 0);
-    if (path != nullptr && *path != '\0') {
-        file.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    }
-    if (!file.is_open()) {
-        ThrowUnableToWrite();
-    }
-}
+    : file(path), vertical(vertical), buffer(new char[kBufferSize]), capacity(kBufferSize) {}
 
-OutputAdapter::~OutputAdapter() {
-    if (closed) {
-        return;
-    }
-    // Only reached when the run did not call Close, that is while it unwinds from another failure: keep what
-    // was written, but a second failure must not replace the first.
-    try {
-        if (!failed && used > 0) {
-            file.write(buffer.get(), static_cast<std::streamsize>(used));
-        }
-        file.close();
-    } catch (...) {
-    }
-}
+// Only an adapter that was not closed is destroyed with its file open, that is while the run unwinds from
+// another failure: the file's destructor then discards what was written.
+OutputAdapter::~OutputAdapter() = default;
 
 void OutputAdapter::Close() {
     if (!closed) {
         closed = true;
-        if (!failed) {
-            file.write(buffer.get(), static_cast<std::streamsize>(used));
-            file.flush();
-        }
-        file.close();
-        failed = failed || file.fail();
+        // A failed file is never put in place; the file's destructor discards it.
+        if (!failed)
+            failed = !file.Write(buffer.get(), used) || !file.Commit();
         used = 0;
         capacity = 0;
     }
@@ -86,8 +62,7 @@ void OutputAdapter::WriteThrough(std::string_view bytes) {
     }
     FlushBuffer();
     if (bytes.size() >= capacity) {
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!file) {
+        if (!file.Write(bytes.data(), bytes.size())) {
             failed = true;
             ThrowUnableToWrite();
         }
@@ -101,9 +76,9 @@ void OutputAdapter::FlushBuffer() {
     if (failed) {
         ThrowUnableToWrite();
     }
-    file.write(buffer.get(), static_cast<std::streamsize>(used));
+    const bool written = file.Write(buffer.get(), used);
     used = 0;
-    if (!file) {
+    if (!written) {
         failed = true;
         ThrowUnableToWrite();
     }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engine/output/OutputFile.h"
+
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,11 +20,13 @@ namespace nxedi {
 //! if included, WriteValue for each row; EndLine(c + 1); EndDocument. WriteValue is called for every included
 //! cell, also where the value is null.
 //!
-//! Lifecycle and failures. The constructor creates or truncates the file and throws ExceptionEdi "Unable to
-//! write output file." when it cannot. Bytes are collected in a large buffer and written in big blocks; a
-//! failed block write throws the same exception from the operation that caused it. Close() writes the rest,
-//! closes the file and throws when any of that fails: the run must call it before it reports success. The
-//! destructor closes a file that was not closed yet (a run unwinding from another failure) and never throws.
+//! Lifecycle and failures. The constructor opens the output (OutputFile: a regular file is written beside the
+//! target and appears there only when complete) and throws ExceptionEdi "Unable to write output file." when it
+//! cannot. Bytes are collected in a large buffer and written in big blocks; a failed block write throws the same
+//! exception from the operation that caused it. Close() writes the rest and puts the file in place, and throws
+//! when any of that fails: the run must call it before it reports success. The destructor of an adapter that
+//! was not closed (a run unwinding from another failure) discards what was written, leaving an existing file at
+//! the target untouched, and never throws.
 //!
 //! The virtual operations keep a fixed slot order: destructor, WriteColumnName, WriteValue, BeginLine,
 //! EndLine, BeginDocument, EndDocument.
@@ -50,14 +53,14 @@ public:
     //! Whether the table is written one output line per column instead of one per row.
     bool IsVertical() const { return vertical; }
 
-    //! Writes what is still buffered and closes the file. Throws ExceptionEdi "Unable to write output file."
-    //! when a write, the flush or the close failed, now or earlier. Further calls repeat the outcome; no
-    //! operation that writes may follow.
+    //! Writes what is still buffered, closes the file and puts it in place. Throws ExceptionEdi "Unable to write
+    //! output file." when a write, the close or putting it in place failed, now or earlier. Further calls repeat the
+    //! outcome; no operation that writes may follow.
     void Close();
 
 protected:
-    //! Creates or truncates `path` (binary: line ends are written explicitly). Throws ExceptionEdi "Unable to
-    //! write output file." when the file cannot be opened, for example an empty path or a missing folder.
+    //! Opens the output for `path` (bytes as given: line ends are written explicitly). Throws ExceptionEdi
+    //! "Unable to write output file." when it cannot, for example an empty path or a missing folder.
     OutputAdapter(const char *path, bool vertical);
 
     //! Rewrites a column name in place: each of blank / < > ' " = , ) ( becomes "_"; the length never changes.
@@ -103,7 +106,7 @@ private:
     [[noreturn]] static void ThrowUnableToWrite();
 
     //! The output file; unbuffered, since the adapter buffers itself.
-    std::ofstream file;
+    OutputFile file;
     //! The table is written one output line per column.
     bool vertical;
     //! Bytes not yet handed to the file.

@@ -5,6 +5,7 @@
 #include "engine/syntax/EdiDocument.h"
 #include "engine/syntax/EdiFileReader.h"
 #include "engine/output/EmptyOutputAdapter.h"
+#include "engine/output/OutputFile.h"
 #include "engine/run/EventSink.h"
 #include "storage/ExceptionEdi.h"
 #include "engine/table/ResultTable.h"
@@ -55,6 +56,19 @@ std::unique_ptr<OutputAdapter> CreateAdapter(ReportRun::ReportType format, const
     throw ExceptionEdi(messages::unknownFormat);
 }
 
+//! Refuses an output path that names a file the run reads or keeps: writing there would destroy the
+//! interchange, or every map of the user. Throws ExceptionEdi before anything is read or written.
+void RefuseProtectedOutput(const char *outputPath, const char *inputPath, const TableMappings &mappings,
+                           const std::string &dictionaryPath) {
+    const std::string output = outputPath != nullptr ? outputPath : "";
+    if (NamesSameFile(output, inputPath != nullptr ? inputPath : ""))
+        throw ExceptionEdi(messages::outputIsInput);
+    if (NamesSameFile(output, mappings.ConfigPath()))
+        throw ExceptionEdi(messages::outputIsMapDatabase);
+    if (NamesSameFile(output, dictionaryPath))
+        throw ExceptionEdi(messages::outputIsDictionary);
+}
+
 } // namespace
 
 ReportRun::ReportRun() = default;
@@ -84,7 +98,7 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
     std::unique_ptr<EdiDocument> document;
     std::unique_ptr<OutputAdapter> adapter;
     // Every handler reports the failure the same way, lets go of the document and the adapter (the adapter's
-    // destructor closes a half-written file) and passes the exception on unchanged.
+    // destructor discards a half-written file) and passes the exception on unchanged.
     const auto reportFailure = [&](const std::string &text) {
         sink.OnProgress(0);
         sink.OnMessage(text);
@@ -97,6 +111,9 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
         std::string started = messages::processingStarted;
         started += NowText();
         sink.OnMessage(started);
+
+        // The output must not overwrite the input or a database.
+        RefuseProtectedOutput(outputPath, inputPath, mappings, dictionaryPath);
 
         // 2) Read and split the file.
         document = EdiFileReader().Read(inputPath);
@@ -124,7 +141,7 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
         transfer.Transfer(*document, table, mappings, sink, mapName);
 
         // 9) A stop still pending after the last progress point ends the run as a stop, before the output file
-        // is created or truncated: a stopped run leaves no output behind, wherever it was stopped.
+        // is opened: a stopped run leaves no output behind, wherever it was stopped.
         if (sink.IsStopRequested())
             throw ExceptionEdi(messages::processingStopped);
 

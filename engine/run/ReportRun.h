@@ -45,7 +45,9 @@ public:
     //! "STOP" when a stop was requested, else "ERROR") and then rethrown unchanged: ExceptionEdi (among them
     //! "Unknown format.", "Processing stopped." and "Unable to write output file."), nxsl::ExceptionSl, or
     //! whatever else arose. A stop requested after the translation pass ends the run as a stop too, before the
-    //! output file is touched.
+    //! output file is touched. An output path that names the input file, the map database or the dictionary
+    //! database is refused before anything is read. The output file appears only when complete: a failed run
+    //! leaves an existing file at the output path as it was.
     bool Run(ReportType format, const char *inputPath, const char *outputPath, TableMappings &mappings,
              const std::string &dictionaryPath, EventSink &sink, const std::string &mapName);
 

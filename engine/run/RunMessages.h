@@ -16,6 +16,14 @@ inline constexpr const char *error = "ERROR";
 inline constexpr const char *processingStopped = "Processing stopped.";
 //! An output format code outside ReportRun::ReportType.
 inline constexpr const char *unknownFormat = "Unknown format.";
+//! The output path names the file being translated.
+inline constexpr const char *outputIsInput = "The output file is the input file; choose another output file.";
+//! The output path names the map database.
+inline constexpr const char *outputIsMapDatabase =
+    "The output file is the map database config.db; choose another output file.";
+//! The output path names the dictionary database.
+inline constexpr const char *outputIsDictionary =
+    "The output file is the dictionary database edid.db; choose another output file.";
 //! What the sink is told about a failure that is neither the engine's nor the storage layer's.
 inline constexpr const char *unexpectedFailure =
     "Error during processing. Make sure input file and output directories exist.";

@@ -73,8 +73,10 @@ void EdiDocument::Parse() {
     tokenKinds.Clear();
     tokenOffsets.Clear();
     segmentEnds.clear();
+    emptyRepeats.clear();
     segmentCount = 0;
     lineBreaksInSegments = false;
+    nulBytes = bytes.GetLength() > 0 && std::memchr(bytes.Data(), '\0', static_cast<std::size_t>(bytes.GetLength()));
 
     // A UTF-8 byte-order mark and layout bytes before the first segment are not part of it.
     std::size_t firstStart = 0;
@@ -97,6 +99,7 @@ void EdiDocument::Parse() {
         tokenKinds.Clear();
         tokenOffsets.Clear();
         segmentEnds.clear();
+        emptyRepeats.clear();
         segmentCount = 0;
         throw ExceptionEdi(messages::unableToRead);
     }
@@ -204,6 +207,7 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
     };
     std::size_t segStart = firstStart;
     bool firstSegment = true;
+    int lastEmpty = -1; // Segment token of the segment just cut, when it was empty
 
     while (segStart < length) {
         // An interchange header or service string advice sets the delimiters of the segments after it.
@@ -221,8 +225,19 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
             continue;
         }
 
-        AddToken(EdiTokenKind::Segment, segStart);
         const int release = delimiters.release;
+        // An empty segment right after an empty one is only counted (see emptyRepeats).
+        if (lastEmpty >= 0 && table[data[segStart]] == Terminator &&
+            !(release >= 0 && data[segStart - 1] == static_cast<unsigned char>(release))) {
+            if (emptyRepeats.empty() || emptyRepeats.back().first != lastEmpty)
+                emptyRepeats.emplace_back(lastEmpty, 0);
+            if (++emptyRepeats.back().second == std::numeric_limits<std::uint32_t>::max())
+                throw std::bad_alloc();
+            segStart = SkipLayout(segStart + 1, delimiters);
+            continue;
+        }
+        lastEmpty = GetTokenCount();
+        AddToken(EdiTokenKind::Segment, segStart);
         bool inElements = false;
         componentEnds.clear();
         std::size_t p = segStart;
@@ -260,6 +275,8 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
             AddToken(EdiTokenKind::Tag, p);
         else
             endElement(p);
+        if (inElements || p != segStart || p >= length)
+            lastEmpty = -1;
         segStart = p >= length ? length : SkipLayout(p + 1, delimiters);
     }
 }
@@ -275,6 +292,11 @@ int EdiDocument::SegmentEnd(std::size_t at) const {
     while (last + 1 < count && static_cast<EdiTokenKind>(tokenKinds[last + 1]) != EdiTokenKind::Segment)
         ++last;
     return static_cast<int>(tokenOffsets[last]);
+}
+
+std::uint32_t EdiDocument::EmptyRepeats(int i) const {
+    auto run = std::lower_bound(emptyRepeats.begin(), emptyRepeats.end(), std::make_pair(i, std::uint32_t{0}));
+    return run != emptyRepeats.end() && run->first == i ? run->second : 0;
 }
 
 EdiToken EdiDocument::GetToken(int i) const {

@@ -76,12 +76,17 @@ public:
             return EdiTokenKind::Segment;
         return static_cast<EdiTokenKind>(tokenKinds[static_cast<std::size_t>(i)]);
     }
+    //! How many more empty segments directly follow the empty segment whose Segment token is i; they share its
+    //! token, and a cursor visits each of them at that index.
+    std::uint32_t EmptyRepeats(int i) const;
     //! Token i with its span; i outside the list gives an empty Segment span.
     EdiToken GetToken(int i) const;
     //! Text of token i with every CR and LF removed; i outside the list gives empty text.
     std::string GetTokenText(int i) const;
     //! Whether some segment holds a CR or LF; when not, token views and texts are the same.
     bool HasLineBreaksInSegments() const { return lineBreaksInSegments; }
+    //! Whether the file holds a NUL byte anywhere.
+    bool HasNulBytes() const { return nulBytes; }
     //! The raw bytes of token i, line breaks included; i outside the list gives an empty view.
     std::string_view GetTokenView(int i) const {
         if (i < 0 || static_cast<std::size_t>(i) >= tokenKinds.Size())
@@ -153,8 +158,13 @@ private:
     MappedArray<std::uint8_t> tokenKinds;
     MappedArray<std::uint32_t> tokenOffsets;
     std::vector<std::pair<int, int>> segmentEnds; //!< (Segment token index, end) where not derivable
-    std::size_t tokenCapacity = 0;                //!< tokens both arrays have room for
-    bool lineBreaksInSegments = false;            //!< whether any CR or LF lies inside a segment
+    //! Empty segments that directly follow an empty segment are counted here instead of taking tokens:
+    //! (Segment token index of the first, how many more follow it), by token index. A file of nothing but
+    //! terminators thereby needs no more memory than its bytes.
+    std::vector<std::pair<int, std::uint32_t>> emptyRepeats;
+    std::size_t tokenCapacity = 0;     //!< tokens both arrays have room for
+    bool lineBreaksInSegments = false; //!< whether any CR or LF lies inside a segment
+    bool nulBytes = false;             //!< whether any byte of the file is NUL
 
     ByteBuffer bytes;
 };

@@ -5,6 +5,10 @@
 namespace nxedi {
 
 bool SegmentCursor::Next() {
+    if (repeatsLeft > 0) {
+        --repeatsLeft;
+        return true;
+    }
     elementCount = -1;
     const std::size_t count = document->tokenKinds.Size();
     const std::uint8_t *kinds = document->tokenKinds.Data();
@@ -27,6 +31,8 @@ bool SegmentCursor::Next() {
     }
     elementCount = elements;
     hasComponents = components;
+    if (elements == 0 && !document->emptyRepeats.empty())
+        repeatsLeft = document->EmptyRepeats(index);
     foundElement = -1;
     foundToken = -1;
     foundComponents = -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,8 @@ class SegmentCursor {
 public:
     explicit SegmentCursor(const EdiDocument *document) : document(document) {}
 
-    //! Moves to the next segment; false when there is none (and on every later call).
+    //! Moves to the next segment; false when there is none (and on every later call). Empty segments that
+    //! follow an empty segment directly share its token index.
     bool Next();
     //! Token index of the current segment's Segment token.
     int GetIndex() const { return index; }
@@ -48,7 +50,8 @@ private:
     const EdiDocument *document;
     int index = -1;
     int elementCount = 0;
-    bool hasComponents = false; //!< whether any element of the current segment has components
+    bool hasComponents = false;    //!< whether any element of the current segment has components
+    std::uint32_t repeatsLeft = 0; //!< empty segments still to visit at the current index
     // The element found last, so that reading the elements of a segment in order costs one pass.
     mutable int foundElement = -1;
     mutable int foundToken = -1;

@@ -7,6 +7,7 @@
 #include "storage/TableMappings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -48,21 +49,36 @@ void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
     for (int i = 0; i < mappings.FieldCount(); ++i) {
         const TableMapField *field = mappings.Field(i);
         if (mappings.IsFieldUsed(field->SegmName(), field->FieldName()))
-            AddColumn(field->SegmName(), field->FieldName(), field->Usage(), field->Repeat() == 1);
+            AddColumn(*field, i);
     }
     // 3) The first row.
     rowCount = 1;
     keyColumn = keyName.empty() ? -1 : FindColumn(keyName);
 }
 
-int ResultTable::AddColumn(const std::string &segmentName, const std::string &name, int usage, bool useAny) {
-    auto column = std::make_unique<TableColumn>(segmentName, name);
-    column->SetUsage(usage);
-    column->SetUseAny(useAny);
+int ResultTable::AddColumn(const TableMapField &field, int mapPosition) {
+    auto column = std::make_unique<TableColumn>(field.SegmName(), field.FieldName());
+    column->SetUsage(field.Usage());
+    column->SetUseAny(field.Repeat() == 1);
+    column->mapPosition = mapPosition;
     const int position = static_cast<int>(columns.size());
     columns.push_back(std::move(column));
-    columnIndex.emplace(name, position);
+    columnIndex.emplace(field.FieldName(), position);
     return position;
+}
+
+void ResultTable::OrderColumns() {
+    // A stored map loads ordered by segment name, then by the order of its rows, which is the order in which
+    // the fields were first met; a map's new fields follow the loaded ones. Sorting the columns the same way
+    // gives the first run of a new kind of file the order of every later run.
+    std::stable_sort(columns.begin(), columns.end(), [](const auto &a, const auto &b) {
+        const int bySegment = a->segmentName.compare(b->segmentName);
+        return bySegment != 0 ? bySegment < 0 : a->mapPosition < b->mapPosition;
+    });
+    columnIndex.clear();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columnIndex.emplace(columns[i]->name, static_cast<int>(i));
+    keyColumn = keyName.empty() ? -1 : FindColumn(keyName);
 }
 
 int ResultTable::FindColumn(std::string_view name) const {
@@ -82,7 +98,7 @@ int ResultTable::ColumnFor(TableMappings &mappings, const std::string &name) {
             continue;
         if (!mappings.IsFieldUsed(field->SegmName(), field->FieldName()))
             return -1;
-        const int position = AddColumn(field->SegmName(), field->FieldName(), field->Usage(), field->Repeat() == 1);
+        const int position = AddColumn(*field, i);
         if (name == keyName)
             keyColumn = position;
         return position;
@@ -101,7 +117,9 @@ bool ResultTable::SetFieldValue(TableMappings &mappings, const std::string &name
 
 namespace {
 constexpr std::uint32_t copiedText = 0x80000000u;
-}
+//! U+FFFD in UTF-8, which stands for a NUL byte of a value.
+constexpr std::string_view kNulReplacement = "\xEF\xBF\xBD";
+} // namespace
 
 void ResultTable::SetColumnValue(int position, std::string_view value, EventSink &sink) {
     if (value.empty()) {
@@ -118,8 +136,9 @@ void ResultTable::SetColumnValue(int position, std::string_view value, EventSink
 }
 
 void ResultTable::SetColumnToken(int position, const EdiDocument &document, int token, EventSink &sink) {
-    // References go to one document; a value of any other is copied.
-    if (source != nullptr && source != &document) {
+    // References go to one document; a value of any other is copied, and so is every value of a document that
+    // holds NUL bytes, which copied texts keep in another form.
+    if ((source != nullptr && source != &document) || document.HasNulBytes()) {
         SetColumnValue(position, document.GetTokenView(token), sink);
         return;
     }
@@ -179,6 +198,17 @@ const char *ResultTable::Text(const TableColumn &column, std::uint32_t ref) cons
 }
 
 std::uint32_t ResultTable::StoreText(std::string_view value) {
+    // Texts end at NUL, so a NUL byte inside a value is kept as U+FFFD and every byte after it stays.
+    std::string replaced;
+    if (std::memchr(value.data(), '\0', value.size()) != nullptr) {
+        for (char c : value) {
+            if (c == '\0')
+                replaced += kNulReplacement;
+            else
+                replaced += c;
+        }
+        value = replaced;
+    }
     const std::size_t at = texts.Size();
     if (at + value.size() + 1 > copiedText)
         throw std::bad_alloc();
@@ -222,6 +252,7 @@ const char *ResultTable::CellValue(int position, int row) const {
 }
 
 void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
+    OrderColumns();
     const int columnCount = GetColumnCount();
     // Rows are visited in order, so each column keeps how many of its entries lie at or before the row.
     struct Walk {

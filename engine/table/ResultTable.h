@@ -14,6 +14,7 @@ namespace nxedi {
 class EdiDocument;
 class EventSink;
 class OutputAdapter;
+class TableMapField;
 class TableMappings;
 
 //! A candidate for the table's key: a column name and how often it occurred in the first segments.
@@ -65,6 +66,7 @@ private:
     std::string name;
     bool useAny = true;
     int usage = 1;
+    int mapPosition = 0;                         //!< position of the column's field in the map
     int lastSetRow = -1;                         //!< the last row that received a value, empty or not
     MappedArray<Entry> entries;                  //!< non-empty values in row order (grows without copying)
     std::uint32_t lastCopied = 0;                //!< the value last copied into the text store, or 0
@@ -107,6 +109,10 @@ public:
     //! all), otherwise the row's own value or the empty text. The text stays valid until the next read of the
     //! same column.
     const char *CellValue(int column, int row) const;
+    //! Puts the columns in the map's stored order: by segment name, then in the order their fields were first
+    //! met (their map order). Every run of a map thereby writes its columns in one order, the first run too.
+    //! Column positions change; Write calls it first.
+    void OrderColumns();
     //! Writes the table through the adapter, then shows every written column and cell to the sink.
     void Write(OutputAdapter &adapter, EventSink &sink);
 
@@ -125,7 +131,7 @@ public:
     const TableLoopField &GetLoopField(int i) const { return *loopFields[static_cast<std::size_t>(i)]; }
 
 private:
-    int AddColumn(const std::string &segmentName, const std::string &name, int usage, bool useAny);
+    int AddColumn(const TableMapField &field, int mapPosition);
     //! Puts a value into the current row of a column; `ref` is kept only for a non-empty value.
     void Place(int column, std::string_view value, std::uint32_t ref, EventSink &sink);
     std::uint32_t StoreText(std::string_view value);

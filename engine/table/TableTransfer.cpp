@@ -33,6 +33,18 @@ constexpr int progressInterval = 30;
 //! Only the first elements of a segment can name it by a code.
 constexpr int labelElements = 3;
 
+//! Bytes 0 to 31 and 127.
+bool IsControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+//! The segment name the map records for a tag: the tag without control characters, like a column name.
+std::string SegmentName(const std::string &tag) {
+    std::string name = tag;
+    std::erase_if(name, IsControl);
+    return name;
+}
+
 bool IsX12Envelope(std::string_view tag) {
     return tag == "ISA" || tag == "IEA" || tag == "GS" || tag == "GE" || tag == "ST" || tag == "SE";
 }
@@ -193,7 +205,8 @@ void TableTransfer::AppendElementName(const std::string &tag, int position, std:
 
 std::string TableTransfer::CleanName(std::string name) {
     static constexpr std::string_view removed = ",/%\\><\"()'";
-    std::erase_if(name, [](char c) { return removed.find(c) != std::string_view::npos; });
+    // Control characters go too: a name is stored as text in config.db, where a NUL byte would cut it short.
+    std::erase_if(name, [](char c) { return IsControl(c) || removed.find(c) != std::string_view::npos; });
     return name;
 }
 
@@ -237,7 +250,7 @@ TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const std::st
         slot.hasCodes = dictionary.HasCodesFor(slot.elementId);
     }
     slot.name = CleanName(std::move(prefix));
-    slot.used = mappings.IsFieldUsed(tag, slot.name);
+    slot.used = mappings.IsFieldUsed(SegmentName(tag), slot.name);
     slot.resolved = true;
     return slot;
 }
@@ -290,6 +303,9 @@ TableTransfer::TagInfo &TableTransfer::LookUpTag(std::string_view tag) {
 // are looked up in that text.
 template <typename Visit>
 void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit) {
+    // A segment without elements has no fields (a file may hold very many empty segments).
+    if (cursor.GetElementCount() <= 0)
+        return;
     const EdiDocument &document = *cursorDocument;
     const ValueDecoder &values = *decoder;
     std::string scratch;

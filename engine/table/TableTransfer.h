@@ -24,8 +24,8 @@ class ValueDecoder;
 //! segments), then the table's BuildColumns, then Transfer (which fills the table and saves the map).
 //!
 //! Column names are a stored format: label + "_" + element name + position + position again (+ "_" +
-//! component position), cleaned of , / % \ > < " ( ) and '. Without a dictionary entry the element name is
-//! left out, so element 3 of BEG is "BEG_33".
+//! component position), cleaned of , / % \ > < " ( ) ' and control characters. Without a dictionary entry the element
+//! name is left out, so element 3 of BEG is "BEG_33".
 class TableTransfer {
 public:
     TableTransfer(std::string dictionaryPath, const TransDefinitions &dictionary, int standardNumber);
@@ -58,7 +58,7 @@ public:
                                  std::string &label) const;
     //! Appends the element's dictionary name (when known, also setting elementId) and its position to prefix.
     void AppendElementName(const std::string &tag, int position, std::string &prefix, std::string &elementId) const;
-    //! The name without , / % \ > < " ( ) and '.
+    //! The name without , / % \ > < " ( ) ' and control characters.
     static std::string CleanName(std::string name);
     //! The definition of the value as a code of the element, or the value unchanged.
     std::string TranslateValue(const std::string &elementId, const std::string &value) const;

@@ -1,6 +1,8 @@
 #include "BatchTestSupport.h"
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,76 @@ TEST(BatchMaps, NamedMapThatDoesNotExist) {
     EXPECT_EQ(byIdentity.exitCode, 0);
     EXPECT_NE(byIdentity.console.find("Map: [ 850 - BLUEHERON ]"), std::string::npos);
     EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mapnames"), 2);
+}
+
+// Every run of a map writes its columns in one order, the first run too: by segment name, then in the order the
+// fields were first met, fields first met after the 350 segments of loop detection included. Without a line of
+// column names (-csv2) the same file therefore gives the same bytes on every run, for both standards.
+TEST(BatchMaps, FirstRunWritesTheColumnsOfEveryLaterRun) {
+    std::string x12 = "ISA*00*          *00*          *ZZ*ORDERSENDER    *ZZ*RECEIVER       *240315*1200*U*00401*"
+                      "000000001*0*P*>~\nGS*PO*ORDERSENDER*RECEIVER*20240315*1200*1*X*004010~\nST*850*0001~\n"
+                      "BEG*00*SA*PO-1**20240315~\nN1*ST*Store~\n";
+    std::string edifact = "UNB+UNOC:3+ORDERSENDER:14+RECEIVER:14+240315:1200+1'\nUNH+1+ORDERS:D:01B:UN'\n"
+                          "BGM+220+PO-1+9'\nNAD+BY+Buyer'\n";
+    for (int line = 1; line <= 400; ++line) {
+        x12 += "PO1*" + std::to_string(line) + "*1*EA*9.95~\n";
+        edifact += "LIN+" + std::to_string(line) + "'\nQTY+21:" + std::to_string(line) + "'\n";
+    }
+    // Segments met only after loop detection; AMT and ALI sort first, CTT and CNT between the others.
+    x12 += "AMT*TT*3980~\nCTT*400~\nSE*405*0001~\nGE*1*1~\nIEA*1*000000001~\n";
+    edifact += "ALI+XX'\nUNS+S'\nCNT+2:400'\nUNT+805+1'\nUNZ+1+1'\n";
+
+    for (const auto &[name, text, firstColumns] :
+         {std::tuple<std::string, std::string, std::string>{"x12", x12, "\"TT\",\"3980\",\"00\",\"SA\""},
+          std::tuple<std::string, std::string, std::string>{"edifact", edifact, "\"XX\",\"220\",\"PO-1\""}}) {
+        SCOPED_TRACE(name);
+        BatchHome home;
+        const std::string input = home / "in.edi";
+        std::ofstream(input, std::ios::binary) << text;
+        std::vector<std::string> outputs;
+        for (int run = 0; run < 3; ++run) {
+            const std::string output = home / ("run" + std::to_string(run) + ".csv");
+            const BatchResult result = home.Run({"-input=" + input, "-output=" + output, "-csv2"});
+            EXPECT_EQ(result.exitCode, 0) << result.console;
+            outputs.push_back(TempFolder::Read(output));
+        }
+        EXPECT_EQ(outputs[0].rfind(firstColumns, 0), 0u) << outputs[0].substr(0, 200);
+        EXPECT_EQ(outputs[1], outputs[0]);
+        EXPECT_EQ(outputs[2], outputs[0]);
+    }
+}
+
+// A NUL byte in a segment tag does not make the map grow: column names (and the segment names the map records)
+// hold no control characters, so every run finds the fields the first one stored. A NUL byte inside a value
+// keeps the rest of the value and is written as U+FFFD.
+TEST(BatchMaps, NulBytesInTagsAndValues) {
+    std::string text = TempFolder::Read(Fixture("x12/batch/po850.edi"));
+    text.replace(text.find("BEG*"), 3, std::string("BEG\0", 4));
+    text.replace(text.find("Heron"), 5, std::string("He\0ron", 6));
+    BatchHome home;
+    const std::string input = home / "nul.edi";
+    std::ofstream(input, std::ios::binary) << text;
+
+    std::vector<std::string> outputs;
+    std::vector<int> fields;
+    for (int run = 0; run < 3; ++run) {
+        const std::string output = home / ("run" + std::to_string(run) + ".csv");
+        const BatchResult result = home.Run({"-input=" + input, "-output=" + output});
+        EXPECT_EQ(result.exitCode, 0) << result.console;
+        outputs.push_back(TempFolder::Read(output));
+        fields.push_back(home.ConfigInt("SELECT COUNT(*) FROM mappings"));
+    }
+    EXPECT_EQ(fields, (std::vector<int>{fields[0], fields[0], fields[0]}));
+    EXPECT_EQ(outputs[1], outputs[0]);
+    EXPECT_EQ(outputs[2], outputs[0]);
+    // X12 reads a NUL as releasing the byte after it, so the tag runs on to the next separator: "BEG\0*00".
+    const std::string header = outputs[0].substr(0, outputs[0].find('\r'));
+    EXPECT_EQ(header.rfind("\"BEG*00_11\",\"BEG*00_22\",\"BEG*00_44\",\"CTT_11\",", 0), 0u) << header;
+    EXPECT_EQ(header.find('\0'), std::string::npos);
+    EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mappings WHERE segmName = 'BEG*00' AND fieldname LIKE 'BEG*00_%'"),
+              3);
+    EXPECT_NE(outputs[0].find("\"He\xEF\xBF\xBDron \"\"North\"\" Store & Cafe <Pier 4\""), std::string::npos)
+        << outputs[0];
 }
 
 } // namespace

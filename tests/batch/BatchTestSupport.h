@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,66 @@ struct BatchResult {
     //! Standard error; the program writes nothing there.
     std::string errors;
     int exitCode = -1;
+};
+
+//! A started ParvolinBatch whose standard output is read as it comes.
+class BatchProcess {
+public:
+    BatchProcess(pid_t pid, int out, int err) : pid(pid), out(out), err(err) {}
+    BatchProcess(const BatchProcess &) = delete;
+    BatchProcess &operator=(const BatchProcess &) = delete;
+    BatchProcess(BatchProcess &&other) noexcept
+        : pid(other.pid), out(other.out), err(other.err), console(other.console) {
+        other.pid = -1;
+        other.out = other.err = -1;
+    }
+    ~BatchProcess() { Finish(); }
+
+    //! Reads standard output until it holds `text` (true) or ends (false). The program goes on only as far as
+    //! the pipe takes its output: what it prints after that waits until the output is read again.
+    bool ReadUntil(const std::string &text) {
+        char block[4096];
+        while (console.find(text) == std::string::npos) {
+            const ssize_t n = out < 0 ? 0 : read(out, block, sizeof block);
+            if (n <= 0)
+                return false;
+            console.append(block, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    //! Reads the rest of both outputs and waits for the program to end.
+    BatchResult Finish() {
+        BatchResult result;
+        if (pid < 0)
+            return result;
+        // Standard error is read after standard output; the program writes nothing there, and a sanitizer report
+        // (which would) comes only at its end, so neither pipe can fill while the other is read.
+        result.console = console + ReadAll(out);
+        result.errors = ReadAll(err);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        close(out);
+        close(err);
+        pid = -1;
+        out = err = -1;
+        return result;
+    }
+
+private:
+    static std::string ReadAll(int fd) {
+        std::string text;
+        char block[65536];
+        for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;)
+            text.append(block, static_cast<std::size_t>(n));
+        return text;
+    }
+
+    pid_t pid;
+    int out;
+    int err;
+    std::string console;
 };
 
 //! A user of the batch runner: a temporary home folder whose per-user folder (under XDG_DATA_HOME) holds
@@ -66,6 +127,11 @@ public:
     //! Starts ParvolinBatch with `arguments` after the program's path and with HOME and XDG_DATA_HOME pointing
     //! into this home (with `userEnvironment` false, with neither variable), and waits for it.
     BatchResult Run(const std::vector<std::string> &arguments, bool userEnvironment = true) const {
+        return Start(arguments, userEnvironment).Finish();
+    }
+
+    //! As Run, without waiting: the caller reads the output as it comes and then finishes the process.
+    BatchProcess Start(const std::vector<std::string> &arguments, bool userEnvironment = true) const {
         std::vector<std::string> environment;
         if (userEnvironment) {
             environment.push_back("HOME=" + home.Path());
@@ -107,8 +173,7 @@ private:
         return true;
     }
 
-    static BatchResult Spawn(const std::vector<std::string> &arguments, const std::vector<std::string> &environment) {
-        BatchResult result;
+    static BatchProcess Spawn(const std::vector<std::string> &arguments, const std::vector<std::string> &environment) {
         std::vector<std::string> argv = {PARVOLIN_BATCH_PROGRAM};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char *> argvPointers, envPointers;
@@ -121,40 +186,29 @@ private:
         envPointers.push_back(nullptr);
 
         int out[2], err[2];
-        if (pipe(out) != 0 || pipe(err) != 0)
-            return result;
+        if (pipe2(out, O_CLOEXEC) != 0)
+            return BatchProcess(-1, -1, -1);
+        if (pipe2(err, O_CLOEXEC) != 0) {
+            close(out[0]);
+            close(out[1]);
+            return BatchProcess(-1, -1, -1);
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addclose(&actions, err[0]);
         pid_t pid = 0;
         const int spawned =
             posix_spawn(&pid, argvPointers[0], &actions, nullptr, argvPointers.data(), envPointers.data());
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         close(err[1]);
-        if (spawned == 0) {
-            // Standard error is read after standard output; the program writes nothing there, and a sanitizer
-            // report (which would) comes only at its end, so neither pipe can fill while the other is read.
-            result.console = ReadAll(out[0]);
-            result.errors = ReadAll(err[0]);
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (spawned != 0) {
+            close(out[0]);
+            close(err[0]);
+            return BatchProcess(-1, -1, -1);
         }
-        close(out[0]);
-        close(err[0]);
-        return result;
-    }
-
-    static std::string ReadAll(int fd) {
-        std::string text;
-        char block[65536];
-        for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;)
-            text.append(block, static_cast<std::size_t>(n));
-        return text;
+        return BatchProcess(pid, out[0], err[0]);
     }
 
     TempFolder home;

@@ -51,8 +51,9 @@ TEST(BatchSwitches, WholeArgumentSwitchesMatchExactlyAndLaterWins) {
 }
 
 // A value switch matches wherever its text occurs in an argument; its value is everything after the first
-// occurrence, possibly empty. One argument may carry several value switches, each taking the text after its own
-// occurrence, and a later argument overwrites an earlier value.
+// occurrence, possibly empty, and a later argument overwrites an earlier value. Only the switch that occurs first
+// in an argument counts: its value may hold the text of another switch without setting it, so a file name never
+// picks the output file (or the input, or the map).
 TEST(BatchSwitches, ValueSwitchesAreFoundAnywhereInAnArgument) {
     struct Case {
         std::vector<const char *> arguments;
@@ -61,7 +62,12 @@ TEST(BatchSwitches, ValueSwitchesAreFoundAnywhereInAnArgument) {
     const Case cases[] = {
         {{"ParvolinBatch", "-input=in.edi", "-output=out.csv", "-map=ORDERS"}, "in.edi", "out.csv", "ORDERS"},
         {{"ParvolinBatch", "x-map=ABC"}, "", "", "ABC"},
-        {{"ParvolinBatch", "-input=in-output=o.csv"}, "in-output=o.csv", "o.csv", ""},
+        {{"ParvolinBatch", "-input=in-output=o.csv"}, "in-output=o.csv", "", ""},
+        {{"ParvolinBatch", "-input=po-output=victim", "-output=o.csv"}, "po-output=victim", "o.csv", ""},
+        {{"ParvolinBatch", "-output=o.csv", "-input=po-output=victim"}, "po-output=victim", "o.csv", ""},
+        {{"ParvolinBatch", "-map=M-input=x-output=y"}, "", "", "M-input=x-output=y"},
+        {{"ParvolinBatch", "x-output=o-map=m"}, "", "o-map=m", ""},
+        {{"ParvolinBatch", "dir/-map=a-input=i"}, "", "", "a-input=i"},
         {{"ParvolinBatch", "-input=a-input=b"}, "a-input=b", "", ""},
         {{"ParvolinBatch", "-input=", "-output=o"}, "", "o", ""},
         {{"ParvolinBatch", "-input=first", "-input=second"}, "second", "", ""},

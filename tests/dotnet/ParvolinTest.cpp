@@ -266,6 +266,32 @@ TEST(ParvolinExecute, FailuresGiveTheirText) {
     }
 }
 
+// The component reaches the same run as the batch runner, so an output path that names the input file or a
+// database the host named is refused the same way, and that file stays as it was.
+TEST(ParvolinExecute, OutputThatNamesTheInputOrADatabaseIsRefused) {
+    const struct {
+        const char *output; // in the host's folder
+        const char *text;
+    } cases[] = {
+        {"po.edi", "The output file is the input file; choose another output file."},
+        {"db/config.db", "The output file is the map database config.db; choose another output file."},
+        {"db/../db/edid.db", "The output file is the dictionary database edid.db; choose another output file."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        Host host;
+        const std::string input = host.folder.Write("po.edi", TempFolder::Read(Fixture("x12/batch/po850.edi")));
+        host.translator.Set(Text::InputFile, input);
+        host.translator.Set(Text::OutputFile, host / c.output);
+        host.translator.Set(Text::EDIDBFile, host.DictionaryDatabase());
+        const std::string before = TempFolder::Read(host / c.output);
+        EXPECT_EQ(host.translator.Execute(), 1);
+        EXPECT_EQ(host.translator.Get(Text::ErrorMessage).value_or("(null)"), c.text);
+        EXPECT_EQ(TempFolder::Read(host / c.output), before);
+        EXPECT_TRUE(host.MapNames().empty());
+    }
+}
+
 // ErrorMessage is written only on failure: a later success keeps the earlier text, and a host may clear it.
 // MapName is never written: empty finds (and here creates) the map of the file's identity and stays empty; a
 // name is used as given.

@@ -1,9 +1,9 @@
 #include "StorageTestSupport.h"
 
 #include "storage/ExceptionEdi.h"
-#include "storage/TranslationOptions.h"
 #include "storage/ExceptionSl.h"
 #include "storage/TableMappings.h"
+#include "storage/TranslationOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +244,56 @@ TEST_F(MapStore, FailedSaveLeavesTheStoredMapUnchanged) {
     stored.LoadByIdentity("850ACME");
     EXPECT_EQ(stored.MapName(), "Before");
     EXPECT_EQ(Describe(stored), (std::vector<std::string>{"BEG/BEG-1/1/0/1/0", "BEG/BEG-2/1/0/1/0"}));
+}
+
+// Stores that work on one map at the same time lose nothing of each other: a save keeps the stored fields it
+// does not know and the stored flags it did not change itself, writes the flags it changed, appends its new
+// fields and writes its counts. Here a run loads the map, the desktop's map view edits it and saves while the run
+// goes on, another run adds a field, and the first run saves last.
+TEST_F(MapStore, SaveMergesWithWhatOthersStoredMeanwhile) {
+    {
+        TableMappings first(config, options);
+        first.LoadByIdentity("850ACME");
+        for (const char *name : {"BEG-1", "BEG-2", "PO1-1", "PO1-2"})
+            first.IsFieldUsed(std::string(name, 3), name);
+        first.Save("Orders");
+    }
+    TableMappings run(config, options);
+    run.LoadByIdentity("850ACME");
+
+    TableMappings desktop(config, options);
+    desktop.LoadByName("Orders");
+    desktop.Field(0)->SetUsage(0);  // BEG-1 switched off
+    desktop.Field(3)->SetRepeat(0); // PO1-2
+    desktop.SetLoopFieldByCount(0); // loop flag on the first field, BEG-1
+    desktop.Save();
+
+    TableMappings other(config, options);
+    other.LoadByIdentity("850ACME");
+    other.IsFieldUsed("N1", "N1-1");
+    other.Save();
+
+    run.SetFieldUsage("PO1-1", 0); // an edit of the run's own store wins over the stored flag
+    run.IsFieldUsed("PID", "PID-5");
+    run.IncrementCurrentCount("BEG-2");
+    run.Save();
+    EXPECT_EQ(Describe(run), (std::vector<std::string>{"BEG/BEG-1/0/1/1/0", "BEG/BEG-2/1/0/1/1", "PO1/PO1-1/0/0/1/0",
+                                                       "PO1/PO1-2/1/0/0/0", "PID/PID-5/1/0/1/0"}));
+
+    TableMappings stored(config, options);
+    stored.LoadByIdentity("850ACME");
+    EXPECT_EQ(Describe(stored),
+              (std::vector<std::string>{"BEG/BEG-1/0/1/1/0", "BEG/BEG-2/1/0/1/1", "N1/N1-1/1/0/1/0",
+                                        "PID/PID-5/1/0/1/0", "PO1/PO1-1/0/0/1/0", "PO1/PO1-2/1/0/0/0"}));
+
+    // A later save of the desktop's store writes only what it changes from then on.
+    desktop.Field(3)->SetRepeat(1);
+    desktop.Save();
+    TableMappings again(config, options);
+    again.LoadByIdentity("850ACME");
+    EXPECT_EQ(Describe(again),
+              (std::vector<std::string>{"BEG/BEG-1/0/1/1/0", "BEG/BEG-2/1/0/1/0", "N1/N1-1/1/0/1/0",
+                                        "PID/PID-5/1/0/1/0", "PO1/PO1-1/0/0/1/0", "PO1/PO1-2/1/0/1/0"}));
 }
 
 // Many runs saving maps into one config.db at once, on their own connections, new and existing identities mixed:

@@ -49,14 +49,14 @@ TEST(OutputAdapterFormats, OnlyFormat4IsVertical) {
     }
 }
 
-// The file is created or truncated when the adapter is made, whatever is written afterwards.
-TEST(OutputAdapterFormats, ExistingFileIsTruncated) {
+// An earlier file at the target is replaced whole when the adapter is closed, whatever is written.
+TEST(OutputAdapterFormats, ExistingFileIsReplacedAtClose) {
     ScratchDir dir;
     const std::string file = dir.File("out");
     for (int format : kFormats) {
         std::ofstream(file, std::ios::binary) << "an earlier, longer output";
         auto adapter = MakeAdapter(format, file);
-        EXPECT_EQ(ReadFile(file), "") << "format " << format;
+        EXPECT_EQ(ReadFile(file), "an earlier, longer output") << "format " << format;
         adapter->Close();
         EXPECT_EQ(ReadFile(file), "") << "format " << format;
     }
@@ -81,6 +81,9 @@ TEST(OutputAdapterFailures, UnopenablePathThrows) {
         std::filesystem::create_directory(dir.path / "locked");
         chmod((dir.path / "locked").c_str(), 0500);
         cases.push_back({"no permission", dir.File("locked/out.csv")});
+        std::ofstream(dir.File("read-only"), std::ios::binary) << "x";
+        chmod(dir.File("read-only").c_str(), 0400);
+        cases.push_back({"read-only file", dir.File("read-only")});
     }
     for (const Case &c : cases) {
         for (int format : kFormats) {
@@ -136,18 +139,42 @@ TEST(OutputAdapterFailures, WriteAfterCloseThrows) {
     EXPECT_THROW(adapter.Close(), nxedi::ExceptionEdi);
 }
 
-// A run that fails after writing part of the table destroys the adapter without Close: what was written
-// stays in the file.
-TEST(OutputAdapterFailures, DestructorKeepsWhatWasWritten) {
+// A run that fails after writing part of the table destroys the adapter without Close: the output appears
+// only when complete, so nothing is left at the target (an earlier file there stays as it was), and no
+// temporary file is left beside it. Close puts the file in place, keeping the permissions of the file it
+// replaces.
+TEST(OutputAdapterFailures, OutputAppearsOnlyWhenClosed) {
     ScratchDir dir;
-    const std::string file = dir.File("out");
-    {
+    const auto writePart = [](const std::string &file) {
         nxedi::CSVOutputAdapter adapter(file.c_str(), false, true);
         adapter.WriteColumnName(0, nullptr, "BEG01");
         adapter.BeginLine(0);
         adapter.WriteValue(0, 0, "BEG01", "00");
+        return std::filesystem::exists(file);
+    };
+    const std::string fresh = dir.File("fresh.csv");
+    EXPECT_FALSE(writePart(fresh));
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+
+    const std::string existing = dir.File("existing.csv");
+    std::ofstream(existing, std::ios::binary) << "earlier output";
+    std::filesystem::permissions(existing, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                               std::filesystem::perms::group_read);
+    EXPECT_TRUE(writePart(existing));
+    EXPECT_EQ(ReadFile(existing), "earlier output");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
+
+    {
+        nxedi::CSVOutputAdapter adapter(existing.c_str(), false, false);
+        adapter.WriteValue(0, 0, "BEG01", "00");
+        EXPECT_EQ(ReadFile(existing), "earlier output");
+        adapter.Close();
     }
-    EXPECT_EQ(ReadFile(file), "\"BEG01\"\r\n\"00\"");
+    EXPECT_EQ(ReadFile(existing), "\"00\"");
+    EXPECT_EQ(std::filesystem::status(existing).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "common/TempFolder.h"
 #include "engine/run/EventSink.h"
-#include "storage/ExceptionEdi.h"
 #include "storage/Connection.h"
+#include "storage/ExceptionEdi.h"
 #include "storage/ExceptionSl.h"
 #include "storage/Provisioning.h"
 #include "storage/Query.h"
@@ -16,6 +16,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -89,8 +90,12 @@ protected:
             run.Run(static_cast<ReportRun::ReportType>(format), input.c_str(), outputPath.c_str(), mappings,
                     Dictionary(), sink, "");
         } catch (const Exception &failure) {
-            return failure.GetString();
+            if constexpr (std::is_base_of_v<std::exception, Exception>)
+                return "";
+            else
+                return failure.GetString();
         }
+        ADD_FAILURE() << "the run did not fail";
         return "";
     }
 
@@ -125,7 +130,7 @@ TEST_F(ReportRunTest, CompleteRunReportsInOrderAndFormatNoneLeavesAnEmptyFile) {
     EXPECT_LT(at("message:Writing output..."), at("column:BEG_11"));
     EXPECT_EQ(sink.Count("column:"), 17);
     EXPECT_EQ(sink.Count("cell:"), 34);
-    EXPECT_EQ(sink.events[sink.events.size() - 3], "cell:1:CTT_11=2");
+    EXPECT_EQ(sink.events[sink.events.size() - 3], "cell:1:PO1_77=XYZ-9");
     EXPECT_EQ(sink.events[sink.events.size() - 2], "message:COMPLETE");
     EXPECT_EQ(sink.events.back(), "progress:0");
 
@@ -173,6 +178,62 @@ TEST_F(ReportRunTest, OutputThatCannotBeWrittenFailsTheRun) {
     }
 }
 
+// The output file appears only when complete. A run that fails while the table is written (here the sink fails
+// at the first cell, after the adapter has received every byte) or that is stopped at its last stop query
+// leaves the earlier output as it was and no other file beside it.
+TEST_F(ReportRunTest, FailedOrStoppedRunLeavesTheEarlierOutputAndNoPartialFile) {
+    const auto filesInFolder = [&] {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = filesInFolder();
+
+    sink.onCell = [] { throw std::runtime_error("killed while writing"); };
+    EXPECT_EQ(RunExpectingFailure<std::runtime_error>(ReportRun::FormatCsv, output), "");
+    EXPECT_EQ(sink.Messages().back(), "ERROR");
+    EXPECT_EQ(TempFolder::Read(output), "earlier output");
+    EXPECT_EQ(filesInFolder(), before);
+
+    const std::string fresh = folder / "fresh.csv";
+    EXPECT_EQ(RunExpectingFailure<std::runtime_error>(ReportRun::FormatXml, fresh), "");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_EQ(filesInFolder(), before);
+
+    sink.onCell = nullptr;
+    sink.stopAfter = sink.stopQueries + 1; // the transfer asks once more, then the run before it writes
+    EXPECT_EQ(RunExpectingFailure(ReportRun::FormatCsv, output), "Processing stopped.");
+    EXPECT_EQ(TempFolder::Read(output), "earlier output");
+    EXPECT_EQ(filesInFolder(), before);
+}
+
+// An output path that names the input file, config.db or edid.db is refused before anything is read, so none
+// of them is touched and no map is saved.
+TEST_F(ReportRunTest, OutputThatNamesTheInputOrADatabaseIsRefused) {
+    const std::string copy = folder.Write("po.edi", TempFolder::Read(input));
+    input = copy;
+    const struct {
+        std::string output;
+        const char *text;
+    } cases[] = {
+        {copy, "The output file is the input file; choose another output file."},
+        {folder / "user/../user/config.db",
+         "The output file is the map database config.db; choose another output file."},
+        {Dictionary(), "The output file is the dictionary database edid.db; choose another output file."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        sink.events.clear();
+        const std::string bytes = TempFolder::Read(c.output);
+        EXPECT_EQ(RunExpectingFailure(ReportRun::FormatCsv, c.output), c.text);
+        EXPECT_EQ(sink.Messages().back(), "ERROR");
+        EXPECT_EQ(TempFolder::Read(c.output), bytes);
+        EXPECT_EQ(SavedMaps(), 0);
+    }
+}
+
 // Failures of the storage layer and failures of any other kind are reported and rethrown unchanged; the latter
 // with a fixed text.
 TEST_F(ReportRunTest, StorageAndOtherFailuresAreReportedAndRethrown) {
@@ -203,7 +264,8 @@ TEST_F(ReportRunTest, LoadDefinitionsAppendsTheDictionary) {
     {
         nxsl::Connection connection(Dictionary());
         connection.Execute("INSERT INTO ediSegments VALUES ('Name', 'N1', 2);"
-                           "INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES ('98', 'Entity Identifier Code', 'N1', 1);"
+                           "INSERT INTO ediElements (elemId, elemName, segmId, countId) VALUES ('98', 'Entity "
+                           "Identifier Code', 'N1', 1);"
                            "INSERT INTO ediSubelements VALUES ('C040', '128', 1);"
                            "INSERT INTO ediDefinitions VALUES ('98', 'Ship To', 'ST');");
     }

@@ -1,5 +1,6 @@
 #include "EdiTestSupport.h"
 
+#include "engine/syntax/ValidationMessageList.h"
 #include "storage/ExceptionEdi.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,9 @@ TEST(Reader, SegmentBoundaries) {
     };
     const std::vector<Case> cases = {
         {"UNB+A''UNZ+1'", {"UNB|A", "", "UNZ|1"}, 2},
+        {"UNB+A''''UNZ+1'", {"UNB|A", "", "", "", "UNZ|1"}, 2},        // empty segments in a row
+        {"UNB+A'\r\n'\r\n'\r\nUNZ+1'", {"UNB|A", "", "", "UNZ|1"}, 2}, // with layout between them
+        {"UNB+A''?''UNZ+1'", {"UNB|A", "", "?'", "UNZ|1"}, 2},         // a released terminator is content
         {"UNB+A'UNS'UNZ+1'", {"UNB|A", "UNS", "UNZ|1"}, 2},
         {"UNB+A'UNZ+1", {"UNB|A", "UNZ|1"}, 2},          // no terminator after the last segment
         {"UNB+A'UNZ+1'\r\n  \n", {"UNB|A", "UNZ|1"}, 2}, // only layout after the last terminator
@@ -198,6 +202,40 @@ TEST(Reader, SegmentBoundaries) {
         EXPECT_EQ(Elements(*document), c.segments) << c.text;
         EXPECT_EQ(document->GetSegmentCount(), c.segmentCount) << c.text;
     }
+}
+
+// Empty segments in a row take the tokens of one segment, so a file of nothing but terminators needs no more
+// memory than its bytes; a cursor still visits each of them (at the token index of the first), the envelope
+// counts include them, and a segment after them reads as usual.
+TEST(Reader, EmptySegmentsInARowShareTheirTokens) {
+    const std::string body = "ST*850*0001~" + std::string(100000, '~') + "BEG*00~SE*100003*0001~";
+    auto document = ParseText(IsaHeader() + "GS*PO*S*R*20240315*1200*1*X*004010~" + body + "GE*1*1~IEA*1*000000001~");
+    EXPECT_LT(document->GetTokenCount(), 200);
+    auto cursor = document->GetCursor();
+    int segments = 0, empty = 0, emptyIndex = -1;
+    std::vector<std::string> tags;
+    while (cursor.Next()) {
+        ++segments;
+        if (cursor.GetTag().empty()) {
+            ++empty;
+            EXPECT_EQ(cursor.GetElementCount(), 0);
+            EXPECT_EQ(cursor.GetText(), "");
+            if (emptyIndex < 0)
+                emptyIndex = cursor.GetIndex();
+            EXPECT_EQ(cursor.GetIndex(), emptyIndex);
+        } else {
+            tags.push_back(cursor.GetTag());
+        }
+    }
+    EXPECT_EQ(empty, 100000);
+    EXPECT_EQ(segments, 100007);
+    EXPECT_EQ(tags, (std::vector<std::string>{"ISA", "GS", "ST", "BEG", "SE", "GE", "IEA"}));
+    EXPECT_FALSE(cursor.Next());
+    // SE counts the empty segments too: 100003 is right, so validation finds nothing.
+    nxedi::ValidationMessageList findings;
+    document->Validate(findings);
+    for (const nxedi::ValidationMessage &finding : findings)
+        ADD_FAILURE() << finding.Format();
 }
 
 // Components: none without a separator, two with one, and an empty last one after a trailing separator.

@@ -1,0 +1,108 @@
+#include "BatchTestSupport.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The output never destroys a file the user did not name as output: a path that names the input (directly,
+// through a symbolic link, through ".."), config.db or edid.db is refused with a line of its own and exit code
+// 1, and that file stays as it was. Any other path is written; an existing file is replaced whole, a folder is
+// no output file, and a device such as /dev/stdout is written where it is.
+TEST(BatchOutputPath, RefusedWhereItWouldDestroyAFile) {
+    enum class Expect { Written, RefusedAsInput, RefusedAsMaps, RefusedAsDictionary, Unwritable, Console };
+    struct Case {
+        const char *name;
+        std::string output; // "$H/" stands for the home folder
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"same file", "$H/po.edi", Expect::RefusedAsInput},
+        {"symbolic link to the input", "$H/link.csv", Expect::RefusedAsInput},
+        {"hard link to the input", "$H/hard.csv", Expect::RefusedAsInput},
+        {"dot-dot path", "$H/o/../po.edi", Expect::RefusedAsInput},
+        {"config.db", "$H/data/ParvolinGui/config.db", Expect::RefusedAsMaps},
+        {"config.db through dot-dot", "$H/o/../data/ParvolinGui/./config.db", Expect::RefusedAsMaps},
+        {"edid.db", "$H/data/ParvolinGui/edid.db", Expect::RefusedAsDictionary},
+        {"new file", "$H/o/new.csv", Expect::Written},
+        {"existing unrelated file", "$H/o/old.csv", Expect::Written},
+        {"folder", "$H/o", Expect::Unwritable},
+        {"standard output", "/dev/stdout", Expect::Console},
+    };
+    const std::string po850 = TempFolder::Read(Fixture("x12/batch/po850.edi"));
+    const std::string expectedCsv = TempFolder::Read(Fixture("batch/x12-format1.csv"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchHome home;
+        const std::string input = home / "po.edi";
+        std::ofstream(input, std::ios::binary) << po850;
+        std::filesystem::create_directory(home / "o");
+        std::filesystem::create_symlink(input, home / "link.csv");
+        std::filesystem::create_hard_link(input, home / "hard.csv");
+        std::ofstream(home / "o/old.csv", std::ios::binary) << "an unrelated earlier file";
+        const std::string configBefore = TempFolder::Read(home.ConfigDatabase());
+        const std::string dictionaryBefore = TempFolder::Read(home.DictionaryDatabase());
+
+        std::string output = c.output;
+        if (output.rfind("$H/", 0) == 0)
+            output.replace(0, 2, home.Path());
+        const BatchResult result = home.Run({"-input=" + input, "-output=" + output});
+
+        const auto refusedWith = [&](const std::string &text) {
+            EXPECT_EQ(result.exitCode, 1) << result.console;
+            EXPECT_NE(result.console.find("\nERROR\nERROR: " + text + "\n"), std::string::npos) << result.console;
+            EXPECT_EQ(result.console.find("Map: ["), std::string::npos) << result.console;
+        };
+        switch (c.expect) {
+        case Expect::RefusedAsInput:
+            refusedWith("The output file is the input file; choose another output file.");
+            break;
+        case Expect::RefusedAsMaps:
+            refusedWith("The output file is the map database config.db; choose another output file.");
+            break;
+        case Expect::RefusedAsDictionary:
+            refusedWith("The output file is the dictionary database edid.db; choose another output file.");
+            break;
+        case Expect::Unwritable:
+            EXPECT_EQ(result.exitCode, 1) << result.console;
+            EXPECT_NE(result.console.find("ERROR: Unable to write output file.\n"), std::string::npos)
+                << result.console;
+            EXPECT_TRUE(std::filesystem::is_directory(output));
+            break;
+        case Expect::Written:
+            EXPECT_EQ(result.exitCode, 0) << result.console;
+            EXPECT_EQ(TempFolder::Read(output), expectedCsv);
+            break;
+        case Expect::Console:
+            EXPECT_EQ(result.exitCode, 0) << result.console;
+            EXPECT_NE(result.console.find(expectedCsv), std::string::npos) << result.console;
+            break;
+        }
+        // Whatever happened, the input, the databases and the links are intact, and no temporary file is left.
+        EXPECT_EQ(TempFolder::Read(input), po850);
+        EXPECT_TRUE(std::filesystem::is_symlink(home / "link.csv"));
+        EXPECT_EQ(TempFolder::Read(home.DictionaryDatabase()), dictionaryBefore);
+        // A refused run stops before it loads the map; the others save it.
+        const bool refused = c.expect == Expect::RefusedAsInput || c.expect == Expect::RefusedAsMaps ||
+                             c.expect == Expect::RefusedAsDictionary;
+        if (refused) {
+            EXPECT_EQ(TempFolder::Read(home.ConfigDatabase()), configBefore);
+        }
+        EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mapnames"), refused ? 0 : 1);
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(home.Path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+// A symbolic link as output leads to the file it names: that file is replaced, the link stays a link.
+TEST(BatchOutputPath, SymbolicLinkToAnUnrelatedFileKeepsTheLink) {
+    BatchHome home;
+    std::ofstream(home / "target.csv", std::ios::binary) << "an unrelated earlier file";
+    std::filesystem::create_symlink(home / "target.csv", home / "link.csv");
+    const BatchResult result = home.Run({"-input=" + Fixture("x12/batch/po850.edi"), "-output=" + (home / "link.csv")});
+    EXPECT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_TRUE(std::filesystem::is_symlink(home / "link.csv"));
+    EXPECT_EQ(TempFolder::Read(home / "target.csv"), TempFolder::Read(Fixture("batch/x12-format1.csv")));
+}
+
+} // namespace
