@@ -71,7 +71,8 @@ void ResultTable::OrderColumns() {
     // A stored map loads ordered by segment name, then by the order of its rows, which is the order in which
     // the fields were first met; a map's new fields follow the loaded ones. Sorting the columns the same way
     // gives the first run of a new kind of file the order of every later run.
-    std::stable_sort(columns.begin(), columns.end(), [](const auto &a, const auto &b) {
+    // Each column has a map position of its own, so the order is total.
+    std::sort(columns.begin(), columns.end(), [](const auto &a, const auto &b) {
         const int bySegment = a->segmentName.compare(b->segmentName);
         return bySegment != 0 ? bySegment < 0 : a->mapPosition < b->mapPosition;
     });
