@@ -57,7 +57,14 @@ public:
     void Notify() override {
         const auto now = Clock::now();
         if (frame.IsProcessing()) {
-            longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
+            const double gap = std::chrono::duration<double>(now - last).count();
+            if (gap > longestGap) {
+                longestGap = gap;
+                gapEnd = Seconds(started);
+                // The last log line tells which part of the run held the event loop.
+                const wxString log = frame.LogText()->GetValue().Trim();
+                gapPhase = log.AfterLast('\n').Left(40).utf8_string();
+            }
             if (stopAfter > 0 && !stopClicked && Seconds(started) > stopAfter) {
                 stopClicked = true;
                 clickedAt = now;
@@ -73,6 +80,8 @@ public:
     Clock::time_point last = Clock::now();
     Clock::time_point clickedAt;
     double longestGap = 0;
+    double gapEnd = 0;
+    std::string gapPhase;
     bool stopClicked = false;
 };
 
@@ -109,6 +118,8 @@ int Child(int argc, char **argv) {
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%.3f %ld %.3f %d %.3f\n", seconds, usage.ru_maxrss, watch.longestGap,
                 frame->ResultsTable()->RecordCount(), stopLatency);
+    std::fprintf(stderr, "longest wait ended %.3f s into the run, after \"%s\"\n", watch.gapEnd,
+                 watch.gapPhase.c_str());
     std::fflush(stdout);
     frame->Destroy();
     for (int i = 0; i < 5; ++i)
