@@ -1,6 +1,6 @@
 // End-to-end speed of the desktop program: the real main window translates generated X12 850 files (default 10
 // MB and 100 MB) through TranslateFile, to CSV, in the vertical and the horizontal view, next to ParvolinBatch on
-// the same file to the same format. For each run: seconds of the translation (for ParvolinBatch, the whole
+// the same file to the same format and options. For each run: seconds of the translation (for ParvolinBatch, the whole
 // program), peak resident memory of the process and that peak as a multiple of the input size, and how
 // responsive the window stayed: the longest wait of a 10 ms timer during the run, and the time from a Stop click
 // to the end of a second run that is stopped half-way.
@@ -99,6 +99,7 @@ int Child(int argc, char **argv) {
     if (frame->StartFailed())
         return 4;
     frame->verticalView = vertical;
+    frame->validate = false; // as ParvolinBatch without -validate
     frame->currOutputFormat = "CSV";
     frame->currOutputFile = output;
     frame->Show();
