@@ -68,7 +68,7 @@ TEST(DesktopRun, CommandLineFillsTheGridInBothViews) {
     const auto row = [&](const std::string &label) {
         return static_cast<int>(std::find(fields.begin(), fields.end(), label) - fields.begin());
     };
-    const int city = row("N4_Geographic Location_City Name11");
+    const int city = row("N4_Ship To Geographic Location_City Name11");
     ASSERT_LT(city, static_cast<int>(fields.size()));
     EXPECT_EQ(grid.GetCellValue(city, 2), "Springfield"); // a header value repeated into every record
     EXPECT_EQ(grid.GetCellValue(row("BEG_Original_Purchase Order Number33"), 0), "4500012345");
