@@ -1,0 +1,48 @@
+#include "desktop/MainApp.h"
+
+#include "desktop/MainFrm.h"
+#include "desktop/WxText.h"
+
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
+
+bool MainApp::OnInit() {
+    // 1)
+    wxHandleFatalExceptions(true);
+    // 2) The program's folder with a trailing separator.
+    const wxString appDir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPathWithSep();
+    // 3)
+    auto *frame = new MainFrm(appDir);
+    if (frame->StartFailed()) {
+        // The window was never shown; the user has been told why (the per-user folder) or is told now.
+        if (!frame->StartError().empty())
+            wxMessageBox("ERROR. " + nxgui::ToWx(frame->StartError()), "Message", wxOK | wxCENTRE);
+        frame->Destroy();
+        startFailed = true;
+        return true;
+    }
+    // 4) Arguments in order after the program name.
+    frame->HandleArguments(Arguments());
+    if (frame->IsBeingDeleted())
+        return true; // closed while the files were translated
+    // 5)
+    SetTopWindow(frame);
+    frame->Show(true);
+    return true;
+}
+
+int MainApp::OnRun() {
+    if (startFailed)
+        return 1;
+    return wxApp::OnRun();
+}
+
+std::vector<std::string> &MainApp::Arguments() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+
+void MainApp::KeepArguments(int argc, char **argv) {
+    Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+}

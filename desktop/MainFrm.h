@@ -1,0 +1,228 @@
+#pragma once
+
+#include "engine/run/ReportRun.h"
+#include "storage/TableMappings.h"
+#include "storage/TranslationOptions.h"
+
+#include <wx/aui/aui.h>
+#include <wx/choice.h>
+#include <wx/docview.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class axStatusBar;
+class ResultGridTable;
+
+//! The main window: the results grid (centre pane "m_panel1"), the translation log (bottom pane "m_panel3") and
+//! the current translation map as two check lists (right pane "m_panel4"), with the menus, toolbar and status
+//! bar. The window orchestrates; the engine's ReportRun translates and the map store keeps the maps.
+//!
+//! Its operations live in files by concern: MainFrm.cpp (start, commands, title, panes, help, close),
+//! MainFrmBuild.cpp (menus, toolbar, panes), MainFrmRun.cpp (open and translate, log, results grid),
+//! MainFrmMapView.cpp (map view and results tools), MainFrmMapCommands.cpp (map commands) and
+//! MainFrmSettings.cpp (config.ini and recent.ini).
+class MainFrm : public wxFrame {
+public:
+    //! Builds the window (not shown). `appDir` is the program's folder with a trailing separator. When the
+    //! per-user folder cannot be prepared or the dictionary cannot be loaded, the window is built but StartFailed
+    //! says so; the caller then destroys it without showing it.
+    MainFrm(const wxString &appDir, wxWindow *parent = nullptr, wxWindowID id = wxID_ANY,
+            const wxString &title = "Parvolin", const wxPoint &pos = wxDefaultPosition,
+            const wxSize &size = wxSize(1048, 700), long style = wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL);
+    ~MainFrm() override;
+
+    //! The start went wrong; StartError() gives the text for the user (empty when the user was already told).
+    bool StartFailed() const { return startFailed; }
+    const std::string &StartError() const { return startError; }
+
+    //! Handles the program's arguments in order: "-debug" turns debug messages on for the paths that follow;
+    //! every other argument is translated at once.
+    void HandleArguments(const std::vector<std::string> &arguments);
+
+    // Operations of the main window.
+    bool ConfirmDiscardMapChanges();
+    void NewTranslation();
+    void RefreshTitle();
+    void ShowHelp();
+    void ShowError(const wxString &text);
+    void TogglePane(const wxString &name);
+    void ShowPane(const wxString &name);
+    bool IsPaneShown(const wxString &name);
+    void OpenUserDirectory(const wxString &appDirectory);
+
+    // Open and translate.
+    void OpenEdiFile(const std::string &path);
+    void TranslateFile(const std::string &path);
+    void RunTranslation(const std::string &path);
+    void AppendLog(const std::string &text);
+    void ClearResults();
+    void UpdateToolStates();
+    void AddResultField(int index, const std::string &segmentName, const std::string &columnName);
+    void SetResultCell(int columnIndex, int rowIndex, const char *value);
+    //! Shows records that arrived since the last call in the grid and writes pending log lines.
+    void FlushRunOutput();
+    //! Width of the row-label column: `firstColSize`, or fitted to the labels when `autoSizeFirst` is set.
+    void ApplyRowLabelWidth();
+    //! The sink's stop query.
+    bool IsStopRequested() const { return stopRequested; }
+    bool IsProcessing() const { return processing; }
+
+    // Map view and results tools.
+    void RefreshMapView();
+    void FillRecordCountChoice();
+    bool FindNext(const wxString &text);
+    void ClearBookmarks();
+
+    // Settings.
+    bool LoadSettings();
+    void SaveSettings();
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+
+    // Widgets and state, for the sink, the tests and the benchmark.
+    axStatusBar *StatusBar() const { return statusBar; }
+    wxGrid *ResultsGrid() const { return resultsGrid; }
+    ResultGridTable *ResultsTable() const { return resultsTable; }
+    wxTextCtrl *LogText() const { return logText; }
+    wxPropertyGrid *IncludedFieldsGrid() const { return includedFieldsGrid; }
+    wxPropertyGrid *FilledEmptyFieldsGrid() const { return filledEmptyFieldsGrid; }
+    wxChoice *RecordCountChoice() const { return recordCountChoice; }
+    wxTextCtrl *FindText() const { return findText; }
+    wxAuiManager &AuiManager() { return auiManager; }
+    wxFileHistory *FileHistory() const { return fileHistory.get(); }
+    nxedi::TableMappings *CurrentMap() const { return currentMap.get(); }
+    const std::string &CurrentEdiFile() const { return currentEdiFile; }
+    const std::string &UserDir() const { return userDir; }
+    const std::string &ConfigDbPath() const { return configDbPath; }
+    const std::string &EdidDbPath() const { return edidDbPath; }
+    const std::string &HelpFilePath() const { return helpFilePath; }
+    bool IsDebugMode() const { return debugMode; }
+
+    //! Translation options and output choice (read and written by the settings; put into and read back from
+    //! the options dialog). The defaults are those of a first start.
+    bool validate = true;
+    bool envelopeFields = false;
+    bool qualifierFields = false;
+    bool verticalView = true;
+    bool autoSelectMap = true;
+    std::string currMapName;
+    std::string currOutputFile;
+    std::string currOutputFormat = "None";
+    //! Grid column sizes, in pixels.
+    int firstColSize = 250;
+    bool autoSizeFirst = true;
+    int dataColsSize = 200;
+
+    //! The output format code for a `currOutputFormat` label: "CSV", "CSV Vertical" or "XML" (exact); anything
+    //! else, the empty text included, gives no output content.
+    static nxedi::ReportRun::ReportType FormatCode(const std::string &label);
+
+private:
+    // Building (MainFrm.cpp, MainFrmBuild.cpp).
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildPanes();
+    void LoadDictionary();
+    //! Ends a close that had to wait for the run to unwind: settings saved, map deleted, window destroyed.
+    void FinishClose();
+
+    // Command handlers (MainFrm.cpp).
+    void OnNew(wxCommandEvent &event);
+    void OnOpen(wxCommandEvent &event);
+    void OnExit(wxCommandEvent &event);
+    void OnFileHistory(wxCommandEvent &event);
+    void OnToggleLog(wxCommandEvent &event);
+    void OnToggleMap(wxCommandEvent &event);
+    void OnHelp(wxCommandEvent &event);
+    void OnStop(wxCommandEvent &event);
+    void OnClose(wxCloseEvent &event);
+    void OnUpdateIdleOnly(wxUpdateUIEvent &event);
+    void OnUpdateRename(wxUpdateUIEvent &event);
+    void OnUpdateToggleLog(wxUpdateUIEvent &event);
+    void OnUpdateToggleMap(wxUpdateUIEvent &event);
+
+    // Map view and results tools (MainFrmMapView.cpp).
+    void OnSetColumnSizes(wxCommandEvent &event);
+    void OnFind(wxCommandEvent &event);
+    void OnFindAndBookmark(wxCommandEvent &event);
+    void OnClearBookmarks(wxCommandEvent &event);
+    void OnRecordCount(wxCommandEvent &event);
+    void OnIncludedFieldChanged(wxPropertyGridEvent &event);
+    void OnFilledEmptyFieldChanged(wxPropertyGridEvent &event);
+
+    // Map commands (MainFrmMapCommands.cpp).
+    void OnLoadMap(wxCommandEvent &event);
+    void OnRenameMap(wxCommandEvent &event);
+    void OnDeleteMap(wxCommandEvent &event);
+    void OnDeleteAllMaps(wxCommandEvent &event);
+
+    //! Counts the commands on the call stack that use the window (open, translate, arguments), so that a close
+    //! asked for inside them completes only when the outermost one has returned.
+    class CommandScope {
+    public:
+        explicit CommandScope(MainFrm &frame);
+        ~CommandScope();
+        CommandScope(const CommandScope &) = delete;
+        CommandScope &operator=(const CommandScope &) = delete;
+
+    private:
+        MainFrm &frame;
+    };
+
+    // Widgets (owned by the window tree).
+    axStatusBar *statusBar = nullptr;
+    wxChoice *recordCountChoice = nullptr;
+    wxTextCtrl *findText = nullptr;
+    wxGrid *resultsGrid = nullptr;
+    ResultGridTable *resultsTable = nullptr;
+    wxNotebook *outputNotebook = nullptr;
+    wxTextCtrl *logText = nullptr;
+    wxNotebook *mapNotebook = nullptr;
+    wxPropertyGrid *includedFieldsGrid = nullptr;
+    wxPropertyGrid *filledEmptyFieldsGrid = nullptr;
+    wxMenu *fileMenu = nullptr;
+    wxAuiManager auiManager;
+
+    // Paths.
+    std::string userDir;
+    std::string appDir;
+    std::string helpFilePath;
+    std::string edidDbPath;
+    std::string configDbPath;
+    std::string currentEdiFile;
+
+    // Flags.
+    bool processing = false;
+    bool stopRequested = false;
+    bool debugMode = false;
+    bool startFailed = false;
+    std::string startError;
+    //! A close arrived while a run or a command was under way; it completes when they have returned.
+    bool closePending = false;
+    int commandDepth = 0;
+
+    // Results grid and find state.
+    int lastRecordIndex = -1;
+    int findRow = 0;
+    int findCol = -1;
+    //! Log lines written during a run, shown at the next yield.
+    std::string pendingLog;
+
+    // Engine objects.
+    nxedi::ReportRun translationRun;
+    //! The switches of the map store below; lives as long as the window, so it outlives every store.
+    nxedi::TranslationOptions mapOptions;
+    std::unique_ptr<nxedi::TableMappings> currentMap;
+    std::unique_ptr<wxFileHistory> fileHistory;
+
+    friend class ediGUIEventSink;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,159 @@
+// Building the main window: menus, toolbar and the three panes.
+
+#include "desktop/CommandIds.h"
+#include "desktop/MainFrm.h"
+#include "desktop/ResultGridTable.h"
+
+#include <wx/artprov.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/toolbar.h>
+
+#include "desktop/parvolin.xpm"
+#include "desktop/setcolumnsizes.xpm"
+#include "desktop/stop.xpm"
+
+namespace {
+
+//! Pictures of the toolbar's tools.
+const wxSize kToolPicture(16, 15);
+
+wxBitmap StockArt(const wxArtID &id) {
+    return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, kToolPicture);
+}
+
+} // namespace
+
+void MainFrm::BuildMenus() {
+    auto *menuBar = new wxMenuBar;
+    fileMenu = new wxMenu;
+    auto *viewMenu = new wxMenu;
+    auto *mapMenu = new wxMenu;
+    auto *helpMenu = new wxMenu;
+    menuBar->Append(fileMenu, "&File");
+    menuBar->Append(viewMenu, "&View");
+    menuBar->Append(mapMenu, "&Translation Map");
+    menuBar->Append(helpMenu, "&Help");
+    SetMenuBar(menuBar);
+
+    fileMenu->Append(wxID_NEW, "&New\tCtrl+N", "New Translation");
+    fileMenu->Append(wxID_OPEN, "&Open EDI...\tCtrl+O", "Load EDI file...");
+    fileMenu->AppendSeparator();
+    fileMenu->Append(wxID_EXIT, "E&xit\tAlt+X", "Close application");
+
+    viewMenu->AppendCheckItem(ID_TOGGLE_LOG, "Toggle Translation &Log\tCtrl+1", "Toggle Translation Log View");
+    viewMenu->AppendCheckItem(ID_TOGGLE_MAP, "Toggle Translation &Map\tCtrl+2", "Toggle Translation Map View");
+    viewMenu->AppendSeparator();
+    viewMenu->Append(ID_SET_COLUMN_SIZES, "Set Column Sizes...", "Set Column Sizes");
+    viewMenu->AppendSeparator();
+    viewMenu->Append(ID_FIND, "Find\tCtrl+F", "Find");
+    viewMenu->Append(ID_FIND_AND_BOOKMARK, "Find And Bookmark\tCtrl+Shift+F", "Find And Bookmark");
+    viewMenu->Append(ID_CLEAR_BOOKMARKS, "Clear Bookmarks", "Clear Bookmarks");
+
+    mapMenu->Append(ID_LOAD_MAP, "&Load...\tCtrl+L", "Load Saved Translation Map");
+    mapMenu->Append(ID_RENAME_MAP, "Rename...\tCtrl+R", "Rename Translation Map");
+    mapMenu->AppendSeparator();
+    mapMenu->Append(ID_DELETE_MAP, "&Delete...\tCtrl+D", "Delete Saved Translation Map");
+    mapMenu->Append(ID_DELETE_ALL_MAPS, "Delete All...", "Delete All Saved Translation Maps");
+
+    helpMenu->Append(wxID_HELP_CONTENTS, "&Documentation...", "Help documentation");
+}
+
+void MainFrm::BuildToolbar() {
+    wxToolBar *toolbar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, wxID_ANY, "toolbar");
+    toolbar->SetToolBitmapSize(kToolPicture);
+    toolbar->AddTool(wxID_NEW, "New", StockArt(wxART_NEW), "New Translation");
+    toolbar->AddTool(wxID_OPEN, "Load EDI", StockArt(wxART_FILE_OPEN), "Open EDI file...");
+    toolbar->AddSeparator();
+    toolbar->AddTool(ID_STOP_PROCESSING, "Stop Processing", wxBitmap(stop_xpm), "Stop Processing");
+    toolbar->AddSeparator();
+    toolbar->AddTool(ID_SET_COLUMN_SIZES, "Set Column Sizes", wxBitmap(setcolumnsizes_xpm), "Set Column Sizes");
+    toolbar->AddSeparator();
+    toolbar->AddControl(new wxStaticText(toolbar, wxID_ANY, "Adjust Record Count: "));
+    recordCountChoice = new wxChoice(toolbar, ID_RECORD_COUNT, wxDefaultPosition, wxSize(90, -1));
+    toolbar->AddControl(recordCountChoice);
+    toolbar->AddSeparator();
+    toolbar->AddControl(new wxStaticText(toolbar, wxID_ANY, "Find: "));
+    findText =
+        new wxTextCtrl(toolbar, ID_FIND_TEXT, wxEmptyString, wxDefaultPosition, wxSize(180, -1), wxTE_PROCESS_ENTER);
+    toolbar->AddControl(findText);
+    toolbar->AddTool(ID_FIND, "Find", StockArt(wxART_FIND), "Find");
+    toolbar->AddTool(ID_FIND_AND_BOOKMARK, "Find And Bookmark", StockArt(wxART_ADD_BOOKMARK), "Find And Bookmark");
+    toolbar->AddTool(ID_CLEAR_BOOKMARKS, "Clear Bookmarks", StockArt(wxART_DEL_BOOKMARK), "Clear Bookmarks");
+    toolbar->AddSeparator();
+    toolbar->AddTool(ID_LOAD_MAP, "Load Translation Map", StockArt(wxART_FOLDER), "Load Translation Map");
+    toolbar->Realize();
+}
+
+void MainFrm::BuildPanes() {
+    // 8) The AUI manager arranges the three panes.
+    auiManager.SetManagedWindow(this);
+    auiManager.SetFlags(wxAUI_MGR_DEFAULT);
+
+    // 9) The results grid over the window's own table.
+    resultsGrid = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "grid");
+    resultsTable = new ResultGridTable;
+    resultsTable->Reset(verticalView);
+    resultsGrid->SetTable(resultsTable, true, wxGrid::wxGridSelectCells);
+    resultsGrid->EnableEditing(false);
+    resultsGrid->EnableGridLines(true);
+    resultsGrid->EnableDragGridSize(true);
+    resultsGrid->SetMargins(0, 0);
+    resultsGrid->EnableDragColMove(false);
+    resultsGrid->EnableDragColSize(true);
+    resultsGrid->SetColLabelSize(20);
+    resultsGrid->SetColLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+    resultsGrid->SetRowLabelSize(100);
+    resultsGrid->EnableDragRowSize(false);
+    resultsGrid->SetRowLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+    resultsGrid->SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_TOP);
+
+    // 10), 11) The output notebook with the translation log.
+    outputNotebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+    mapNotebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+    logText = new wxTextCtrl(outputNotebook, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                             wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP, wxDefaultValidator, "text");
+    logText->SetBackgroundColour(wxColour(240, 240, 240));
+    outputNotebook->AddPage(logText, "Translation Log", false);
+
+    // 12) The map view: two property grids of check boxes.
+    includedFieldsGrid = new wxPropertyGrid(mapNotebook, ID_INCLUDED_FIELDS, wxDefaultPosition, wxDefaultSize,
+                                            wxPG_AUTO_SORT, "wxPropertyGrid");
+    includedFieldsGrid->SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS);
+    filledEmptyFieldsGrid = new wxPropertyGrid(mapNotebook, ID_FILLED_EMPTY_FIELDS, wxDefaultPosition, wxDefaultSize,
+                                               wxPG_AUTO_SORT, "wxPropertyGrid");
+    filledEmptyFieldsGrid->SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS);
+    mapNotebook->AddPage(includedFieldsGrid, "Included Fields");
+    mapNotebook->AddPage(filledEmptyFieldsGrid, "Filled Empty Fields");
+
+    // 13) The three panes.
+    auiManager.AddPane(resultsGrid, wxAuiPaneInfo()
+                                        .Name("m_panel1")
+                                        .Caption("Objects")
+                                        .CloseButton(false)
+                                        .CenterPane()
+                                        .CaptionVisible(false)
+                                        .PaneBorder(true)
+                                        .Resizable(true));
+    auiManager.AddPane(outputNotebook, wxAuiPaneInfo()
+                                           .Name("m_panel3")
+                                           .Caption("Output")
+                                           .CaptionVisible(true)
+                                           .CloseButton(true)
+                                           .PinButton(true)
+                                           .Gripper(true)
+                                           .Bottom()
+                                           .BestSize(480, 200));
+    auiManager.AddPane(mapNotebook, wxAuiPaneInfo()
+                                        .Name("m_panel4")
+                                        .Caption("Translation Map")
+                                        .CaptionVisible(true)
+                                        .CloseButton(true)
+                                        .PinButton(true)
+                                        .Gripper(true)
+                                        .Right()
+                                        .BestSize(290, 500));
+
+    // 14) The frame icon.
+    SetIcon(wxIcon(parvolin_xpm));
+}

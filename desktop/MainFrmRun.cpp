@@ -1,0 +1,221 @@
+// Opening a file, the translation run with its log and progress, and the results grid.
+
+#include "desktop/CommandIds.h"
+#include "desktop/MainFrm.h"
+#include "desktop/ResultGridTable.h"
+#include "desktop/WxText.h"
+#include "desktop/axStatusBar.h"
+#include "desktop/ediGUIEventSink.h"
+#include "desktop/frmOpenEDIFile.h"
+#include "engine/run/FailureText.h"
+
+#include <wx/dcclient.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kStarted = "Started processing please wait...";
+const char *const kFinished = "Finished processing";
+const char *const kNoMappings = "Failed to load mappings";
+//! Where a run without output content and without a file name writes its empty document.
+const char *const kNoOutputFile = "/dev/null";
+//! Padding beside the widest row label when the row-label column is fitted.
+constexpr int kLabelPadding = 12;
+
+} // namespace
+
+nxedi::ReportRun::ReportType MainFrm::FormatCode(const std::string &label) {
+    if (label == "CSV")
+        return nxedi::ReportRun::FormatCsv;
+    if (label == "CSV Vertical")
+        return nxedi::ReportRun::FormatCsvVertical;
+    if (label == "XML")
+        return nxedi::ReportRun::FormatXml;
+    return nxedi::ReportRun::FormatNone;
+}
+
+void MainFrm::OpenEdiFile(const std::string &path) {
+    CommandScope scope(*this);
+    // 1)
+    if (!ConfirmDiscardMapChanges())
+        return;
+    // 2), 3) The options dialog with the window's settings.
+    frmOpenEDIFile dialog(this, configDbPath);
+    dialog.ValidateBox()->SetValue(validate);
+    dialog.EnvelopeBox()->SetValue(envelopeFields);
+    dialog.QualifierBox()->SetValue(qualifierFields);
+    dialog.VerticalViewBox()->SetValue(verticalView);
+    if (autoSelectMap)
+        dialog.MapList()->SetSelection(0);
+    dialog.MapList()->SetStringSelection(nxgui::ToWx(currMapName));
+    dialog.FileNameBox()->SetValue(nxgui::ToWx(currOutputFile));
+    dialog.FormatList()->SetStringSelection(nxgui::ToWx(currOutputFormat));
+    dialog.UpdateFileNameBox();
+    // 4)
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    // 5) The settings read back.
+    validate = dialog.ValidateBox()->GetValue();
+    envelopeFields = dialog.EnvelopeBox()->GetValue();
+    qualifierFields = dialog.QualifierBox()->GetValue();
+    verticalView = dialog.VerticalViewBox()->GetValue();
+    const int mapSelection = dialog.MapList()->GetSelection();
+    autoSelectMap = mapSelection == 0;
+    currMapName = mapSelection > 0 ? nxgui::ToNarrow(dialog.MapList()->GetString(mapSelection)) : std::string();
+    currOutputFile = nxgui::ToNarrow(dialog.FileNameBox()->GetValue());
+    currOutputFormat = nxgui::ToNarrow(dialog.FormatList()->GetStringSelection());
+
+    // 6), 7) The file given, or one chosen now.
+    std::string file = path;
+    if (file.empty()) {
+        wxFileDialog chooser(this, "Load EDI File...", wxGetCwd(), wxEmptyString, "EDI Files (*.*)|*.*",
+                             wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
+        if (chooser.ShowModal() != wxID_OK)
+            return;
+        file = nxgui::ToNarrow(chooser.GetPath());
+    }
+    NewTranslation();
+    TranslateFile(file);
+    RefreshMapView();
+    RefreshTitle();
+}
+
+void MainFrm::TranslateFile(const std::string &path) {
+    CommandScope scope(*this);
+    RunTranslation(path);
+    currentEdiFile = path;
+    fileHistory->AddFileToHistory(nxgui::ToWx(path));
+    RefreshTitle();
+}
+
+void MainFrm::RunTranslation(const std::string &path) {
+    // 1) - 4)
+    ClearResults();
+    ShowPane("m_panel3");
+    statusBar->SetRunStatus(kStarted);
+    logText->Clear();
+    // 5)
+    const std::string mapName = autoSelectMap ? std::string() : currMapName;
+    // 6), 7)
+    processing = true;
+    stopRequested = false;
+    UpdateToolStates();
+    wxSafeYield(this, false);
+    try {
+        // 8) - 10)
+        const nxedi::ReportRun::ReportType format = FormatCode(currOutputFormat);
+        ediGUIEventSink sink(*this, debugMode);
+        // 11), 12) The options record is the window's own, so it outlives every store built on it.
+        currentMap.reset();
+        mapOptions.SetValidate(validate);
+        mapOptions.SetEnvelope(envelopeFields);
+        mapOptions.SetQualifiers(qualifierFields);
+        try {
+            currentMap = std::make_unique<nxedi::TableMappings>(configDbPath, mapOptions);
+        } catch (...) {
+            nxedi::CurrentFailureText("");
+            AppendLog(kNoMappings);
+            throw;
+        }
+        // 13)
+        // With no output content and no file name there is nothing to create: the empty document goes nowhere,
+        // and the run still fills the grid and saves the map.
+        const char *outputPath = currOutputFile.c_str();
+        if (format == nxedi::ReportRun::FormatNone && currOutputFile.empty())
+            outputPath = kNoOutputFile;
+        translationRun.Run(format, path.c_str(), outputPath, *currentMap, edidDbPath, sink, mapName);
+        // 14)
+        FlushRunOutput();
+        ApplyRowLabelWidth();
+        processing = false;
+        UpdateToolStates();
+        FillRecordCountChoice();
+    } catch (...) {
+        // The engine has written the failure and "STOP" or "ERROR" to the log; this disposes of the exception.
+        nxedi::CurrentFailureText("");
+    }
+    // 15)
+    FlushRunOutput();
+    processing = false;
+    UpdateToolStates();
+    statusBar->SetRunStatus(kFinished);
+}
+
+void MainFrm::AppendLog(const std::string &text) {
+    // During a run, lines are gathered and shown at the next yield: one text-control update per yield instead of
+    // one per line.
+    pendingLog += text;
+    pendingLog += '\n';
+    if (!processing)
+        FlushRunOutput();
+}
+
+void MainFrm::FlushRunOutput() {
+    if (!pendingLog.empty()) {
+        logText->AppendText(nxgui::ToWx(pendingLog));
+        pendingLog.clear();
+    }
+    if (resultsTable->SyncGrid() && !resultsTable->IsVertical() && autoSizeFirst)
+        ApplyRowLabelWidth();
+}
+
+void MainFrm::ClearResults() {
+    resultsTable->Reset(verticalView);
+    recordCountChoice->Clear();
+    lastRecordIndex = -1;
+    findRow = 0;
+    findCol = -1;
+}
+
+void MainFrm::UpdateToolStates() {
+    wxToolBar *toolbar = GetToolBar();
+    for (int id : {static_cast<int>(wxID_NEW), static_cast<int>(wxID_OPEN), static_cast<int>(ID_SET_COLUMN_SIZES),
+                   static_cast<int>(ID_FIND), static_cast<int>(ID_FIND_AND_BOOKMARK),
+                   static_cast<int>(ID_CLEAR_BOOKMARKS), static_cast<int>(ID_LOAD_MAP)})
+        toolbar->EnableTool(id, !processing);
+    findText->Enable(!processing);
+    recordCountChoice->Enable(!processing);
+    toolbar->EnableTool(ID_STOP_PROCESSING, processing);
+    wxSafeYield(this, false);
+}
+
+void MainFrm::AddResultField(int index, const std::string &segmentName, const std::string &columnName) {
+    resultsTable->AddField(index, segmentName + "_" + columnName);
+    if (!resultsTable->IsVertical())
+        resultsGrid->SetColSize(resultsGrid->GetNumberCols() - 1, dataColsSize);
+    ApplyRowLabelWidth();
+}
+
+void MainFrm::SetResultCell(int columnIndex, int rowIndex, const char *value) {
+    if (rowIndex != lastRecordIndex) {
+        resultsTable->AppendRecord();
+        lastRecordIndex = rowIndex;
+    }
+    resultsTable->SetCell(columnIndex, value == nullptr ? std::string_view() : std::string_view(value));
+}
+
+void MainFrm::ApplyRowLabelWidth() {
+    // Every data column, record columns of the vertical view included, takes the default width.
+    resultsGrid->SetDefaultColSize(dataColsSize, false);
+    if (!autoSizeFirst) {
+        resultsGrid->SetRowLabelSize(firstColSize);
+        return;
+    }
+    // Fitted to the widest label: the field labels of the vertical view, or the last record number of the
+    // horizontal one (measured directly, so a million rows cost nothing).
+    wxClientDC dc(resultsGrid->GetGridRowLabelWindow());
+    dc.SetFont(resultsGrid->GetLabelFont());
+    int widest = 0;
+    if (resultsTable->IsVertical()) {
+        for (int field = 0; field < resultsTable->FieldCount(); ++field)
+            widest = std::max(widest, dc.GetTextExtent(resultsTable->GetRowLabelValue(field)).GetWidth());
+    } else if (resultsGrid->GetNumberRows() > 0) {
+        widest = dc.GetTextExtent(resultsTable->GetRowLabelValue(resultsGrid->GetNumberRows() - 1)).GetWidth();
+    }
+    resultsGrid->SetRowLabelSize(widest + kLabelPadding);
+}

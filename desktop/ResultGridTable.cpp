@@ -1,0 +1,117 @@
+#include "desktop/ResultGridTable.h"
+
+#include "desktop/WxText.h"
+
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+
+ResultGridTable::ResultGridTable() : bookmarkAttr(new wxGridCellAttr) {
+    bookmarkAttr->SetBackgroundColour(wxTheColourDatabase->Find("LIGHT GREY"));
+}
+
+ResultGridTable::~ResultGridTable() {
+    bookmarkAttr->DecRef();
+}
+
+void ResultGridTable::Reset(bool verticalView) {
+    const int rows = GetNumberRows();
+    const int cols = GetNumberCols();
+    store.Clear();
+    fieldOfColumn.clear();
+    shownRecords = 0;
+    shownFields = 0;
+    if (rows > 0)
+        Notify(wxGRIDTABLE_NOTIFY_ROWS_DELETED, 0, rows);
+    if (cols > 0)
+        Notify(wxGRIDTABLE_NOTIFY_COLS_DELETED, 0, cols);
+    vertical = verticalView;
+}
+
+void ResultGridTable::AddField(int engineColumn, std::string label) {
+    if (engineColumn < 0)
+        return;
+    const int field = store.AddField(std::move(label));
+    if (field < 0)
+        return;
+    if (fieldOfColumn.size() <= static_cast<std::size_t>(engineColumn))
+        fieldOfColumn.resize(static_cast<std::size_t>(engineColumn) + 1, -1);
+    fieldOfColumn[static_cast<std::size_t>(engineColumn)] = field;
+    ++shownFields;
+    Notify(vertical ? wxGRIDTABLE_NOTIFY_ROWS_APPENDED : wxGRIDTABLE_NOTIFY_COLS_APPENDED, 0, 1);
+}
+
+void ResultGridTable::SetCell(int engineColumn, std::string_view value) {
+    if (engineColumn < 0 || static_cast<std::size_t>(engineColumn) >= fieldOfColumn.size())
+        return;
+    store.SetLastRecordCell(fieldOfColumn[static_cast<std::size_t>(engineColumn)], value);
+}
+
+bool ResultGridTable::SyncGrid() {
+    const int added = store.RecordCount() - shownRecords;
+    if (added <= 0)
+        return false;
+    shownRecords = store.RecordCount();
+    Notify(vertical ? wxGRIDTABLE_NOTIFY_COLS_APPENDED : wxGRIDTABLE_NOTIFY_ROWS_APPENDED, 0, added);
+    return true;
+}
+
+void ResultGridTable::Notify(int id, int position, int count) {
+    wxGrid *grid = GetView();
+    if (grid == nullptr)
+        return;
+    const bool appended = id == wxGRIDTABLE_NOTIFY_ROWS_APPENDED || id == wxGRIDTABLE_NOTIFY_COLS_APPENDED;
+    wxGridTableMessage message(this, id, appended ? count : position, count);
+    grid->ProcessTableMessage(message);
+}
+
+std::string_view ResultGridTable::CellText(int row, int col) const {
+    return store.Cell(RecordOf(row, col), FieldOf(row, col));
+}
+
+bool ResultGridTable::IsBookmarked(int row, int col) const {
+    return store.IsBookmarked(RecordOf(row, col), FieldOf(row, col));
+}
+
+void ResultGridTable::SetBookmark(int row, int col, bool on) {
+    store.SetBookmark(RecordOf(row, col), FieldOf(row, col), on);
+}
+
+int ResultGridTable::GetNumberRows() {
+    return vertical ? shownFields : shownRecords;
+}
+
+int ResultGridTable::GetNumberCols() {
+    return vertical ? shownRecords : shownFields;
+}
+
+bool ResultGridTable::IsEmptyCell(int row, int col) {
+    return CellText(row, col).empty();
+}
+
+wxString ResultGridTable::GetValue(int row, int col) {
+    return nxgui::ToWx(CellText(row, col));
+}
+
+void ResultGridTable::SetValue(int, int, const wxString &) {
+    // The results are read only.
+}
+
+wxString ResultGridTable::GetRowLabelValue(int row) {
+    if (vertical)
+        return row < store.FieldCount() ? nxgui::ToWx(store.FieldLabel(row)) : wxString();
+    return wxString::Format("%d", row + 1);
+}
+
+wxString ResultGridTable::GetColLabelValue(int col) {
+    if (!vertical)
+        return col < store.FieldCount() ? nxgui::ToWx(store.FieldLabel(col)) : wxString();
+    return wxString::Format("%d", col + 1);
+}
+
+wxGridCellAttr *ResultGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) {
+    if (IsBookmarked(row, col)) {
+        bookmarkAttr->IncRef();
+        return bookmarkAttr;
+    }
+    return wxGridTableBase::GetAttr(row, col, kind);
+}
