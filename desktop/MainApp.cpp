@@ -24,7 +24,7 @@ bool MainApp::OnInit() {
     }
     // 4) Arguments in order after the program name.
     frame->HandleArguments(Arguments());
-    if (frame->IsBeingDeleted())
+    if (frame->IsClosed())
         return true; // closed while the files were translated
     // 5)
     SetTopWindow(frame);

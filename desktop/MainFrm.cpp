@@ -173,7 +173,7 @@ void MainFrm::ShowHelp() {
         if (self)
             self->ShowError(why == nxgui::ViewerFailure::FileNotFound ? kHelpNotFound : kHelpNoViewer);
     };
-    if (!nxgui::OpenDocument(helpFilePath, failure, report, [self] { return self && !self->IsBeingDeleted(); }))
+    if (!nxgui::OpenDocument(helpFilePath, failure, report, [self] { return self && !self->IsClosed(); }))
         report(failure);
 }
 
@@ -276,6 +276,7 @@ void MainFrm::OnClose(wxCloseEvent &event) {
 
 void MainFrm::FinishClose() {
     closePending = false;
+    closed = true;
     // 3) - 5)
     SaveSettings();
     currentMap.reset();

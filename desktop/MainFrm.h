@@ -73,6 +73,8 @@ public:
     //! The sink's stop query.
     bool IsStopRequested() const { return stopRequested; }
     bool IsProcessing() const { return processing; }
+    //! The close has completed: the window is destroyed at the next idle time and must not be used further.
+    bool IsClosed() const { return closed; }
 
     // Map view and results tools.
     void RefreshMapView();
@@ -206,6 +208,7 @@ private:
     std::string startError;
     //! A close arrived while a run or a command was under way; it completes when they have returned.
     bool closePending = false;
+    bool closed = false;
     int commandDepth = 0;
 
     // Results grid and find state.
