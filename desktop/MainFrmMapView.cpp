@@ -69,6 +69,13 @@ void ChangeFieldFlag(MainFrm &frame, wxPropertyGridEvent &event, MapView::Flag f
     }
 }
 
+//! The grid keeps the last cell attribute it was given (a bookmark's) and would paint that cell grey after the
+//! bookmarks change; setting no row attribute is the grid's public way to make it forget.
+void ForgetCachedAttribute(wxGrid &grid) {
+    if (grid.GetNumberRows() > 0)
+        grid.SetRowAttr(0, nullptr);
+}
+
 } // namespace
 
 void MainFrm::RefreshMapView() {
@@ -103,6 +110,7 @@ bool MainFrm::FindNext(const wxString &text) {
 
 void MainFrm::ClearBookmarks() {
     resultsTable->ClearBookmarks();
+    ForgetCachedAttribute(*resultsGrid);
 }
 
 void MainFrm::OnFind(wxCommandEvent &) {
@@ -140,6 +148,7 @@ void MainFrm::OnFindAndBookmark(wxCommandEvent &) {
         resultsGrid->GetNumberRows(), resultsGrid->GetNumberCols(),
         [&](int row, int col) { return matches(resultsTable->CellText(row, col)); },
         [&](int row, int col) { resultsTable->SetBookmark(row, col, true); });
+    ForgetCachedAttribute(*resultsGrid);
     // 4), 5)
     findRow = 0;
     findCol = -1;
@@ -166,6 +175,8 @@ void MainFrm::OnSetColumnSizes(wxCommandEvent &) {
         autoSizeFirst = dialog.AutoSizeFirst();
         dataColsSize = dialog.DataColsSize();
         resultsGrid->BeginBatch();
+        // The sliders go down to 10 pixels, below the grid's own smallest column width.
+        resultsGrid->SetColMinimalAcceptableWidth(frmColumnSizes::MinWidth);
         ApplyRowLabelWidth();
         for (int col = 0; col < resultsGrid->GetNumberCols(); ++col)
             resultsGrid->SetColSize(col, dataColsSize);
