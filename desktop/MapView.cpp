@@ -40,10 +40,25 @@ wxString UniqueName(const wxPropertyGrid &grid, const wxString &label) {
     }
 }
 
+void PlaceSplitter(wxPropertyGrid &grid, int width) {
+    grid.SetSplitterPosition(std::max(0, width - kSplitterFromRight));
+}
+
+//! The grids are often filled before the window has its final size (files named on the command line are
+//! translated before it is shown), so the divider follows the grid's width.
+void FollowWidth(wxSizeEvent &event) {
+    event.Skip();
+    // After the grid's own size handling, which moves the divider itself.
+    if (auto *grid = dynamic_cast<wxPropertyGrid *>(event.GetEventObject()))
+        grid->CallAfter([grid] { PlaceSplitter(*grid, grid->GetClientSize().GetWidth()); });
+}
+
 void FinishGrid(wxPropertyGrid &grid) {
     grid.SetPropertyAttributeAll(wxPG_BOOL_USE_CHECKBOX, true);
     grid.SetWindowStyleFlag(grid.GetWindowStyleFlag() & ~wxPG_SPLITTER_AUTO_CENTER);
-    grid.SetSplitterPosition(std::max(0, grid.GetSize().GetWidth() - kSplitterFromRight));
+    PlaceSplitter(grid, grid.GetSize().GetWidth());
+    grid.Unbind(wxEVT_SIZE, &FollowWidth);
+    grid.Bind(wxEVT_SIZE, &FollowWidth);
 }
 
 } // namespace
