@@ -91,7 +91,7 @@ void MainFrm::BuildPanes() {
     auiManager.SetFlags(wxAUI_MGR_DEFAULT);
 
     // 9) The results grid over the window's own table.
-    resultsGrid = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "grid");
+    resultsGrid = new ResultsGridView(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "grid");
     resultsTable = new ResultGridTable;
     resultsTable->Reset(verticalView);
     resultsGrid->SetTable(resultsTable, true, wxGrid::wxGridSelectCells);

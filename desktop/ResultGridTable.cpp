@@ -17,6 +17,7 @@ void ResultGridTable::Reset(bool verticalView) {
     const int rows = GetNumberRows();
     const int cols = GetNumberCols();
     store.Clear();
+    ForgetCachedAttr();
     fieldOfColumn.clear();
     shownRecords = 0;
     shownFields = 0;
@@ -74,6 +75,17 @@ bool ResultGridTable::IsBookmarked(int row, int col) const {
 
 void ResultGridTable::SetBookmark(int row, int col, bool on) {
     store.SetBookmark(RecordOf(row, col), FieldOf(row, col), on);
+    ForgetCachedAttr();
+}
+
+void ResultGridTable::ClearBookmarks() {
+    store.ClearBookmarks();
+    ForgetCachedAttr();
+}
+
+void ResultGridTable::ForgetCachedAttr() {
+    if (auto *grid = dynamic_cast<ResultsGridView *>(GetView()))
+        grid->ForgetCachedAttr();
 }
 
 int ResultGridTable::GetNumberRows() {

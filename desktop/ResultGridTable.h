@@ -6,6 +6,14 @@
 
 #include <string_view>
 
+//! The results grid. wxGrid remembers the attribute of the last cell it asked for; a bookmark change must make it
+//! forget that, which only a derived class may ask.
+class ResultsGridView : public wxGrid {
+public:
+    using wxGrid::wxGrid;
+    void ForgetCachedAttr() { ClearAttrCache(); }
+};
+
 //! The results grid's table: the cells of the last translation in compact storage (CellStore), shown in the
 //! horizontal view (a grid row per record, a grid column per included field) or the vertical view (the two
 //! swapped). The grid reads values, labels and the bookmark colour from here when it paints, so only visible
@@ -41,7 +49,7 @@ public:
     //! Bookmarks, by grid cell: a bookmarked cell is painted light grey, every other one white.
     bool IsBookmarked(int row, int col) const;
     void SetBookmark(int row, int col, bool on);
-    void ClearBookmarks() { store.ClearBookmarks(); }
+    void ClearBookmarks();
 
     const nxgui::CellStore &Store() const { return store; }
 
@@ -61,6 +69,8 @@ private:
     int FieldOf(int row, int col) const { return vertical ? row : col; }
     //! Sends a rows or columns message to the grid, if one is attached.
     void Notify(int id, int position, int count);
+    //! Makes the grid forget a cached bookmark colour.
+    void ForgetCachedAttr();
 
     nxgui::CellStore store;
     bool vertical = true;
