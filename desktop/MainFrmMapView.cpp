@@ -69,13 +69,6 @@ void ChangeFieldFlag(MainFrm &frame, wxPropertyGridEvent &event, MapView::Flag f
     }
 }
 
-//! The grid keeps the last cell attribute it was given (a bookmark's) and would paint that cell grey after the
-//! bookmarks change; setting no row attribute is the grid's public way to make it forget.
-void ForgetCachedAttribute(wxGrid &grid) {
-    if (grid.GetNumberRows() > 0)
-        grid.SetRowAttr(0, nullptr);
-}
-
 } // namespace
 
 void MainFrm::RefreshMapView() {
@@ -110,7 +103,6 @@ bool MainFrm::FindNext(const wxString &text) {
 
 void MainFrm::ClearBookmarks() {
     resultsTable->ClearBookmarks();
-    ForgetCachedAttribute(*resultsGrid);
 }
 
 void MainFrm::OnFind(wxCommandEvent &) {
@@ -148,7 +140,6 @@ void MainFrm::OnFindAndBookmark(wxCommandEvent &) {
         resultsGrid->GetNumberRows(), resultsGrid->GetNumberCols(),
         [&](int row, int col) { return matches(resultsTable->CellText(row, col)); },
         [&](int row, int col) { resultsTable->SetBookmark(row, col, true); });
-    ForgetCachedAttribute(*resultsGrid);
     // 4), 5)
     findRow = 0;
     findCol = -1;
