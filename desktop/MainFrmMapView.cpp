@@ -187,20 +187,15 @@ void MainFrm::OnRecordCount(wxCommandEvent &) {
         return;
     // 2)
     if (currentMap) {
-        std::vector<int> loops;
-        for (int i = 0; i < currentMap->FieldCount(); ++i)
-            loops.push_back(currentMap->Field(i)->Loop());
+        const int count = nxco::SValidate::TextToInt(nxgui::ToNarrow(recordCountChoice->GetString(selection)));
+        const std::vector<int> previous = MapView::SetLoopByCount(*currentMap, count);
         try {
             nxsl::Connection::RequireExisting(configDbPath);
-            currentMap->SetLoopFieldByCount(
-                nxco::SValidate::TextToInt(nxgui::ToNarrow(recordCountChoice->GetString(selection))));
             currentMap->Save();
         } catch (...) {
-            for (int i = 0; i < currentMap->FieldCount(); ++i)
-                currentMap->Field(i)->SetLoop(loops[static_cast<std::size_t>(i)]);
+            MapView::RestoreLoops(*currentMap, previous);
             ShowError(nxgui::ToWx(nxedi::CurrentFailureText(kUnexpected)));
             RefreshMapView();
-            RefreshTitle();
             return;
         }
         RefreshTitle();

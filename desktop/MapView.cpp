@@ -110,6 +110,24 @@ void Restore(nxedi::TableMappings &map, Flag flag, const std::string &fieldName,
     }
 }
 
+std::vector<int> SetLoopByCount(nxedi::TableMappings &map, int count) {
+    std::vector<int> previous;
+    bool set = false;
+    for (int i = 0; i < map.FieldCount(); ++i) {
+        nxedi::TableMapField &field = *map.Field(i);
+        previous.push_back(field.Loop());
+        const bool key = !set && field.CurrentCount() == count;
+        field.SetLoop(key ? 1 : 0);
+        set = set || key;
+    }
+    return previous;
+}
+
+void RestoreLoops(nxedi::TableMappings &map, const std::vector<int> &previous) {
+    for (int i = 0; i < map.FieldCount() && static_cast<std::size_t>(i) < previous.size(); ++i)
+        map.Field(i)->SetLoop(previous[static_cast<std::size_t>(i)]);
+}
+
 std::string FieldName(const wxPGProperty &property) {
     return nxgui::ToNarrow(property.GetLabel());
 }

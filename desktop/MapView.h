@@ -28,6 +28,13 @@ std::vector<int> SetFlag(nxedi::TableMappings &map, Flag flag, const std::string
 //! Puts back the values SetFlag gave.
 void Restore(nxedi::TableMappings &map, Flag flag, const std::string &fieldName, const std::vector<int> &previous);
 
+//! Clears every key (loop) flag, then sets it on the first field whose current count is `count`; no field may
+//! have that count. Gives the previous flags, in field order, for RestoreLoops. The map is not marked modified:
+//! the caller saves it at once.
+std::vector<int> SetLoopByCount(nxedi::TableMappings &map, int count);
+//! Puts back the flags SetLoopByCount gave.
+void RestoreLoops(nxedi::TableMappings &map, const std::vector<int> &previous);
+
 //! The field name a property of either grid stands for.
 std::string FieldName(const wxPGProperty &property);
 

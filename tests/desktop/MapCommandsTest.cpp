@@ -233,6 +233,23 @@ TEST(MapCommands, DatabaseErrorsAreShownAndSurvived) {
     EXPECT_EQ(t.frame->CurrentMap()->Field(0)->Usage() == 1, before);
     EXPECT_EQ(included.GetPropertyByName(nxgui::ToWx(name))->GetValue().GetBool(), before);
 
+    // A record count whose save is refused: the key field stays as stored and no reload is offered.
+    std::vector<int> loops;
+    for (int i = 0; i < t.frame->CurrentMap()->FieldCount(); ++i)
+        loops.push_back(t.frame->CurrentMap()->Field(i)->Loop());
+    wxChoice &choice = *t.frame->RecordCountChoice();
+    choice.Append("1");
+    choice.SetSelection(static_cast<int>(choice.GetCount()) - 1);
+    wxCommandEvent chosen(wxEVT_CHOICE, ID_RECORD_COUNT);
+    t.user.Then(wxID_OK);
+    const std::size_t dialogsBefore = t.user.Dialogs().size();
+    t.frame->ProcessWindowEvent(chosen);
+    EXPECT_EQ(t.user.Dialogs().size(), dialogsBefore + 1);
+    EXPECT_NE(lastError().find("refused by test"), std::string::npos);
+    EXPECT_FALSE(t.frame->CurrentMap()->IsModified());
+    for (int i = 0; i < t.frame->CurrentMap()->FieldCount(); ++i)
+        EXPECT_EQ(t.frame->CurrentMap()->Field(i)->Loop(), loops[static_cast<std::size_t>(i)]);
+
     // The list of maps cannot be read: Load and Delete say so before any dialog.
     Execute(t.home, "ALTER TABLE mapnames RENAME TO mapnames_gone");
     for (int id : {ID_LOAD_MAP, ID_DELETE_MAP}) {
