@@ -1,6 +1,6 @@
 // End-to-end speed of the desktop program: the real main window translates generated X12 850 files (default 10
 // MB and 100 MB) through TranslateFile, to CSV, in the vertical and the horizontal view, next to ParvolinBatch on
-// the same file to the same format. For each run: seconds of the translation (for ParvolinBatch, the whole
+// the same file to the same format and options. For each run: seconds of the translation (for ParvolinBatch, the whole
 // program), peak resident memory of the process and that peak as a multiple of the input size, and how
 // responsive the window stayed: the longest wait of a 10 ms timer during the run, and the time from a Stop click
 // to the end of a second run that is stopped half-way.
@@ -57,7 +57,14 @@ public:
     void Notify() override {
         const auto now = Clock::now();
         if (frame.IsProcessing()) {
-            longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
+            const double gap = std::chrono::duration<double>(now - last).count();
+            if (gap > longestGap) {
+                longestGap = gap;
+                gapEnd = Seconds(started);
+                // The last log line tells which part of the run held the event loop.
+                const wxString log = frame.LogText()->GetValue().Trim();
+                gapPhase = log.AfterLast('\n').Left(40).utf8_string();
+            }
             if (stopAfter > 0 && !stopClicked && Seconds(started) > stopAfter) {
                 stopClicked = true;
                 clickedAt = now;
@@ -73,6 +80,8 @@ public:
     Clock::time_point last = Clock::now();
     Clock::time_point clickedAt;
     double longestGap = 0;
+    double gapEnd = 0;
+    std::string gapPhase;
     bool stopClicked = false;
 };
 
@@ -90,6 +99,7 @@ int Child(int argc, char **argv) {
     if (frame->StartFailed())
         return 4;
     frame->verticalView = vertical;
+    frame->validate = false; // as ParvolinBatch without -validate
     frame->currOutputFormat = "CSV";
     frame->currOutputFile = output;
     frame->Show();
@@ -126,6 +136,8 @@ int Child(int argc, char **argv) {
     }
     std::printf("%.3f %ld %.3f %d %.3f %.3f %.3f\n", seconds, usage.ru_maxrss, watch.longestGap,
                 frame->ResultsTable()->RecordCount(), stopLatency, bookmarkSeconds, clearSeconds);
+    std::fprintf(stderr, "longest wait ended %.3f s into the run, after \"%s\"\n", watch.gapEnd,
+                 watch.gapPhase.c_str());
     std::fflush(stdout);
     frame->Destroy();
     for (int i = 0; i < 5; ++i)

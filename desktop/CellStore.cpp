@@ -13,6 +13,7 @@ CellStore::~CellStore() = default;
 void CellStore::Clear() {
     labels.clear();
     lastRef.clear();
+    lastText.clear();
     records = 0;
     refChunks.clear();
     arena.clear();
@@ -30,6 +31,7 @@ int CellStore::AddField(std::string label) {
         return -1;
     labels.push_back(std::move(label));
     lastRef.push_back(0);
+    lastText.emplace_back();
     return FieldCount() - 1;
 }
 
@@ -44,11 +46,17 @@ void CellStore::AppendRecord() {
 void CellStore::SetLastRecordCell(int field, std::string_view value) {
     if (records == 0 || field < 0 || field >= FieldCount())
         return;
-    Ref &last = lastRef[static_cast<std::size_t>(field)];
+    const auto at = static_cast<std::size_t>(field);
     Ref ref = 0;
-    if (!value.empty())
-        ref = (last != 0 && Text(last) == value) ? last : Store(value);
-    last = ref;
+    if (!value.empty()) {
+        if (lastRef[at] != 0 && lastText[at] == value) {
+            ref = lastRef[at];
+        } else {
+            ref = Store(value);
+            lastText[at] = Text(ref);
+        }
+    }
+    lastRef[at] = ref;
     RefAt(CellIndex(records - 1, field)) = ref;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,16 +68,17 @@ private:
 
     //! Field labels, in field order.
     std::vector<std::string> labels;
-    //! The reference of the value last stored per field, for sharing equal neighbours.
+    //! The reference and the text of the value last stored per field, for sharing equal neighbours.
     std::vector<Ref> lastRef;
+    std::vector<std::string_view> lastText;
     int records = 0;
     //! Cell references in record order, in chunks so that growing never copies them.
     std::vector<std::unique_ptr<Ref[]>> refChunks;
     //! Value bytes; reference 0 is the empty value at the start of the first chunk.
     std::vector<std::unique_ptr<char[]>> arena;
     std::size_t arenaUsed = 0; //!< bytes used in the last arena chunk
-    //! Values too long for an arena chunk, or stored once the arena is full.
-    std::vector<std::string> longValues;
+    //! Values too long for an arena chunk, or stored once the arena is full (a deque: their texts never move).
+    std::deque<std::string> longValues;
     std::vector<bool> bookmarks;
     std::size_t bookmarkCount = 0;
 };

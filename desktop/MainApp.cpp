@@ -29,6 +29,8 @@ bool MainApp::OnInit() {
     // 5)
     SetTopWindow(frame);
     frame->Show(true);
+    // The results grid takes the keyboard first: the property grids would keep menu shortcuts from the window.
+    frame->ResultsGrid()->SetFocus();
     return true;
 }
 

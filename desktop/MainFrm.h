@@ -66,8 +66,8 @@ public:
     void UpdateToolStates();
     void AddResultField(int index, const std::string &segmentName, const std::string &columnName);
     void SetResultCell(int columnIndex, int rowIndex, const char *value);
-    //! Shows records that arrived since the last call in the grid and writes pending log lines.
-    void FlushRunOutput();
+    //! Writes pending log lines and, with `grid` true, shows the records that arrived since the last call.
+    void FlushRunOutput(bool grid = true);
     //! Width of the row-label column: `firstColSize`, or fitted to the labels when `autoSizeFirst` is set.
     void ApplyRowLabelWidth();
     //! The sink's stop query.

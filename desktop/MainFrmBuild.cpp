@@ -123,6 +123,8 @@ void MainFrm::BuildPanes() {
     filledEmptyFieldsGrid = new wxPropertyGrid(mapNotebook, ID_FILLED_EMPTY_FIELDS, wxDefaultPosition, wxDefaultSize,
                                                wxPG_AUTO_SORT, "wxPropertyGrid");
     filledEmptyFieldsGrid->SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS);
+    // GTK's tabs are wider than the pane's 290 pixels hold at the default font; one size smaller, both show.
+    mapNotebook->SetFont(mapNotebook->GetFont().Smaller());
     mapNotebook->AddPage(includedFieldsGrid, "Included Fields");
     mapNotebook->AddPage(filledEmptyFieldsGrid, "Filled Empty Fields");
 

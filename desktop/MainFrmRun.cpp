@@ -155,12 +155,12 @@ void MainFrm::AppendLog(const std::string &text) {
         FlushRunOutput();
 }
 
-void MainFrm::FlushRunOutput() {
+void MainFrm::FlushRunOutput(bool grid) {
     if (!pendingLog.empty()) {
         logText->AppendText(nxgui::ToWx(pendingLog));
         pendingLog.clear();
     }
-    if (resultsTable->SyncGrid() && !resultsTable->IsVertical() && autoSizeFirst)
+    if (grid && resultsTable->SyncGrid() && !resultsTable->IsVertical() && autoSizeFirst)
         ApplyRowLabelWidth();
 }
 

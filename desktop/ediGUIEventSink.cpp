@@ -74,7 +74,10 @@ void ediGUIEventSink::Yield(bool force) {
     const auto now = std::chrono::steady_clock::now();
     if (!force && now - lastYield < YieldInterval)
         return;
-    frame.FlushRunOutput();
+    const bool grid = now - lastGridSync >= GridInterval;
+    if (grid)
+        lastGridSync = now;
+    frame.FlushRunOutput(grid);
     wxSafeYield(&frame, false);
     ++yields;
     lastYield = std::chrono::steady_clock::now();

@@ -17,6 +17,8 @@ class MainFrm;
 class ediGUIEventSink : public nxedi::EventSink {
 public:
     static constexpr std::chrono::milliseconds YieldInterval{20};
+    //! The grid grows (and repaints in full) at most this often while the records arrive.
+    static constexpr std::chrono::milliseconds GridInterval{250};
 
     ediGUIEventSink(MainFrm &frame, bool debug);
     ~ediGUIEventSink() override;
@@ -41,6 +43,7 @@ private:
 
     MainFrm &frame;
     std::chrono::steady_clock::time_point lastYield;
+    std::chrono::steady_clock::time_point lastGridSync;
     //! Cells since the clock was last read.
     int cellsSinceCheck = 0;
     long yields = 0;
