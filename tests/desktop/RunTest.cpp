@@ -144,8 +144,16 @@ TEST(DesktopRun, OutputFormats) {
     EXPECT_EQ(frame->ResultsGrid()->GetNumberRows(), 3);
 
     frame->currOutputFile.clear();
-    const auto before = std::filesystem::directory_iterator(home.Folder().Path());
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(home.Folder().Path()))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
     frame->HandleArguments({Example(kExample)});
+    EXPECT_EQ(listing(), before);
     EXPECT_NE(Log(*frame.Get()).find("COMPLETE"), std::string::npos) << Log(*frame.Get());
     EXPECT_EQ(frame->ResultsGrid()->GetNumberRows(), 3);
     EXPECT_EQ(home.ConfigInt("SELECT count(*) FROM mapnames"), 1);
