@@ -117,8 +117,25 @@ int Child(int argc, char **argv) {
     watch.Stop();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.3f %ld %.3f %d %.3f\n", seconds, usage.ru_maxrss, watch.longestGap,
-                frame->ResultsTable()->RecordCount(), stopLatency);
+
+    // Find And Bookmark over the whole grid for a header value that every record repeats, then Clear Bookmarks,
+    // both through the window's commands.
+    double bookmarkSeconds = -1, clearSeconds = -1;
+    wxGrid &grid = *frame->ResultsGrid();
+    if (!watch.stopClicked && grid.GetNumberRows() > 0 && grid.GetNumberCols() > 0) {
+        frame->FindText()->SetValue(wxString::FromUTF8(std::string(frame->ResultsTable()->CellText(0, 0))));
+        const auto timeCommand = [&](int id) {
+            const auto begin = Clock::now();
+            wxCommandEvent command(wxEVT_MENU, id);
+            frame->ProcessWindowEvent(command);
+            grid.Update();
+            return Seconds(begin);
+        };
+        bookmarkSeconds = timeCommand(1019);
+        clearSeconds = timeCommand(1020);
+    }
+    std::printf("%.3f %ld %.3f %d %.3f %.3f %.3f\n", seconds, usage.ru_maxrss, watch.longestGap,
+                frame->ResultsTable()->RecordCount(), stopLatency, bookmarkSeconds, clearSeconds);
     std::fprintf(stderr, "longest wait ended %.3f s into the run, after \"%s\"\n", watch.gapEnd,
                  watch.gapPhase.c_str());
     std::fflush(stdout);
@@ -240,12 +257,12 @@ int main(int argc, char **argv) {
         std::fflush(stdout);
 
         for (const char *view : {"vertical", "horizontal"}) {
-            double seconds = 0, gap = 0, stopWait = -1;
+            double seconds = 0, gap = 0, stopWait = -1, bookmark = -1, clear = -1;
             long peakKb = 0;
             int records = 0;
             const Measure run = RunProgram({self.string(), "--child", input, view, output, "0"}, environment);
-            if (run.exitCode != 0 ||
-                std::sscanf(run.out.c_str(), "%lf %ld %lf %d %lf", &seconds, &peakKb, &gap, &records, &stopWait) != 5) {
+            if (run.exitCode != 0 || std::sscanf(run.out.c_str(), "%lf %ld %lf %d %lf %lf %lf", &seconds, &peakKb, &gap,
+                                                 &records, &stopWait, &bookmark, &clear) != 7) {
                 std::fprintf(stderr, "desktop run failed (%d): %s\n", run.exitCode, run.out.c_str());
                 ++failures;
                 continue;
@@ -256,12 +273,14 @@ int main(int argc, char **argv) {
             int stopRecords = 0;
             const Measure stopped = RunProgram(
                 {self.string(), "--child", input, view, output, std::to_string(batchRun.seconds / 2)}, environment);
-            std::sscanf(stopped.out.c_str(), "%lf %ld %lf %d %lf", &stopSeconds, &stopPeak, &stopGap, &stopRecords,
-                        &stopWait);
+            double unused = 0;
+            std::sscanf(stopped.out.c_str(), "%lf %ld %lf %d %lf %lf %lf", &stopSeconds, &stopPeak, &stopGap,
+                        &stopRecords, &stopWait, &unused, &unused);
             const std::string program = std::string("ParvolinGui, ") + view;
             std::printf("%-14s %-22s %9.3f %10.1f %8.2fx %8.2fx %8.0fms %8.0fms   (%d records)\n", name.c_str(),
                         program.c_str(), seconds, peakKb / 1024.0, peakKb * 1024.0 / 1e6 / mb,
                         seconds / batchRun.seconds, gap * 1000, stopWait * 1000, records);
+            std::printf("%-14s %-22s Find And Bookmark %.3f s, Clear Bookmarks %.3f s\n", "", "", bookmark, clear);
             std::fflush(stdout);
         }
         fs::remove(input);

@@ -124,10 +124,13 @@ void MainFrm::HandleArguments(const std::vector<std::string> &arguments) {
     for (const std::string &argument : arguments) {
         if (closePending)
             break;
-        if (argument == "-debug")
+        if (argument == "-debug") {
             debugMode = true;
-        else
+        } else {
             TranslateFile(argument);
+            // As after Open EDI, the map view shows the map the run used.
+            RefreshMapView();
+        }
     }
 }
 

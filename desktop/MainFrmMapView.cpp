@@ -1,39 +1,214 @@
 // The map view (the two property grids), the record count choice and the results tools: find, bookmarks and
 // column sizes.
 
+#include "common/ExceptionCo.h"
+#include "common/SValidate.h"
+#include "desktop/GridSearch.h"
 #include "desktop/MainFrm.h"
+#include "desktop/MapView.h"
 #include "desktop/ResultGridTable.h"
+#include "desktop/WxText.h"
+#include "desktop/frmColumnSizes.h"
+#include "engine/run/FailureText.h"
+#include "storage/Connection.h"
+#include "storage/TableMapField.h"
+
+#include <wx/msgdlg.h>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kEnterSearchText = "Enter search text in Find box";
+const char *const kNotFound = "Unable to find entered text.";
+const char *const kReloadQuestion = "Do you want to reload same EDI file?";
+const char *const kUnexpected = "Unable to save the translation map.";
+
+//! Whether a stored cell contains the text typed into the Find box. Cells hold the interchange's bytes, which
+//! the grid shows as UTF-8, or as ISO-8859-1 when they are not valid UTF-8; the typed text is matched in both
+//! forms so that what is found is what the grid shows.
+class CellMatcher {
+public:
+    explicit CellMatcher(const wxString &text) : utf8(nxgui::ToNarrow(text)) {
+        const wxScopedCharBuffer latin = text.mb_str(wxConvISO8859_1);
+        if (latin.length() > 0 && std::string_view(latin.data(), latin.length()) != utf8)
+            latin1.assign(latin.data(), latin.length());
+    }
+
+    bool operator()(std::string_view cell) const {
+        if (cell.find(utf8) != std::string_view::npos)
+            return true;
+        // FromUTF8 gives nothing for bytes that are not UTF-8: only such cells are shown as ISO-8859-1.
+        return !latin1.empty() && cell.find(latin1) != std::string_view::npos &&
+               wxString::FromUTF8(cell.data(), cell.size()).empty();
+    }
+
+private:
+    std::string utf8;
+    std::string latin1;
+};
+
+// A ticked or cleared box sets the flag on every field of that name and saves the map at once. When the save
+// fails, the flags are put back and the view is rebuilt from them, so the view, the next run and config.db agree.
+void ChangeFieldFlag(MainFrm &frame, wxPropertyGridEvent &event, MapView::Flag flag) {
+    const wxPGProperty *property = event.GetProperty();
+    nxedi::TableMappings *map = frame.CurrentMap();
+    if (!property || !map)
+        return;
+    const std::string name = MapView::FieldName(*property);
+    const std::vector<int> previous = MapView::SetFlag(*map, flag, name, property->GetValue().GetBool());
+    try {
+        nxsl::Connection::RequireExisting(frame.ConfigDbPath());
+        map->Save();
+        frame.RefreshTitle();
+    } catch (...) {
+        MapView::Restore(*map, flag, name, previous);
+        frame.ShowError(nxgui::ToWx(nxedi::CurrentFailureText(kUnexpected)));
+        // The grid is inside its change event: rebuild it once the event is done.
+        frame.CallAfter([&frame] { frame.RefreshMapView(); });
+    }
+}
+
+} // namespace
 
 void MainFrm::RefreshMapView() {
-    includedFieldsGrid->Clear();
-    filledEmptyFieldsGrid->Clear();
+    MapView::Fill(*includedFieldsGrid, *filledEmptyFieldsGrid, currentMap.get());
 }
 
 void MainFrm::FillRecordCountChoice() {
     recordCountChoice->Clear();
+    if (!currentMap)
+        return;
+    for (int count : MapView::RecordCounts(*currentMap))
+        recordCountChoice->Append(wxString::Format("%d", count));
+    const int records = resultsTable->IsVertical() ? resultsGrid->GetNumberCols() : resultsGrid->GetNumberRows();
+    recordCountChoice->SetStringSelection(wxString::Format("%d", records));
 }
 
-bool MainFrm::FindNext(const wxString &) {
-    return false;
+bool MainFrm::FindNext(const wxString &text) {
+    const CellMatcher matches(text);
+    GridSearch::Position position{findRow, findCol};
+    const bool found =
+        GridSearch::FindNext(position, resultsGrid->GetNumberRows(), resultsGrid->GetNumberCols(),
+                             [&](int row, int col) { return matches(resultsTable->CellText(row, col)); });
+    findRow = position.row;
+    findCol = position.column;
+    if (found) {
+        resultsGrid->SetGridCursor(findRow, findCol);
+        resultsGrid->SelectBlock(findRow, findCol, findRow, findCol, false);
+        resultsGrid->MakeCellVisible(findRow, findCol);
+    }
+    return found;
 }
 
 void MainFrm::ClearBookmarks() {
     resultsTable->ClearBookmarks();
 }
 
-void MainFrm::OnSetColumnSizes(wxCommandEvent &) {}
+void MainFrm::OnFind(wxCommandEvent &) {
+    // 1)
+    const wxString text = findText->GetValue();
+    if (text.empty()) {
+        wxMessageBox(kEnterSearchText, "Message", wxOK | wxCENTRE, this);
+        return;
+    }
+    // 2) Continue after the cell the user clicked or the last hit.
+    if (resultsGrid->GetGridCursorRow() >= 0 && resultsGrid->GetGridCursorCol() >= 0) {
+        findRow = resultsGrid->GetGridCursorRow();
+        findCol = resultsGrid->GetGridCursorCol();
+    }
+    // 3), 4) Then once more from the top left.
+    if (FindNext(text))
+        return;
+    findRow = 0;
+    findCol = -1;
+    if (!FindNext(text))
+        wxMessageBox(kNotFound, "Message", wxOK | wxCENTRE, this);
+}
 
-void MainFrm::OnFind(wxCommandEvent &) {}
-
-void MainFrm::OnFindAndBookmark(wxCommandEvent &) {}
+void MainFrm::OnFindAndBookmark(wxCommandEvent &) {
+    // 1)
+    const wxString text = findText->GetValue();
+    if (text.empty()) {
+        wxMessageBox(kEnterSearchText, "Message", wxOK | wxCENTRE, this);
+        return;
+    }
+    // 2), 3) The marks live in the grid's table, one bit per cell.
+    ClearBookmarks();
+    const CellMatcher matches(text);
+    GridSearch::MarkAll(
+        resultsGrid->GetNumberRows(), resultsGrid->GetNumberCols(),
+        [&](int row, int col) { return matches(resultsTable->CellText(row, col)); },
+        [&](int row, int col) { resultsTable->SetBookmark(row, col, true); });
+    // 4), 5)
+    findRow = 0;
+    findCol = -1;
+    if (!FindNext(text))
+        wxMessageBox(kNotFound, "Message", wxOK | wxCENTRE, this);
+    resultsGrid->ForceRefresh();
+}
 
 void MainFrm::OnClearBookmarks(wxCommandEvent &) {
     ClearBookmarks();
     resultsGrid->ForceRefresh();
 }
 
-void MainFrm::OnRecordCount(wxCommandEvent &) {}
+void MainFrm::OnSetColumnSizes(wxCommandEvent &) {
+    try {
+        // 1), 2)
+        frmColumnSizes dialog(this, wxID_ANY, "Column Sizes", wxDefaultPosition, wxSize(562, 216),
+                              wxDEFAULT_DIALOG_STYLE);
+        dialog.SetValues(firstColSize, autoSizeFirst, dataColsSize);
+        // 3)
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        firstColSize = dialog.FirstColSize();
+        autoSizeFirst = dialog.AutoSizeFirst();
+        dataColsSize = dialog.DataColsSize();
+        resultsGrid->BeginBatch();
+        // The sliders go down to 10 pixels, below the grid's own smallest column width.
+        resultsGrid->SetColMinimalAcceptableWidth(frmColumnSizes::MinWidth);
+        ApplyRowLabelWidth();
+        for (int col = 0; col < resultsGrid->GetNumberCols(); ++col)
+            resultsGrid->SetColSize(col, dataColsSize);
+        resultsGrid->EndBatch();
+    } catch (const nxco::ExceptionCo &failure) {
+        // 4)
+        ShowError(nxgui::ToWx(failure.GetString()));
+    }
+}
 
-void MainFrm::OnIncludedFieldChanged(wxPropertyGridEvent &) {}
+// A choice of record count saves the map with its new key field at once. When the save fails, the field flags
+// are put back as they were stored, so the map view, the next run and config.db agree.
+void MainFrm::OnRecordCount(wxCommandEvent &) {
+    // 1)
+    const int selection = recordCountChoice->GetSelection();
+    if (selection == wxNOT_FOUND)
+        return;
+    // 2)
+    if (currentMap) {
+        const int count = nxco::SValidate::TextToInt(nxgui::ToNarrow(recordCountChoice->GetString(selection)));
+        const std::vector<int> previous = MapView::SetLoopByCount(*currentMap, count);
+        try {
+            nxsl::Connection::RequireExisting(configDbPath);
+            currentMap->Save();
+        } catch (...) {
+            MapView::RestoreLoops(*currentMap, previous);
+            ShowError(nxgui::ToWx(nxedi::CurrentFailureText(kUnexpected)));
+            RefreshMapView();
+            return;
+        }
+        RefreshTitle();
+    }
+    // 3)
+    if (wxMessageBox(kReloadQuestion, "Confirm", wxOK | wxCANCEL, this) == wxOK)
+        OpenEdiFile(currentEdiFile);
+}
 
-void MainFrm::OnFilledEmptyFieldChanged(wxPropertyGridEvent &) {}
+void MainFrm::OnIncludedFieldChanged(wxPropertyGridEvent &event) {
+    ChangeFieldFlag(*this, event, MapView::Flag::Usage);
+}
+
+void MainFrm::OnFilledEmptyFieldChanged(wxPropertyGridEvent &event) {
+    ChangeFieldFlag(*this, event, MapView::Flag::Repeat);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <wx/gdicmn.h>
+
+#include <vector>
+
+//! Where the main window goes when config.ini names a position and size. A hand-edited or stale file must not
+//! leave the window unusable: the size is kept between the window's minimum size and the larger of that minimum
+//! and the display the window lands on; a window whose title strip would show on no display is centred on
+//! the primary display.
+//!
+//! `displays` are the work areas of the connected displays, the primary one first.
+wxRect PlaceFrame(const wxRect &stored, const wxSize &minimum, const std::vector<wxRect> &displays);
+
+//! The work areas of the connected displays, the primary one first.
+std::vector<wxRect> DisplayAreas();

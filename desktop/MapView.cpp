@@ -1,0 +1,145 @@
+#include "desktop/MapView.h"
+
+#include "desktop/WxText.h"
+#include "storage/TableMapField.h"
+#include "storage/TableMappings.h"
+
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+
+#include <algorithm>
+#include <set>
+
+namespace MapView {
+
+namespace {
+
+// How far the divider between labels and check boxes sits from the grid's right edge.
+constexpr int kSplitterFromRight = 50;
+
+int FlagValue(const nxedi::TableMapField &field, Flag flag) {
+    return flag == Flag::Usage ? field.Usage() : field.Repeat();
+}
+
+void SetFieldFlag(nxedi::TableMapField &field, Flag flag, int value) {
+    if (flag == Flag::Usage)
+        field.SetUsage(value);
+    else
+        field.SetRepeat(value);
+}
+
+//! A property's name must be unique within its grid; a map that holds a field name twice shows it twice, the
+//! second one under a name of its own. The label always carries the field name.
+wxString UniqueName(const wxPropertyGrid &grid, const wxString &label) {
+    if (!grid.GetPropertyByName(label))
+        return label;
+    for (int n = 2;; ++n) {
+        const wxString name = wxString::Format("%s#%d", label, n);
+        if (!grid.GetPropertyByName(name))
+            return name;
+    }
+}
+
+void PlaceSplitter(wxPropertyGrid &grid, int width) {
+    grid.SetSplitterPosition(std::max(0, width - kSplitterFromRight));
+}
+
+//! The grids are often filled before the window has its final size (files named on the command line are
+//! translated before it is shown), so the divider follows the grid's width.
+void FollowWidth(wxSizeEvent &event) {
+    event.Skip();
+    // After the grid's own size handling, which moves the divider itself.
+    if (auto *grid = dynamic_cast<wxPropertyGrid *>(event.GetEventObject()))
+        grid->CallAfter([grid] { PlaceSplitter(*grid, grid->GetClientSize().GetWidth()); });
+}
+
+void FinishGrid(wxPropertyGrid &grid) {
+    grid.SetPropertyAttributeAll(wxPG_BOOL_USE_CHECKBOX, true);
+    grid.SetWindowStyleFlag(grid.GetWindowStyleFlag() & ~wxPG_SPLITTER_AUTO_CENTER);
+    PlaceSplitter(grid, grid.GetSize().GetWidth());
+    grid.Unbind(wxEVT_SIZE, &FollowWidth);
+    grid.Bind(wxEVT_SIZE, &FollowWidth);
+}
+
+} // namespace
+
+void Fill(wxPropertyGrid &included, wxPropertyGrid &filledEmpty, const nxedi::TableMappings *map) {
+    included.Clear();
+    filledEmpty.Clear();
+    if (!map)
+        return;
+    included.Freeze();
+    filledEmpty.Freeze();
+    std::string lastSegment;
+    for (int i = 0; i < map->FieldCount(); ++i) {
+        const nxedi::TableMapField &field = *map->Field(i);
+        if (field.SegmName() != lastSegment) {
+            const wxString segment = nxgui::ToWx(field.SegmName());
+            included.Append(new wxPropertyCategory(segment, UniqueName(included, segment)));
+            filledEmpty.Append(new wxPropertyCategory(segment, UniqueName(filledEmpty, segment)));
+            lastSegment = field.SegmName();
+        }
+        const wxString label = nxgui::ToWx(field.FieldName());
+        included.Append(new wxBoolProperty(label, UniqueName(included, label), field.Usage() == 1));
+        filledEmpty.Append(new wxBoolProperty(label, UniqueName(filledEmpty, label), field.Repeat() == 1));
+    }
+    FinishGrid(included);
+    FinishGrid(filledEmpty);
+    included.Thaw();
+    filledEmpty.Thaw();
+}
+
+std::vector<int> SetFlag(nxedi::TableMappings &map, Flag flag, const std::string &fieldName, bool on) {
+    std::vector<int> previous;
+    for (int i = 0; i < map.FieldCount(); ++i) {
+        nxedi::TableMapField &field = *map.Field(i);
+        if (field.FieldName() != fieldName)
+            continue;
+        previous.push_back(FlagValue(field, flag));
+        SetFieldFlag(field, flag, on ? 1 : 0);
+    }
+    return previous;
+}
+
+void Restore(nxedi::TableMappings &map, Flag flag, const std::string &fieldName, const std::vector<int> &previous) {
+    std::size_t next = 0;
+    for (int i = 0; i < map.FieldCount() && next < previous.size(); ++i) {
+        nxedi::TableMapField &field = *map.Field(i);
+        if (field.FieldName() == fieldName)
+            SetFieldFlag(field, flag, previous[next++]);
+    }
+}
+
+std::vector<int> SetLoopByCount(nxedi::TableMappings &map, int count) {
+    std::vector<int> previous;
+    bool set = false;
+    for (int i = 0; i < map.FieldCount(); ++i) {
+        nxedi::TableMapField &field = *map.Field(i);
+        previous.push_back(field.Loop());
+        const bool key = !set && field.CurrentCount() == count;
+        field.SetLoop(key ? 1 : 0);
+        set = set || key;
+    }
+    return previous;
+}
+
+void RestoreLoops(nxedi::TableMappings &map, const std::vector<int> &previous) {
+    for (int i = 0; i < map.FieldCount() && static_cast<std::size_t>(i) < previous.size(); ++i)
+        map.Field(i)->SetLoop(previous[static_cast<std::size_t>(i)]);
+}
+
+std::string FieldName(const wxPGProperty &property) {
+    return nxgui::ToNarrow(property.GetLabel());
+}
+
+std::vector<int> RecordCounts(const nxedi::TableMappings &map) {
+    std::set<int> counts;
+    for (int i = 0; i < map.FieldCount(); ++i) {
+        const int count = map.Field(i)->CurrentCount();
+        if (count > 0)
+            counts.insert(count);
+    }
+    return {counts.begin(), counts.end()};
+}
+
+} // namespace MapView

@@ -1,0 +1,46 @@
+#include "desktop/frmSelectMap.h"
+
+#include "desktop/WxText.h"
+#include "storage/Connection.h"
+#include "storage/Query.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+frmSelectMap::frmSelectMap(wxWindow *parent, const wxString &title)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(533, 160), wxDEFAULT_DIALOG_STYLE) {
+    auto *top = new wxBoxSizer(wxVERTICAL);
+    auto *group = new wxStaticBoxSizer(wxVERTICAL, this, "Translation Map");
+    auto *row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(group->GetStaticBox(), wxID_ANY, "Translation map : "), 0,
+             wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    mapList = new wxChoice(group->GetStaticBox(), wxID_ANY);
+    row->Add(mapList, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    group->Add(row, 0, wxEXPAND | wxALL, 5);
+    top->Add(group, 1, wxEXPAND | wxALL, 5);
+    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+    SetSizer(top);
+    Layout();
+}
+
+void frmSelectMap::FillMapList(const std::string &configDbPath) {
+    mapList->Clear();
+    nxsl::Connection::RequireExisting(configDbPath);
+    nxsl::Connection connection(configDbPath);
+    nxsl::Query query(connection);
+    query.Prepare("SELECT * FROM mapnames");
+    while (query.Step())
+        mapList->Append(nxgui::ToWx(query.GetTextOrEmpty("mapname")));
+    if (mapList->GetCount() > 0)
+        mapList->SetSelection(0);
+}
+
+std::string frmSelectMap::SelectedMapName() const {
+    const int selection = mapList->GetSelection();
+    if (selection == wxNOT_FOUND)
+        return {};
+    return nxgui::ToNarrow(mapList->GetString(static_cast<unsigned>(selection)));
+}
