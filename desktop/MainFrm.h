@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/DesktopSettings.h"
 #include "engine/run/ReportRun.h"
 #include "storage/TableMappings.h"
 #include "storage/TranslationOptions.h"
@@ -28,7 +29,9 @@ class ResultGridTable;
 //! MainFrmBuild.cpp (menus, toolbar, panes), MainFrmRun.cpp (open and translate, log, results grid),
 //! MainFrmMapView.cpp (map view and results tools), MainFrmMapCommands.cpp (map commands) and
 //! MainFrmSettings.cpp (config.ini and recent.ini).
-class MainFrm : public wxFrame {
+//! The translation options, output choice and column sizes (DesktopSettings) are the window's own public fields:
+//! read and written by the settings, put into and read back from the options and column sizes dialogs.
+class MainFrm : public wxFrame, public DesktopSettings {
 public:
     //! Builds the window (not shown). `appDir` is the program's folder with a trailing separator. When the
     //! per-user folder cannot be prepared or the dictionary cannot be loaded, the window is built but StartFailed
@@ -106,21 +109,6 @@ public:
     const std::string &EdidDbPath() const { return edidDbPath; }
     const std::string &HelpFilePath() const { return helpFilePath; }
     bool IsDebugMode() const { return debugMode; }
-
-    //! Translation options and output choice (read and written by the settings; put into and read back from
-    //! the options dialog). The defaults are those of a first start.
-    bool validate = true;
-    bool envelopeFields = false;
-    bool qualifierFields = false;
-    bool verticalView = true;
-    bool autoSelectMap = true;
-    std::string currMapName;
-    std::string currOutputFile;
-    std::string currOutputFormat = "None";
-    //! Grid column sizes, in pixels.
-    int firstColSize = 250;
-    bool autoSizeFirst = true;
-    int dataColsSize = 200;
 
     //! The output format code for a `currOutputFormat` label: "CSV", "CSV Vertical" or "XML" (exact); anything
     //! else, the empty text included, gives no output content.

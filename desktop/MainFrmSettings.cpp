@@ -23,18 +23,7 @@ bool MainFrm::LoadSettings() {
     if (!ReadSettingsFile(userDir + kConfigFile, stored))
         return false;
     // 2)
-    const DesktopSettings &settings = stored.settings;
-    validate = settings.validate;
-    envelopeFields = settings.envelopeFields;
-    qualifierFields = settings.qualifierFields;
-    verticalView = settings.verticalView;
-    autoSelectMap = settings.autoSelectMap;
-    currMapName = settings.currMapName;
-    currOutputFormat = settings.currOutputFormat;
-    currOutputFile = settings.currOutputFile;
-    autoSizeFirst = settings.autoSizeFirst;
-    firstColSize = settings.firstColSize;
-    dataColsSize = settings.dataColsSize;
+    static_cast<DesktopSettings &>(*this) = stored.settings;
     // 3) A stored size below the minimum, or a place off every display, is brought back into reach.
     if (stored.hasFrame) {
         const FramePlacement &frame = stored.frame;
@@ -52,18 +41,7 @@ void MainFrm::SaveSettings() {
         return;
     // 1) - 3) A new file with the keys in their order; the frame keys only when the window is not minimised.
     StoredSettings stored;
-    DesktopSettings &settings = stored.settings;
-    settings.validate = validate;
-    settings.envelopeFields = envelopeFields;
-    settings.qualifierFields = qualifierFields;
-    settings.verticalView = verticalView;
-    settings.autoSelectMap = autoSelectMap;
-    settings.currMapName = currMapName;
-    settings.currOutputFormat = currOutputFormat;
-    settings.currOutputFile = currOutputFile;
-    settings.firstColSize = firstColSize;
-    settings.autoSizeFirst = autoSizeFirst;
-    settings.dataColsSize = dataColsSize;
+    stored.settings = *this;
     stored.hasFrame = !IsIconized();
     if (stored.hasFrame) {
         const wxRect frame = GetRect();
