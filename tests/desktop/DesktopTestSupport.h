@@ -180,6 +180,20 @@ private:
     wxWeakRef<MainFrm> frame;
 };
 
+//! Writes a screenshot of the whole (virtual) screen into the build folder, for a person to look at.
+inline void Screenshot(MainFrm &frame, const std::string &name) {
+    frame.Show();
+    frame.Raise();
+    Pump();
+    frame.Update();
+    wxMilliSleep(300);
+    Pump();
+    const std::string path = std::string(PARVOLIN_BINARY_DIR) + "/" + name;
+    const std::string command = "import -window root '" + path + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 //! The text of the translation log.
 inline std::string Log(MainFrm &frame) {
     return nxgui::ToNarrow(frame.LogText()->GetValue());

@@ -23,19 +23,6 @@ void Command(MainFrm &frame, int id) {
     frame.ProcessWindowEvent(command);
 }
 
-//! Writes a screenshot of the whole (virtual) screen into the build folder, for a person to look at.
-void SaveScreenshot(MainFrm &frame, const std::string &name) {
-    frame.Show();
-    frame.Raise();
-    Pump();
-    frame.Update();
-    wxMilliSleep(300);
-    Pump();
-    const std::string path = std::string(PARVOLIN_BINARY_DIR) + "/" + name;
-    const std::string command = "import -window root '" + path + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 //! The labels of a property grid, categories in brackets, in display order.
 std::vector<std::string> Labels(wxPropertyGrid &grid) {
     std::vector<std::string> labels;
@@ -117,7 +104,7 @@ TEST(MapView, ShowsTheMapAndSavesEachChangeAtOnce) {
     EXPECT_FALSE(map->IsModified());
     EXPECT_EQ(t.frame->AuiManager().GetPane("m_panel4").caption, "Translation Map : [ " + mapName + " ]");
     EXPECT_EQ(t.Grid().GetNumberRows(), rowsBefore); // the grid changes only with the next run
-    SaveScreenshot(*t.frame.Get(), "desktop-map-edit.png");
+    Screenshot(*t.frame.Get(), "desktop-map-edit.png");
 }
 
 // A field name that occurs twice in a map is shown twice, and a change sets both fields.
@@ -298,7 +285,7 @@ TEST(Find, FindAndBookmarksInTheGrid) {
     EXPECT_EQ(marked, static_cast<int>(hits.size()));
     EXPECT_EQ(grid.GetCellBackgroundColour(hits[1].first, hits[1].second),
               wxColour(wxTheColourDatabase->Find("LIGHT GREY")));
-    SaveScreenshot(*t.frame.Get(), "desktop-find-and-bookmark.png");
+    Screenshot(*t.frame.Get(), "desktop-find-and-bookmark.png");
     Command(*t.frame.Get(), ID_FIND);
     EXPECT_EQ(cursor(), hits[1]);
 

@@ -26,20 +26,6 @@ std::vector<std::string> ColLabels(wxGrid &grid) {
     return labels;
 }
 
-//! Writes a screenshot of the whole (virtual) screen into the build folder, for a person to look at.
-void Screenshot(MainFrm &frame, const std::string &name) {
-    frame.Show();
-    frame.Raise();
-    Pump();
-    frame.Update();
-    wxMilliSleep(300);
-    Pump();
-    const std::string path = std::string(PARVOLIN_BINARY_DIR) + "/" + name;
-    const std::string command = "import -window root '" + path + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_TRUE(std::filesystem::exists(path));
-}
-
 } // namespace
 
 // A file named on the command line is translated at once; the grid shows its records in the view chosen: the
