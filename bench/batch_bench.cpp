@@ -9,9 +9,10 @@
 //
 //   batch_bench [megabytes...]          (default: 10 100)
 //
-// Finds ParvolinBatch, generate_interchanges and flat_reference in the build folder this program was built in. Works in a
-// temporary folder (inputs, outputs and the per-user folder), removed at the end.
+// Finds ParvolinBatch, generate_interchanges and flat_reference in the build folder this program was built in. Works in
+// a temporary folder (inputs, outputs and the per-user folder), removed at the end.
 
+#include "bench/ProgramRun.h"
 #include "storage/Provisioning.h"
 
 #include <algorithm>
@@ -27,49 +28,12 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
+using bench::Measure;
+using bench::RunProgram;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-struct Measure {
-    double seconds = 0;
-    long peakKb = 0;
-    int exitCode = -1;
-};
-
-//! Runs a program with its standard output sent to /dev/null and waits for it.
-Measure RunProgram(std::vector<std::string> arguments, const std::vector<std::string> &environment) {
-    std::vector<char *> argv, envp;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = environment;
-    for (std::string &entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    Measure measure;
-    pid_t child = 0;
-    const auto start = Clock::now();
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        std::perror(argv[0]);
-        return measure;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    measure.peakKb = usage.ru_maxrss;
-    measure.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return measure;
-}
 
 //! Seconds to read the file in 1 MiB chunks and count its segment terminators, a pass that touches every byte
 //! once (best of three; the file is in the page cache by then).

@@ -10,6 +10,7 @@
 // Every desktop run happens in a child process of its own (this program started again with --child), so each
 // peak is that run's own. Works in a temporary folder, removed at the end.
 
+#include "bench/ProgramRun.h"
 #include "desktop/MainFrm.h"
 #include "desktop/ResultGridTable.h"
 #include "storage/Provisioning.h"
@@ -33,10 +34,10 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
+using bench::Measure;
+using bench::RunProgram;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -148,54 +149,6 @@ int Child(int argc, char **argv) {
     return 0;
 }
 
-struct Measure {
-    double seconds = 0;
-    long peakKb = 0;
-    int exitCode = -1;
-    std::string out;
-};
-
-//! Runs a program, collects its standard output and waits for it.
-Measure RunProgram(std::vector<std::string> arguments, const std::vector<std::string> &environment) {
-    std::vector<char *> argv, envp;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = environment;
-    for (char **entry = environ; *entry != nullptr; ++entry)
-        env.emplace_back(*entry);
-    for (std::string &entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    Measure measure;
-    pid_t child = 0;
-    const auto start = Clock::now();
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        std::perror(argv[0]);
-        return measure;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    char block[4096];
-    for (ssize_t n; (n = read(pipeFds[0], block, sizeof block)) > 0;)
-        measure.out.append(block, static_cast<std::size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    measure.seconds = Seconds(start);
-    measure.peakKb = usage.ru_maxrss;
-    measure.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return measure;
-}
-
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(BenchApp);
@@ -233,7 +186,7 @@ int main(int argc, char **argv) {
     int failures = 0;
     for (int megabytes : sizes) {
         const std::string input = (work / ("x12-" + std::to_string(megabytes) + ".edi")).string();
-        if (RunProgram({generator, "x12", std::to_string(megabytes), input}, {}).exitCode != 0) {
+        if (RunProgram({generator, "x12", std::to_string(megabytes), input}, {}, true).exitCode != 0) {
             std::fprintf(stderr, "generating %s failed\n", input.c_str());
             return 1;
         }
@@ -244,7 +197,7 @@ int main(int argc, char **argv) {
         Measure batchRun;
         batchRun.seconds = 1e30;
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const Measure m = RunProgram({batch, "-input=" + input, "-output=" + output}, environment);
+            const Measure m = RunProgram({batch, "-input=" + input, "-output=" + output}, environment, true);
             if (m.exitCode != 0) {
                 std::fprintf(stderr, "ParvolinBatch failed (%d)\n", m.exitCode);
                 ++failures;
@@ -260,7 +213,7 @@ int main(int argc, char **argv) {
             double seconds = 0, gap = 0, stopWait = -1, bookmark = -1, clear = -1;
             long peakKb = 0;
             int records = 0;
-            const Measure run = RunProgram({self.string(), "--child", input, view, output, "0"}, environment);
+            const Measure run = RunProgram({self.string(), "--child", input, view, output, "0"}, environment, true);
             if (run.exitCode != 0 || std::sscanf(run.out.c_str(), "%lf %ld %lf %d %lf %lf %lf", &seconds, &peakKb, &gap,
                                                  &records, &stopWait, &bookmark, &clear) != 7) {
                 std::fprintf(stderr, "desktop run failed (%d): %s\n", run.exitCode, run.out.c_str());
@@ -271,8 +224,9 @@ int main(int argc, char **argv) {
             double stopSeconds = 0, stopGap = 0;
             long stopPeak = 0;
             int stopRecords = 0;
-            const Measure stopped = RunProgram(
-                {self.string(), "--child", input, view, output, std::to_string(batchRun.seconds / 2)}, environment);
+            const Measure stopped =
+                RunProgram({self.string(), "--child", input, view, output, std::to_string(batchRun.seconds / 2)},
+                           environment, true);
             double unused = 0;
             std::sscanf(stopped.out.c_str(), "%lf %ld %lf %d %lf %lf %lf", &stopSeconds, &stopPeak, &stopGap,
                         &stopRecords, &stopWait, &unused, &unused);
