@@ -9,6 +9,28 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+//! Copies `size` bytes of `value` to `out` in double quotes, doubling each double quote; gives the end written.
+//! `out` has room for 2 * size + 2 bytes.
+char *PutQuoted(char *out, const char *value, std::size_t size) {
+    *out++ = '"';
+    // Values are mostly short and without quotes: one plain look at every byte, then one copy.
+    bool hasQuote = false;
+    for (std::size_t i = 0; i < size; ++i)
+        hasQuote |= value[i] == '"';
+    if (!hasQuote) {
+        std::memcpy(out, value, size);
+        out += size;
+    } else {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (value[i] == '"')
+                *out++ = '"';
+            *out++ = value[i];
+        }
+    }
+    *out++ = '"';
+    return out;
+}
+
 } // namespace
 
 CSVOutputAdapter::CSVOutputAdapter(const char *path, bool vertical, bool headerRow)
@@ -46,17 +68,30 @@ void CSVOutputAdapter::WriteValue(int column, int /*row*/, std::string_view /*na
     // Room for the worst case (every byte a quote) lets the value be copied with local pointers in one pass.
     const std::size_t length = std::strlen(value);
     if (char *out = Room(2 * length + 2)) {
-        *out++ = '"';
-        for (const char *c = value; c != value + length; ++c) {
-            if (*c == '"')
-                *out++ = '"';
-            *out++ = *c;
-        }
-        *out++ = '"';
-        Commit(out);
+        Commit(PutQuoted(out, value, length));
         return;
     }
     WriteQuoted(std::string_view(value, length));
+}
+
+// The bytes of BeginLine, the WriteValue calls and EndLine of one horizontal line: the line break before every
+// line but a first one without a header, a comma between cells, and nothing for a null value.
+void CSVOutputAdapter::FormatLine(FormatBuffer &buffer, int line, const CellText *cells, std::size_t count) const {
+    std::size_t room = kLineEnd.size() + count;
+    for (std::size_t i = 0; i < count; ++i)
+        room += 2 * cells[i].size + 2;
+    char *out = buffer.Room(room);
+    if (headerRow || line > 0) {
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            *out++ = ',';
+        if (cells[i].data != nullptr)
+            out = PutQuoted(out, cells[i].data, cells[i].size);
+    }
+    buffer.Commit(out);
 }
 
 void CSVOutputAdapter::BeginLine(int line) {

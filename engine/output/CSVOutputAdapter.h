@@ -23,6 +23,9 @@ public:
     void EndLine(int line) override;
     void BeginDocument() override;
     void EndDocument() override;
+    //! True for the horizontal layouts.
+    bool FormatsLines() const override { return !IsVertical(); }
+    void FormatLine(FormatBuffer &out, int line, const CellText *cells, std::size_t count) const override;
 
 private:
     //! Writes `text` in double quotes, doubling each double quote inside it.

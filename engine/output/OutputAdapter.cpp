@@ -34,6 +34,8 @@ void OutputAdapter::Close() {
     }
 }
 
+void OutputAdapter::FormatLine(FormatBuffer &, int, const CellText *, std::size_t) const {}
+
 void OutputAdapter::SanitizeName(std::string &name) {
     for (char &c : name) {
         switch (c) {

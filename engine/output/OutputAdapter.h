@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/output/FormatBuffer.h"
 #include "engine/output/OutputFile.h"
 
 #include <cstddef>
@@ -9,6 +10,12 @@
 #include <string_view>
 
 namespace nxedi {
+
+//! The text of one cell with its length; `data` is null for a null value.
+struct CellText {
+    const char *data;
+    std::size_t size;
+};
 
 //! Writer of one output file: turns the finished table of a run into the bytes of the file. The table writer
 //! walks the table and calls the six operations below in a fixed order; each adapter decides what those calls
@@ -28,8 +35,13 @@ namespace nxedi {
 //! was not closed (a run unwinding from another failure) discards what was written, leaving an existing file at
 //! the target untouched, and never throws.
 //!
+//! Whole lines. An adapter that can say what one horizontal line's calls would write, from state its
+//! WriteColumnName calls set up, answers FormatsLines() with true; the table writer may then format ranges of
+//! rows on several threads with FormatLine and hand the bytes over in row order with WriteFormatted, instead of
+//! calling BeginLine, WriteValue and EndLine. The file is the same byte for byte.
+//!
 //! The virtual operations keep a fixed slot order: destructor, WriteColumnName, WriteValue, BeginLine,
-//! EndLine, BeginDocument, EndDocument.
+//! EndLine, BeginDocument, EndDocument, FormatsLines, FormatLine.
 class OutputAdapter {
 public:
     virtual ~OutputAdapter();
@@ -49,6 +61,15 @@ public:
     virtual void BeginDocument() = 0;
     //! After everything else.
     virtual void EndDocument() = 0;
+
+    //! Whether FormatLine may stand in for the calls of each horizontal line (see the class comment).
+    virtual bool FormatsLines() const { return false; }
+    //! Appends to `out` what BeginLine(line), WriteValue for each included cell (`cells`, in column order, each
+    //! with its length; a null `data` for a null value) and EndLine(line) would write. Only reads the adapter,
+    //! so several threads may format lines at once; only called when FormatsLines() is true.
+    virtual void FormatLine(FormatBuffer &out, int line, const CellText *cells, std::size_t count) const;
+    //! Appends the bytes of lines that FormatLine made, in line order.
+    void WriteFormatted(std::string_view bytes) { Write(bytes); }
 
     //! Whether the table is written one output line per column instead of one per row.
     bool IsVertical() const { return vertical; }

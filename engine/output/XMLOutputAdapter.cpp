@@ -1,5 +1,6 @@
 #include "engine/output/XMLOutputAdapter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -111,11 +112,94 @@ constexpr std::array<bool, 256> MakePlainBytes() {
 
 constexpr std::array<bool, 256> kPlainBytes = MakePlainBytes();
 
+//! The most bytes one input byte becomes: "&#xFFFD;" for a control character.
+constexpr std::size_t kMaxEscapedBytes = 8;
+
+//! Writes the bytes from `p` to `end` as element text (see the class comment) to `out`, which has room for
+//! kMaxEscapedBytes per input byte; gives the end written.
+char *EscapeInto(char *out, const unsigned char *p, const unsigned char *end) {
+    const auto put = [&out](std::string_view bytes) {
+        std::memcpy(out, bytes.data(), bytes.size());
+        out += bytes.size();
+    };
+    const unsigned char *plainStart = p;
+    const auto putPlain = [&](const unsigned char *upTo) {
+        put(std::string_view(reinterpret_cast<const char *>(plainStart), static_cast<std::size_t>(upTo - plainStart)));
+    };
+    while (p < end) {
+        const unsigned char c = *p;
+        if (kPlainBytes[c]) {
+            ++p;
+            continue;
+        }
+        if (c >= 0x80) {
+            char32_t codePoint = 0;
+            const std::size_t length = DecodeUtf8(p, end, codePoint);
+            if (length > 0 && codePoint != 0xFFFE && codePoint != 0xFFFF) {
+                p += length;
+                continue;
+            }
+            putPlain(p);
+            if (length > 0) {
+                put(kReplacement);
+                p += length;
+            } else {
+                // Not UTF-8: the byte read as ISO-8859-1, whose code points equal the byte values.
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                const char reference[] = {'&', '#', 'x', kHex[c >> 4], kHex[c & 0x0F], ';'};
+                put(std::string_view(reference, sizeof reference));
+                ++p;
+            }
+            plainStart = p;
+            continue;
+        }
+        putPlain(p);
+        switch (c) {
+        case '&':
+            put("&amp;");
+            break;
+        case '<':
+            put("&lt;");
+            break;
+        case '>':
+            put("&gt;");
+            break;
+        case '"':
+            put("&quot;");
+            break;
+        case '\'':
+            put("&apos;");
+            break;
+        case '\n':
+            put("&#xA;");
+            break;
+        case '\r':
+            put("&#xD;");
+            break;
+        default:
+            put(kReplacement);
+            break;
+        }
+        ++p;
+        plainStart = p;
+    }
+    putPlain(p);
+    return out;
+}
+
 } // namespace
 
 XMLOutputAdapter::XMLOutputAdapter(const char *path) : OutputAdapter(path, false) {}
 
-void XMLOutputAdapter::WriteColumnName(int /*column*/, const void * /*record*/, std::string_view /*name*/) {}
+// The tags of the included columns, in the order of these calls, are the tags of FormatLine's cells.
+void XMLOutputAdapter::WriteColumnName(int column, const void * /*record*/, std::string_view name) {
+    if (column < 0) {
+        linesKnown = false;
+        return;
+    }
+    TagsFor(column, name);
+    lineTags.push_back(static_cast<std::size_t>(column));
+}
 
 void XMLOutputAdapter::WriteValue(int column, int /*row*/, std::string_view name, const char *value) {
     if (value == nullptr) {
@@ -166,70 +250,54 @@ const XMLOutputAdapter::ColumnTags &XMLOutputAdapter::TagsFor(int column, std::s
 }
 
 void XMLOutputAdapter::WriteEscapedValue(std::string_view value) {
+    // In pieces that fit the buffer at their worst growth, each ending where no UTF-8 sequence is cut: a valid
+    // sequence has at most four bytes, so taking up to three more continuation bytes completes any of them.
     const auto *p = reinterpret_cast<const unsigned char *>(value.data());
     const auto *end = p + value.size();
-    const unsigned char *plainStart = p;
-    const auto writePlain = [&](const unsigned char *upTo) {
-        Write(std::string_view(reinterpret_cast<const char *>(plainStart), upTo - plainStart));
-    };
+    constexpr std::size_t kPiece = 64 * 1024;
     while (p < end) {
-        const unsigned char c = *p;
-        if (kPlainBytes[c]) {
-            ++p;
-            continue;
+        const unsigned char *pieceEnd = p + std::min<std::size_t>(kPiece, static_cast<std::size_t>(end - p));
+        for (int extra = 0; extra < 3 && pieceEnd < end && (*pieceEnd & 0xC0) == 0x80; ++extra)
+            ++pieceEnd;
+        const std::size_t room = kMaxEscapedBytes * static_cast<std::size_t>(pieceEnd - p);
+        if (char *out = Room(room)) {
+            Commit(EscapeInto(out, p, pieceEnd));
+        } else {
+            std::string escaped(room, '\0');
+            escaped.resize(static_cast<std::size_t>(EscapeInto(escaped.data(), p, pieceEnd) - escaped.data()));
+            Write(escaped);
         }
-        if (c >= 0x80) {
-            char32_t codePoint = 0;
-            const std::size_t length = DecodeUtf8(p, end, codePoint);
-            if (length > 0 && codePoint != 0xFFFE && codePoint != 0xFFFF) {
-                p += length;
-                continue;
-            }
-            writePlain(p);
-            if (length > 0) {
-                Write(kReplacement);
-                p += length;
-            } else {
-                // Not UTF-8: the byte read as ISO-8859-1, whose code points equal the byte values.
-                static constexpr char kHex[] = "0123456789ABCDEF";
-                const char reference[] = {'&', '#', 'x', kHex[c >> 4], kHex[c & 0x0F], ';'};
-                Write(std::string_view(reference, sizeof reference));
-                ++p;
-            }
-            plainStart = p;
-            continue;
-        }
-        writePlain(p);
-        switch (c) {
-        case '&':
-            Write("&amp;");
-            break;
-        case '<':
-            Write("&lt;");
-            break;
-        case '>':
-            Write("&gt;");
-            break;
-        case '"':
-            Write("&quot;");
-            break;
-        case '\'':
-            Write("&apos;");
-            break;
-        case '\n':
-            Write("&#xA;");
-            break;
-        case '\r':
-            Write("&#xD;");
-            break;
-        default:
-            Write(kReplacement);
-            break;
-        }
-        ++p;
-        plainStart = p;
+        p = pieceEnd;
     }
-    writePlain(p);
+}
+
+void XMLOutputAdapter::FormatLine(FormatBuffer &buffer, int, const CellText *cells, std::size_t count) const {
+    constexpr std::string_view kOpen = "<Line>\n";
+    constexpr std::string_view kClose = "</Line>\n";
+    std::size_t room = kOpen.size() + kClose.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (cells[i].data != nullptr) {
+            const ColumnTags &cellTags = tags[lineTags[i]];
+            room += cellTags.open.size() + cellTags.close.size() + kMaxEscapedBytes * cells[i].size;
+        }
+    }
+    char *out = buffer.Room(room);
+    const auto put = [&out](std::string_view bytes) {
+        std::memcpy(out, bytes.data(), bytes.size());
+        out += bytes.size();
+    };
+    put(kOpen);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (cells[i].data == nullptr)
+            continue;
+        const ColumnTags &cellTags = tags[lineTags[i]];
+        put(cellTags.open);
+        const auto *value = reinterpret_cast<const unsigned char *>(cells[i].data);
+        out = EscapeInto(out, value, value + cells[i].size);
+        put(cellTags.close);
+    }
+    put(kClose);
+    buffer.Commit(out);
 }
 
 } // namespace nxedi

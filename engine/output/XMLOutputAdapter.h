@@ -33,6 +33,9 @@ public:
     void EndLine(int line) override;
     void BeginDocument() override;
     void EndDocument() override;
+    //! True unless a column name came without a column index.
+    bool FormatsLines() const override { return linesKnown; }
+    void FormatLine(FormatBuffer &out, int line, const CellText *cells, std::size_t count) const override;
 
 private:
     //! The tags of one column, worked out once from its name.
@@ -52,6 +55,9 @@ private:
 
     //! Tags by column index.
     std::vector<ColumnTags> tags;
+    //! Column indices of the names given to WriteColumnName, in order: the columns of FormatLine's cells.
+    std::vector<std::size_t> lineTags;
+    bool linesKnown = true;
     //! Tags of a column whose index cannot be cached (negative).
     ColumnTags scratch;
 };

@@ -3,6 +3,7 @@
 #include "engine/syntax/EdiDocument.h"
 #include "engine/run/EventSink.h"
 #include "engine/output/OutputAdapter.h"
+#include "engine/table/TableLines.h"
 #include "storage/TableMapField.h"
 #include "storage/TableMappings.h"
 
@@ -210,15 +211,30 @@ std::uint32_t ResultTable::StoreText(std::string_view value) {
         }
         value = replaced;
     }
+    // Each text is kept after its length, so that it is written without measuring it again.
     const std::size_t at = texts.Size();
-    if (at + value.size() + 1 > copiedText)
+    const std::size_t end = at + sizeof(std::uint32_t) + value.size() + 1;
+    if (end > copiedText)
         throw std::bad_alloc();
-    if (at + value.size() + 1 > texts.Capacity())
-        texts.Reserve(std::max(texts.Capacity() * 2, at + value.size() + 1 + 4096));
-    texts.Resize(at + value.size() + 1);
-    std::copy(value.begin(), value.end(), texts.Data() + at);
-    texts[at + value.size()] = '\0';
-    return static_cast<std::uint32_t>(at);
+    if (end > texts.Capacity())
+        texts.Reserve(std::max(texts.Capacity() * 2, end + 4096));
+    texts.Resize(end);
+    const auto length = static_cast<std::uint32_t>(value.size());
+    std::memcpy(texts.Data() + at, &length, sizeof length);
+    std::copy(value.begin(), value.end(), texts.Data() + at + sizeof length);
+    texts[end - 1] = '\0';
+    return static_cast<std::uint32_t>(at + sizeof length);
+}
+
+CellText ResultTable::RefText(std::uint32_t ref) const {
+    if (ref & copiedText) {
+        const char *text = texts.Data() + (ref & ~copiedText);
+        std::uint32_t length = 0;
+        std::memcpy(&length, text - sizeof length, sizeof length);
+        return {text, length};
+    }
+    const std::string_view view = source->GetTokenView(static_cast<int>(ref));
+    return {view.data(), view.size()};
 }
 
 std::size_t ResultTable::EntriesUpTo(const TableColumn &column, int row) {
@@ -296,6 +312,17 @@ void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
             }
             adapter.EndLine(c + 1);
         }
+    } else if (adapter.FormatsLines()) {
+        std::vector<TableLines::Column> lineColumns;
+        for (int c = 0; c < columnCount; ++c) {
+            const Walk &walk = walks[static_cast<std::size_t>(c)];
+            if (!walk.written)
+                continue;
+            adapter.WriteColumnName(c, walk.column, walk.column->GetName());
+            lineColumns.push_back({walk.entries, walk.size, walk.useAny});
+        }
+        TableLines(*this, std::move(lineColumns))
+            .Write(adapter, rowCount, lineThreads > 0 ? lineThreads : TableLines::DefaultThreads());
     } else {
         for (int c = 0; c < columnCount; ++c) {
             const Walk &walk = walks[static_cast<std::size_t>(c)];

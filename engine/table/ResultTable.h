@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/output/OutputAdapter.h"
 #include "engine/syntax/MappedArray.h"
 
 #include <cstdint>
@@ -116,6 +117,10 @@ public:
     //! Writes the table through the adapter, then shows every written column and cell to the sink.
     void Write(OutputAdapter &adapter, EventSink &sink);
 
+    //! Threads that format lines in Write, where the adapter formats whole lines; by default as the machine has
+    //! cores.
+    void SetLineThreads(unsigned threads) { lineThreads = threads; }
+
     int GetRowCount() const { return rowCount; }
     //! The number of the segment whose values come next (1-based), named when a value is not written.
     void SetSegmentNumber(int number) { segmentNumber = number; }
@@ -124,6 +129,12 @@ public:
     int GetColumnCount() const { return static_cast<int>(columns.size()); }
     const TableColumn &GetColumn(int column) const { return *columns[static_cast<std::size_t>(column)]; }
     const std::string &GetKeyName() const { return keyName; }
+    //! The stored non-empty values of a column, in row order.
+    const TableColumn::Entry *Entries(int column) const {
+        return columns[static_cast<std::size_t>(column)]->entries.Data();
+    }
+    //! The text of a stored value with its length. Only reads the table: safe on several threads at once.
+    CellText RefText(std::uint32_t ref) const;
     //! Values stored for a column, and bytes of stored text (for measurements).
     std::size_t EntryCount(int column) const { return columns[static_cast<std::size_t>(column)]->entries.Size(); }
     std::size_t TextBytes() const { return texts.Size(); }
@@ -151,6 +162,7 @@ private:
     std::unordered_map<std::string, std::size_t> loopIndex;  //!< name -> its candidate
     int rowCount = 0;
     int segmentNumber = 0;    //!< the segment whose values are being placed
+    unsigned lineThreads = 0; //!< threads that format lines, 0 for as many as the machine has cores
     int valuesNotWritten = 0; //!< values left out by the row rule
     std::string keyName;
     int keyColumn = -1;

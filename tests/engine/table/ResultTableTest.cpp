@@ -2,7 +2,9 @@
 #include "engine/run/RecordingSink.h"
 
 #include "common/TempFolder.h"
+#include "engine/output/CSVOutputAdapter.h"
 #include "engine/output/OutputAdapter.h"
+#include "engine/output/XMLOutputAdapter.h"
 #include "engine/table/ResultTable.h"
 #include "storage/TranslationOptions.h"
 #include "storage/Connection.h"
@@ -11,6 +13,9 @@
 #include "storage/TableMappings.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 using nxedi::ResultTable;
 using nxedi::TableMappings;
@@ -224,6 +229,74 @@ TEST(ResultTableWrite, CallingOrder) {
         EXPECT_EQ(adapter.calls, vertical ? verticalCalls : horizontal);
         EXPECT_EQ(sink.columns, (std::vector<std::string>{"0:SEG:K", "1:SEG:V"}));
         EXPECT_EQ(sink.cells, (std::vector<std::string>{"0,0=1", "0,1=v", "1,0=2", "1,1="}));
+    }
+}
+
+} // namespace
+
+namespace {
+
+//! An adapter of the given kind that is driven cell by cell, as if it could not format whole lines.
+template <typename Adapter> class CellByCell : public Adapter {
+public:
+    using Adapter::Adapter;
+    bool FormatsLines() const override { return false; }
+};
+
+std::unique_ptr<nxedi::OutputAdapter> HorizontalAdapter(int format, const std::string &path, bool cellByCell) {
+    if (format == 10) {
+        if (cellByCell)
+            return std::make_unique<CellByCell<nxedi::XMLOutputAdapter>>(path.c_str());
+        return std::make_unique<nxedi::XMLOutputAdapter>(path.c_str());
+    }
+    if (cellByCell)
+        return std::make_unique<CellByCell<nxedi::CSVOutputAdapter>>(path.c_str(), false, format == 1);
+    return std::make_unique<nxedi::CSVOutputAdapter>(path.c_str(), false, format == 1);
+}
+
+std::string FileText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Lines formatted whole, in pieces on several threads, are the bytes the per-cell calls write: nearest values
+// looking back and forward across pieces, own values, null and empty cells, values by reference and by copy,
+// quotes, markup and bytes that are not UTF-8.
+TEST(ResultTableWrite, WholeLinesAreTheBytesOfTheCellCalls) {
+    TempFolder folder;
+    auto document = parvolin::test::ParseText("UNB+plain+with\"quote+a<b&c'");
+    const std::vector<std::string> copies = {"\xE9t\xE9", "x\"y\"", ""};
+    for (int format : {1, 2, 10}) {
+        for (unsigned threads : {1u, 3u}) {
+            std::string written[2];
+            for (bool cellByCell : {false, true}) {
+                MapFixture map({"K", "Ref", "Own", "Never", "Copy"}, {"Own"});
+                ResultTable table;
+                RecordingSink sink;
+                table.AddLoopOccurrence("K");
+                table.BuildColumns(map.mappings, sink);
+                table.SetLineThreads(threads);
+                const int ref = table.FindColumn("Ref");
+                const int own = table.FindColumn("Own");
+                // More rows than several pieces of lines, with values first met well after row 0.
+                for (int row = 0; row < 20000; ++row) {
+                    table.SetFieldValue(map.mappings, "K", std::to_string(row), sink);
+                    if (row % 4999 == 4100)
+                        table.SetColumnToken(ref, *document, 2 + row % 3, sink);
+                    if (row % 3 != 0)
+                        table.SetColumnToken(own, *document, 2 + row % 3, sink);
+                    if (row % 7 == 6)
+                        table.SetFieldValue(map.mappings, "Copy", copies[static_cast<std::size_t>(row % 3)], sink);
+                }
+                const std::string path = folder / ("out" + std::to_string(cellByCell));
+                auto adapter = HorizontalAdapter(format, path, cellByCell);
+                table.Write(*adapter, sink);
+                adapter->Close();
+                written[cellByCell] = FileText(path);
+            }
+            EXPECT_GT(written[1].size(), 20000u * 10);
+            EXPECT_TRUE(written[0] == written[1]) << "format " << format << ", threads " << threads;
+        }
     }
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace nxedi {
+
+//! Bytes of formatted output lines, kept for reuse: clearing keeps the memory, so a buffer that is filled again
+//! and again touches no fresh pages. Writers ask for room for the most they may write, fill it through a local
+//! pointer and commit what they used.
+class FormatBuffer {
+public:
+    //! Room for at least `count` more bytes after the used ones.
+    char *Room(std::size_t count) {
+        if (count > capacity - used)
+            Grow(count);
+        return data.get() + used;
+    }
+    //! Takes the bytes written into the room up to `end`.
+    void Commit(const char *end) { used = static_cast<std::size_t>(end - data.get()); }
+    void Clear() { used = 0; }
+    std::size_t Size() const { return used; }
+    std::string_view View() const { return {data.get(), used}; }
+
+private:
+    void Grow(std::size_t count) {
+        const std::size_t wanted = std::max(used + count, capacity * 2);
+        auto grown = std::make_unique_for_overwrite<char[]>(wanted);
+        if (used > 0)
+            std::memcpy(grown.get(), data.get(), used);
+        data = std::move(grown);
+        capacity = wanted;
+    }
+
+    std::unique_ptr<char[]> data;
+    std::size_t capacity = 0;
+    std::size_t used = 0;
+};
+
+} // namespace nxedi
