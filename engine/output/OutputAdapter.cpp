@@ -36,6 +36,19 @@ void OutputAdapter::Close() {
 
 void OutputAdapter::FormatLine(FormatBuffer &, int, const CellText *, std::size_t) const {}
 
+void OutputAdapter::WriteFormatted(std::string_view bytes) {
+    constexpr std::size_t kDirect = 64 * 1024;
+    if (bytes.size() < kDirect || closed) {
+        Write(bytes);
+        return;
+    }
+    FlushBuffer();
+    if (!file.Write(bytes.data(), bytes.size())) {
+        failed = true;
+        ThrowUnableToWrite();
+    }
+}
+
 void OutputAdapter::SanitizeName(std::string &name) {
     for (char &c : name) {
         switch (c) {

@@ -68,8 +68,9 @@ public:
     //! with its length; a null `data` for a null value) and EndLine(line) would write. Only reads the adapter,
     //! so several threads may format lines at once; only called when FormatsLines() is true.
     virtual void FormatLine(FormatBuffer &out, int line, const CellText *cells, std::size_t count) const;
-    //! Appends the bytes of lines that FormatLine made, in line order.
-    void WriteFormatted(std::string_view bytes) { Write(bytes); }
+    //! Appends the bytes of lines that FormatLine made, in line order. Large blocks go to the file directly,
+    //! without a copy through the buffer.
+    void WriteFormatted(std::string_view bytes);
 
     //! Whether the table is written one output line per column instead of one per row.
     bool IsVertical() const { return vertical; }
