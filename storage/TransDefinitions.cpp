@@ -102,7 +102,8 @@ void TransDefinitions::LoadCodeDefinitions(nxsl::Connection &connection) {
     do {
         const CodeDefinition &record = codeDefinitions.emplace_back(
             CodeDefinition{rows.GetTextOrEmpty(id), rows.GetTextOrEmpty(definition), rows.GetTextOrEmpty(code)});
-        codedElements.insert(record.elementId);
+        std::size_t &longest = codedElements[record.elementId];
+        longest = std::max(longest, record.code.size());
         codeIndex.AddIfFirst(CodeKey(record.elementId, record.code), codeDefinitions.size() - 1, [&](std::size_t at) {
             return codeDefinitions[at].elementId == record.elementId && codeDefinitions[at].code == record.code;
         });
@@ -162,6 +163,11 @@ bool TransDefinitions::FindDefinition(std::string &definition, std::string_view 
 
 bool TransDefinitions::HasCodesFor(std::string_view elementId) const {
     return codedElements.count(std::string(elementId)) != 0;
+}
+
+std::size_t TransDefinitions::LongestCode(std::string_view elementId) const {
+    const auto found = codedElements.find(std::string(elementId));
+    return found == codedElements.end() ? 0 : found->second;
 }
 
 } // namespace nxedi

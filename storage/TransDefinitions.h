@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     bool FindDefinition(std::string &definition, std::string_view elementId, std::string_view code) const;
     //! Whether any code definition belongs to the element id; when not, FindDefinition never finds one for it.
     bool HasCodesFor(std::string_view elementId) const;
+    //! Bytes of the element id's longest code, 0 when it has none: FindDefinition never finds a longer text.
+    std::size_t LongestCode(std::string_view elementId) const;
 
     std::size_t SegmentCount() const { return segments.size(); }
     std::size_t ElementCount() const { return elements.size(); }
@@ -67,8 +70,8 @@ private:
     FirstMatchIndex subElementIndex;
     //! (element id, code) -> first code definition.
     FirstMatchIndex codeIndex;
-    //! Element ids that have at least one code definition.
-    std::unordered_set<std::string> codedElements;
+    //! Element ids that have at least one code definition, with the length of their longest code.
+    std::unordered_map<std::string, std::size_t> codedElements;
 };
 
 } // namespace nxedi

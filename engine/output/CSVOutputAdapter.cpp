@@ -1,5 +1,6 @@
 #include "engine/output/CSVOutputAdapter.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -9,23 +10,30 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+//! Whether any of the eight bytes of `word` is a double quote.
+bool HasQuote(std::uint64_t word) {
+    const std::uint64_t x = word ^ 0x2222222222222222ull;
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
 //! Copies `size` bytes of `value` to `out` in double quotes, doubling each double quote; gives the end written.
 //! `out` has room for 2 * size + 2 bytes.
 char *PutQuoted(char *out, const char *value, std::size_t size) {
     *out++ = '"';
-    // Values are mostly short and without quotes: one plain look at every byte, then one copy.
-    bool hasQuote = false;
-    for (std::size_t i = 0; i < size; ++i)
-        hasQuote |= value[i] == '"';
-    if (!hasQuote) {
-        std::memcpy(out, value, size);
-        out += size;
-    } else {
-        for (std::size_t i = 0; i < size; ++i) {
-            if (value[i] == '"')
-                *out++ = '"';
-            *out++ = value[i];
-        }
+    // Eight bytes at a time while no quote is among them, the rest byte by byte.
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, value + i, sizeof word);
+        if (HasQuote(word))
+            break;
+        std::memcpy(out, &word, sizeof word);
+        out += sizeof word;
+    }
+    for (; i < size; ++i) {
+        if (value[i] == '"')
+            *out++ = '"';
+        *out++ = value[i];
     }
     *out++ = '"';
     return out;

@@ -66,6 +66,12 @@ class CodeCache {
 public:
     //! The meaning of `code` under `id`, or null; remembered for the next value.
     const std::string *Meaning(const TransDefinitions &dictionary, const std::string &id, std::string_view code) {
+        // A text longer than every code of the element (a whole composite, a free-text value) is none of them,
+        // and leaves the remembered code as it is.
+        if (longest == SIZE_MAX)
+            longest = dictionary.LongestCode(id);
+        if (code.size() > longest)
+            return nullptr;
         if (!cached || lastCode != code) {
             lastCode.assign(code);
             found = dictionary.FindDefinition(lastMeaning, id, code);
@@ -78,6 +84,7 @@ public:
     void *attached = nullptr;
 
 private:
+    std::size_t longest = SIZE_MAX; //!< bytes of the element's longest code, once asked
     bool cached = false;
     bool found = false;
     std::string lastCode;
