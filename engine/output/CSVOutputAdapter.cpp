@@ -82,23 +82,18 @@ void CSVOutputAdapter::WriteValue(int column, int /*row*/, std::string_view /*na
     WriteQuoted(std::string_view(value, length));
 }
 
-// The bytes of BeginLine, the WriteValue calls and EndLine of one horizontal line: the line break before every
-// line but a first one without a header, a comma between cells, and nothing for a null value.
-void CSVOutputAdapter::FormatLine(FormatBuffer &buffer, int line, const CellText *cells, std::size_t count) const {
-    std::size_t room = kLineEnd.size() + count;
-    for (std::size_t i = 0; i < count; ++i)
-        room += 2 * cells[i].size + 2;
-    char *out = buffer.Room(room);
-    if (headerRow || line > 0) {
-        *out++ = '\r';
-        *out++ = '\n';
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            *out++ = ',';
-        if (cells[i].data != nullptr)
-            out = PutQuoted(out, cells[i].data, cells[i].size);
-    }
+// BeginLine's line break: before every line but a first one without a header.
+std::string_view CSVOutputAdapter::LineStart(int line) const {
+    return headerRow || line > 0 ? kLineEnd : std::string_view();
+}
+
+// A comma before every cell but the first of its line, then the quoted value; nothing for a null value.
+void CSVOutputAdapter::FormatCell(FormatBuffer &buffer, std::size_t index, CellText cell) const {
+    char *out = buffer.Room(2 * cell.size + 3);
+    if (index > 0)
+        *out++ = ',';
+    if (cell.data != nullptr)
+        out = PutQuoted(out, cell.data, cell.size);
     buffer.Commit(out);
 }
 

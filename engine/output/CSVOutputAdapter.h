@@ -25,7 +25,8 @@ public:
     void EndDocument() override;
     //! True for the horizontal layouts.
     bool FormatsLines() const override { return !IsVertical(); }
-    void FormatLine(FormatBuffer &out, int line, const CellText *cells, std::size_t count) const override;
+    std::string_view LineStart(int line) const override;
+    void FormatCell(FormatBuffer &out, std::size_t index, CellText cell) const override;
 
 private:
     //! Writes `text` in double quotes, doubling each double quote inside it.

@@ -28,7 +28,8 @@ public:
 private:
     void Grow(std::size_t count) {
         const std::size_t wanted = std::max(used + count, capacity * 2);
-        auto grown = std::make_unique_for_overwrite<char[]>(wanted);
+        // Zeroed, so that bytes past the used ones are defined when a writer copies a fixed-size block.
+        auto grown = std::make_unique<char[]>(wanted);
         if (used > 0)
             std::memcpy(grown.get(), data.get(), used);
         data = std::move(grown);

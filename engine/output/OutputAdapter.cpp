@@ -34,7 +34,15 @@ void OutputAdapter::Close() {
     }
 }
 
-void OutputAdapter::FormatLine(FormatBuffer &, int, const CellText *, std::size_t) const {}
+std::string_view OutputAdapter::LineStart(int) const {
+    return {};
+}
+
+std::string_view OutputAdapter::LineEnd(int) const {
+    return {};
+}
+
+void OutputAdapter::FormatCell(FormatBuffer &, std::size_t, CellText) const {}
 
 void OutputAdapter::WriteFormatted(std::string_view bytes) {
     constexpr std::size_t kDirect = 64 * 1024;

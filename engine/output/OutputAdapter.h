@@ -36,12 +36,13 @@ struct CellText {
 //! the target untouched, and never throws.
 //!
 //! Whole lines. An adapter that can say what one horizontal line's calls would write, from state its
-//! WriteColumnName calls set up, answers FormatsLines() with true; the table writer may then format ranges of
-//! rows on several threads with FormatLine and hand the bytes over in row order with WriteFormatted, instead of
-//! calling BeginLine, WriteValue and EndLine. The file is the same byte for byte.
+//! WriteColumnName calls set up, answers FormatsLines() with true; the table writer may then build the lines
+//! of ranges of rows on several threads from LineStart, FormatCell and LineEnd, and hand the bytes over in row
+//! order with WriteFormatted, instead of calling BeginLine, WriteValue and EndLine. The file is the same byte
+//! for byte.
 //!
 //! The virtual operations keep a fixed slot order: destructor, WriteColumnName, WriteValue, BeginLine,
-//! EndLine, BeginDocument, EndDocument, FormatsLines, FormatLine.
+//! EndLine, BeginDocument, EndDocument, FormatsLines, LineStart, LineEnd, FormatCell.
 class OutputAdapter {
 public:
     virtual ~OutputAdapter();
@@ -62,13 +63,19 @@ public:
     //! After everything else.
     virtual void EndDocument() = 0;
 
-    //! Whether FormatLine may stand in for the calls of each horizontal line (see the class comment).
+    //! Whether FormatCell and the line's start and end may stand in for the calls of each horizontal line (see
+    //! the class comment).
     virtual bool FormatsLines() const { return false; }
-    //! Appends to `out` what BeginLine(line), WriteValue for each included cell (`cells`, in column order, each
-    //! with its length; a null `data` for a null value) and EndLine(line) would write. Only reads the adapter,
-    //! so several threads may format lines at once; only called when FormatsLines() is true.
-    virtual void FormatLine(FormatBuffer &out, int line, const CellText *cells, std::size_t count) const;
-    //! Appends the bytes of lines that FormatLine made, in line order. Large blocks go to the file directly,
+    //! What BeginLine(line) writes in a horizontal line, before its first cell.
+    virtual std::string_view LineStart(int line) const;
+    //! What EndLine(line) writes, after the line's last cell.
+    virtual std::string_view LineEnd(int line) const;
+    //! Appends to `out` what WriteValue writes in a horizontal line for the cell of the `index`-th included
+    //! column (0 for the first) holding `cell` (with its length; a null `data` for a null value), with whatever
+    //! separates it from the cell before. The bytes depend on nothing else, so the same cell may be formatted
+    //! once and repeated. Only reads the adapter, so several threads may format at once.
+    virtual void FormatCell(FormatBuffer &out, std::size_t index, CellText cell) const;
+    //! Appends the bytes of lines built from LineStart, FormatCell and LineEnd, in line order. Large blocks go to the file directly,
     //! without a copy through the buffer.
     void WriteFormatted(std::string_view bytes);
 

@@ -10,6 +10,8 @@ namespace nxedi {
 namespace {
 
 constexpr std::string_view kReplacement = "&#xFFFD;";
+constexpr std::string_view kLineOpen = "<Line>\n";
+constexpr std::string_view kLineClose = "</Line>\n";
 
 //! Length of the well-formed UTF-8 sequence at `p` (Unicode table 3-7: no overlong forms, no surrogates,
 //! nothing above U+10FFFF), with its code point in `codePoint`; 0 when the bytes are not one.
@@ -191,7 +193,7 @@ char *EscapeInto(char *out, const unsigned char *p, const unsigned char *end) {
 
 XMLOutputAdapter::XMLOutputAdapter(const char *path) : OutputAdapter(path, false) {}
 
-// The tags of the included columns, in the order of these calls, are the tags of FormatLine's cells.
+// The tags of the included columns, in the order of these calls, are the tags of FormatCell's indices.
 void XMLOutputAdapter::WriteColumnName(int column, const void * /*record*/, std::string_view name) {
     if (column < 0) {
         linesKnown = false;
@@ -212,11 +214,11 @@ void XMLOutputAdapter::WriteValue(int column, int /*row*/, std::string_view name
 }
 
 void XMLOutputAdapter::BeginLine(int /*line*/) {
-    Write("<Line>\n");
+    Write(kLineOpen);
 }
 
 void XMLOutputAdapter::EndLine(int /*line*/) {
-    Write("</Line>\n");
+    Write(kLineClose);
 }
 
 void XMLOutputAdapter::BeginDocument() {
@@ -271,33 +273,26 @@ void XMLOutputAdapter::WriteEscapedValue(std::string_view value) {
     }
 }
 
-void XMLOutputAdapter::FormatLine(FormatBuffer &buffer, int, const CellText *cells, std::size_t count) const {
-    constexpr std::string_view kOpen = "<Line>\n";
-    constexpr std::string_view kClose = "</Line>\n";
-    std::size_t room = kOpen.size() + kClose.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (cells[i].data != nullptr) {
-            const ColumnTags &cellTags = tags[lineTags[i]];
-            room += cellTags.open.size() + cellTags.close.size() + kMaxEscapedBytes * cells[i].size;
-        }
-    }
-    char *out = buffer.Room(room);
-    const auto put = [&out](std::string_view bytes) {
-        std::memcpy(out, bytes.data(), bytes.size());
-        out += bytes.size();
-    };
-    put(kOpen);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (cells[i].data == nullptr)
-            continue;
-        const ColumnTags &cellTags = tags[lineTags[i]];
-        put(cellTags.open);
-        const auto *value = reinterpret_cast<const unsigned char *>(cells[i].data);
-        out = EscapeInto(out, value, value + cells[i].size);
-        put(cellTags.close);
-    }
-    put(kClose);
-    buffer.Commit(out);
+std::string_view XMLOutputAdapter::LineStart(int) const {
+    return kLineOpen;
+}
+
+std::string_view XMLOutputAdapter::LineEnd(int) const {
+    return kLineClose;
+}
+
+// The column's element around the escaped value; nothing for a null value.
+void XMLOutputAdapter::FormatCell(FormatBuffer &buffer, std::size_t index, CellText cell) const {
+    if (cell.data == nullptr)
+        return;
+    const ColumnTags &cellTags = tags[lineTags[index]];
+    char *out = buffer.Room(cellTags.open.size() + cellTags.close.size() + kMaxEscapedBytes * cell.size);
+    std::memcpy(out, cellTags.open.data(), cellTags.open.size());
+    out += cellTags.open.size();
+    const auto *value = reinterpret_cast<const unsigned char *>(cell.data);
+    out = EscapeInto(out, value, value + cell.size);
+    std::memcpy(out, cellTags.close.data(), cellTags.close.size());
+    buffer.Commit(out + cellTags.close.size());
 }
 
 } // namespace nxedi

@@ -35,7 +35,9 @@ public:
     void EndDocument() override;
     //! True unless a column name came without a column index.
     bool FormatsLines() const override { return linesKnown; }
-    void FormatLine(FormatBuffer &out, int line, const CellText *cells, std::size_t count) const override;
+    std::string_view LineStart(int line) const override;
+    std::string_view LineEnd(int line) const override;
+    void FormatCell(FormatBuffer &out, std::size_t index, CellText cell) const override;
 
 private:
     //! The tags of one column, worked out once from its name.
@@ -55,7 +57,7 @@ private:
 
     //! Tags by column index.
     std::vector<ColumnTags> tags;
-    //! Column indices of the names given to WriteColumnName, in order: the columns of FormatLine's cells.
+    //! Column indices of the names given to WriteColumnName, in order: the columns of FormatCell's indices.
     std::vector<std::size_t> lineTags;
     bool linesKnown = true;
     //! Tags of a column whose index cannot be cached (negative).

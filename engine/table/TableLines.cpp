@@ -1,6 +1,7 @@
 #include "engine/table/TableLines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <system_error>
@@ -25,11 +26,16 @@ unsigned TableLines::DefaultThreads() {
 }
 
 void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int first, int last) const {
+    // A cell's bytes are kept per column while the column shows the same value, so a header value repeated into
+    // every line-item row is formatted once per piece. Each kept cell has room for a fixed-size block past its
+    // bytes, so short cells are put into the line with one constant-size copy.
+    constexpr std::size_t kBlock = 32;
+    constexpr std::size_t kUnset = SIZE_MAX - 1;
     const std::size_t count = columns.size();
-    // Per column: how many of its values lie at or before the row, and the value its cell shows now.
+    // Per column: how many of its values lie at or before the row, the value shown, and its cell's bytes.
     std::vector<std::size_t> seen(count);
-    std::vector<std::size_t> shown(count, SIZE_MAX);
-    std::vector<CellText> cells(count);
+    std::vector<std::size_t> shown(count, kUnset);
+    std::vector<FormatBuffer> cells(count);
     for (std::size_t c = 0; c < count; ++c) {
         const Column &column = columns[c];
         seen[c] = static_cast<std::size_t>(
@@ -39,6 +45,7 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
     }
     static constexpr char kEmpty[] = "";
     for (int row = first; row < last; ++row) {
+        std::size_t bytes = 0;
         for (std::size_t c = 0; c < count; ++c) {
             const Column &column = columns[c];
             std::size_t &upTo = seen[c];
@@ -50,15 +57,33 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
                 entry = upTo - 1;
             else if (column.useAny && column.size > 0)
                 entry = 0;
-            if (entry == SIZE_MAX) {
-                cells[c] = column.useAny ? CellText{nullptr, 0} : CellText{kEmpty, 0};
-                shown[c] = SIZE_MAX;
-            } else if (entry != shown[c]) {
-                cells[c] = table.RefText(column.entries[entry].ref);
+            FormatBuffer &cell = cells[c];
+            if (entry != shown[c]) {
+                CellText text = column.useAny ? CellText{nullptr, 0} : CellText{kEmpty, 0};
+                if (entry != SIZE_MAX)
+                    text = table.RefText(column.entries[entry].ref);
+                cell.Clear();
+                adapter.FormatCell(cell, c, text);
+                cell.Room(kBlock);
                 shown[c] = entry;
             }
+            bytes += cell.Size();
         }
-        adapter.FormatLine(out, row, cells.data(), count);
+        const std::string_view start = adapter.LineStart(row);
+        const std::string_view end = adapter.LineEnd(row);
+        char *line = out.Room(start.size() + bytes + end.size() + kBlock);
+        std::memcpy(line, start.data(), start.size());
+        line += start.size();
+        for (const FormatBuffer &cell : cells) {
+            const std::string_view text = cell.View();
+            if (text.size() <= kBlock)
+                std::memcpy(line, text.data(), kBlock);
+            else
+                std::memcpy(line, text.data(), text.size());
+            line += text.size();
+        }
+        std::memcpy(line, end.data(), end.size());
+        out.Commit(line + end.size());
     }
 }
 
