@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,8 +38,18 @@ public:
     bool IsPlain(std::string_view raw) const {
         if (!active)
             return true;
-        for (char c : raw) {
-            if (special[static_cast<unsigned char>(c)])
+        // Eight bytes at a time: none above 0x7F, none equal to the release character.
+        std::size_t i = 0;
+        for (; i + 8 <= raw.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, raw.data() + i, sizeof word);
+            const std::uint64_t released = word ^ releaseBytes;
+            if ((word & 0x8080808080808080ull) != 0 ||
+                ((released - 0x0101010101010101ull) & ~released & 0x8080808080808080ull) != 0)
+                return false;
+        }
+        for (; i < raw.size(); ++i) {
+            if (special[static_cast<unsigned char>(raw[i])])
                 return false;
         }
         return true;
@@ -59,6 +71,9 @@ private:
     bool active = true;
     //! The release character, or -1 when nothing is released.
     int release = -1;
+    //! The release character in each byte of a word; a byte above 0x7F, which the high-bit test finds anyway,
+    //! when nothing is released.
+    std::uint64_t releaseBytes = 0x8080808080808080ull;
     //! Bytes that make a value need work.
     std::array<bool, 256> special{};
     //! iconv name of the set decoded from.
