@@ -4,6 +4,16 @@
 
 namespace nxedi {
 
+const std::uint8_t SegmentCursor::kSubElementKind = static_cast<std::uint8_t>(EdiTokenKind::SubElement);
+
+const std::uint8_t *SegmentCursor::SegmentKinds() const {
+    return document->tokenKinds.Data();
+}
+
+std::size_t SegmentCursor::TokenCount() const {
+    return document->tokenKinds.Size();
+}
+
 bool SegmentCursor::Next() {
     if (repeatsLeft > 0) {
         --repeatsLeft;

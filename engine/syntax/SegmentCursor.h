@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,9 +44,20 @@ public:
     //! Raw bytes of component m of element n.
     std::string_view GetSubElementView(int n, int m) const;
 
+    //! Visits the elements of the current segment in order, in one pass over its tokens: visit(n, token,
+    //! components) with the element's position, its token index and its number of components (as
+    //! GetSubElementCount), whose tokens are token + 1 to token + components.
+    template <typename Visit> void ForEachElement(Visit &&visit) const;
+
 private:
     //! Token index of element n of the current segment, or -1.
     int ElementToken(int n) const;
+
+    //! The document's token kinds and their number, for the template above.
+    const std::uint8_t *SegmentKinds() const;
+    std::size_t TokenCount() const;
+    //! The kind byte of a component token.
+    static const std::uint8_t kSubElementKind;
 
     const EdiDocument *document;
     int index = -1;
@@ -57,5 +69,21 @@ private:
     mutable int foundToken = -1;
     mutable int foundComponents = -1; //!< components of the element found last; -1 until counted
 };
+
+template <typename Visit> void SegmentCursor::ForEachElement(Visit &&visit) const {
+    const std::uint8_t *kinds = SegmentKinds();
+    const std::size_t count = TokenCount();
+    // Each element's token follows the tag or the last component of the element before it.
+    std::size_t token = static_cast<std::size_t>(index) + 2;
+    for (int n = 0; n < elementCount; ++n) {
+        std::size_t after = token + 1;
+        if (hasComponents) {
+            while (after < count && kinds[after] == kSubElementKind)
+                ++after;
+        }
+        visit(n, static_cast<int>(token), static_cast<int>(after - token - 1));
+        token = after;
+    }
+}
 
 } // namespace nxedi

@@ -385,38 +385,38 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
     // 3) The fields. Values as written are handed over with their token, so the table can refer to them instead
     //    of copying.
     const bool asWritten = !document.HasLineBreaksInSegments();
-    for (int e = 0; e < cursor.GetElementCount(); ++e) {
-        const std::string_view element = CleanView(document, cursor.GetElementView(e), scratch);
+    cursor.ForEachElement([&](int e, int elementToken, int components) {
+        const std::string_view element = CleanView(document, document.GetTokenView(elementToken), scratch);
         if (element.empty())
-            continue;
-        const int components = cursor.GetSubElementCount(e);
+            return;
         if (components == 0) {
             FieldSlot &slot = Slot(*shape, info.tag, *label, e, 0, mappings);
             if (!slot.used)
-                continue;
+                return;
             const bool plain = values.IsPlain(element);
             const std::string_view text = plain ? element : values.Decode(element, decoded);
             if (const std::string *meaning =
                     slot.hasCodes ? slot.codes.Meaning(dictionary, slot.elementId, text) : nullptr)
                 visit(slot, std::string_view(*meaning), -1);
             else
-                visit(slot, text, asWritten && plain ? cursor.GetElementToken(e) : -1);
-            continue;
+                visit(slot, text, asWritten && plain ? elementToken : -1);
+            return;
         }
         for (int s = 0; s < components; ++s) {
             FieldSlot &slot = Slot(*shape, info.tag, *label, e, s + 1, mappings);
             if (!slot.used)
                 continue;
-            const std::string_view value = CleanView(document, cursor.GetSubElementView(e, s), scratch);
+            const int token = elementToken + 1 + s;
+            const std::string_view value = CleanView(document, document.GetTokenView(token), scratch);
             const bool plain = values.IsPlain(value);
             const std::string_view text = plain ? value : values.Decode(value, decoded);
             if (const std::string *meaning =
                     slot.hasCodes ? slot.codes.Meaning(dictionary, slot.componentId, text) : nullptr)
                 visit(slot, std::string_view(*meaning), -1);
             else
-                visit(slot, text, asWritten && plain ? cursor.GetSubElementToken(e, s) : -1);
+                visit(slot, text, asWritten && plain ? token : -1);
         }
-    }
+    });
 }
 
 void TableTransfer::StartPass(const EdiDocument &document) {
