@@ -1,6 +1,7 @@
 #include "engine/table/TableLines.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -27,55 +28,69 @@ unsigned TableLines::DefaultThreads() {
 
 void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int first, int last) const {
     // A cell's bytes are kept per column while the column shows the same value, so a header value repeated into
-    // every line-item row is formatted once per piece. Each kept cell has room for a fixed-size block past its
-    // bytes, so short cells are put into the line with one constant-size copy.
+    // every line-item row is formatted once per piece, and a column is only looked at again in the row where
+    // what it shows can change. Each kept cell has room for a fixed-size block past its bytes, so short cells
+    // are put into the line with one constant-size copy.
     constexpr std::size_t kBlock = 32;
-    constexpr std::size_t kUnset = SIZE_MAX - 1;
+    constexpr std::size_t kNone = SIZE_MAX;
+    struct State {
+        std::size_t upTo;   //!< how many of the column's values lie at or before the row
+        std::size_t shown;  //!< the value the cell shows, kNone for none
+        int nextChange;     //!< the next row in which that can change
+        FormatBuffer bytes; //!< the cell's bytes
+    };
     const std::size_t count = columns.size();
-    // Per column: how many of its values lie at or before the row, the value shown, and its cell's bytes.
-    std::vector<std::size_t> seen(count);
-    std::vector<std::size_t> shown(count, kUnset);
-    std::vector<FormatBuffer> cells(count);
+    std::vector<State> states(count);
     for (std::size_t c = 0; c < count; ++c) {
         const Column &column = columns[c];
-        seen[c] = static_cast<std::size_t>(
+        states[c].upTo = static_cast<std::size_t>(
             std::lower_bound(column.entries, column.entries + column.size, first,
                              [](const TableColumn::Entry &entry, int row) { return entry.row < row; }) -
             column.entries);
+        states[c].shown = kNone - 1;
+        states[c].nextChange = first;
     }
     static constexpr char kEmpty[] = "";
+    std::size_t lineBytes = 0;
     for (int row = first; row < last; ++row) {
-        std::size_t bytes = 0;
         for (std::size_t c = 0; c < count; ++c) {
+            State &state = states[c];
+            if (row < state.nextChange)
+                continue;
             const Column &column = columns[c];
-            std::size_t &upTo = seen[c];
-            while (upTo < column.size && column.entries[upTo].row <= row)
-                ++upTo;
+            while (state.upTo < column.size && column.entries[state.upTo].row <= row)
+                ++state.upTo;
             // The row's own value; for a repeat column the nearest one, looking back first, then forward.
-            std::size_t entry = SIZE_MAX;
-            if (upTo > 0 && (column.useAny || column.entries[upTo - 1].row == row))
-                entry = upTo - 1;
+            const bool own = state.upTo > 0 && column.entries[state.upTo - 1].row == row;
+            std::size_t entry = kNone;
+            if (state.upTo > 0 && (column.useAny || own))
+                entry = state.upTo - 1;
             else if (column.useAny && column.size > 0)
                 entry = 0;
-            FormatBuffer &cell = cells[c];
-            if (entry != shown[c]) {
-                CellText text = column.useAny ? CellText{nullptr, 0} : CellText{kEmpty, 0};
-                if (entry != SIZE_MAX)
-                    text = table.RefText(column.entries[entry].ref);
-                cell.Clear();
-                adapter.FormatCell(cell, c, text);
-                cell.Room(kBlock);
-                shown[c] = entry;
-            }
-            bytes += cell.Size();
+            // A row's own value gives way to the empty text in the next row; anything else holds until the
+            // column's next value.
+            state.nextChange = !column.useAny && own ? row + 1
+                               : state.upTo < column.size ? column.entries[state.upTo].row
+                                                          : INT_MAX;
+            if (entry == state.shown)
+                continue;
+            CellText text = column.useAny ? CellText{nullptr, 0} : CellText{kEmpty, 0};
+            if (entry != kNone)
+                text = table.RefText(column.entries[entry].ref);
+            lineBytes -= state.bytes.Size();
+            state.bytes.Clear();
+            adapter.FormatCell(state.bytes, c, text);
+            state.bytes.Room(kBlock);
+            lineBytes += state.bytes.Size();
+            state.shown = entry;
         }
         const std::string_view start = adapter.LineStart(row);
         const std::string_view end = adapter.LineEnd(row);
-        char *line = out.Room(start.size() + bytes + end.size() + kBlock);
+        char *line = out.Room(start.size() + lineBytes + end.size() + kBlock);
         std::memcpy(line, start.data(), start.size());
         line += start.size();
-        for (const FormatBuffer &cell : cells) {
-            const std::string_view text = cell.View();
+        for (const State &state : states) {
+            const std::string_view text = state.bytes.View();
             if (text.size() <= kBlock)
                 std::memcpy(line, text.data(), kBlock);
             else
