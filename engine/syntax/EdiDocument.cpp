@@ -11,6 +11,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nxedi {
 
 namespace {
@@ -62,6 +66,69 @@ std::array<std::uint8_t, 256> ClassTable(unsigned char terminator, unsigned char
     table[terminator] = Terminator;
     return table;
 }
+
+//! Finds the bytes that are not Plain: the delimiters and line breaks. Sixteen bytes are classified at a time
+//! where the processor allows, and the found positions are handed out in order from that block.
+class SpecialBytes {
+public:
+    SpecialBytes(const unsigned char *data, std::size_t length) : data(data), length(length) {}
+
+    //! Uses the classes of `table`, whose non-Plain bytes are CR, LF and the three delimiters.
+    void SetDelimiters(const std::array<std::uint8_t, 256> &classes, unsigned char terminator, unsigned char element,
+                       unsigned char sub) {
+        table = &classes;
+#if defined(__SSE2__)
+        terminators = _mm_set1_epi8(static_cast<char>(terminator));
+        elements = _mm_set1_epi8(static_cast<char>(element));
+        subs = _mm_set1_epi8(static_cast<char>(sub));
+#else
+        (void)terminator;
+        (void)element;
+        (void)sub;
+#endif
+        blockStart = SIZE_MAX;
+    }
+
+    //! The first position at or after `p` whose byte is not Plain, or the length.
+    std::size_t Next(std::size_t p) {
+#if defined(__SSE2__)
+        for (;;) {
+            if (p >= blockStart && p - blockStart < kBlock) {
+                const std::uint32_t left = mask & (~0u << (p - blockStart));
+                if (left != 0)
+                    return blockStart + static_cast<std::size_t>(__builtin_ctz(left));
+                p = blockStart + kBlock;
+            }
+            if (p >= length || length - p < kBlock)
+                break;
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + p));
+            const __m128i found = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(block, terminators), _mm_cmpeq_epi8(block, elements)),
+                _mm_or_si128(_mm_cmpeq_epi8(block, subs),
+                             _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
+                                          _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')))));
+            blockStart = p;
+            mask = static_cast<std::uint32_t>(_mm_movemask_epi8(found));
+        }
+#endif
+        while (p < length && (*table)[data[p]] == Plain)
+            ++p;
+        return p;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 16;
+    const unsigned char *data;
+    std::size_t length;
+    const std::array<std::uint8_t, 256> *table = nullptr;
+#if defined(__SSE2__)
+    __m128i terminators{};
+    __m128i elements{};
+    __m128i subs{};
+#endif
+    std::size_t blockStart = SIZE_MAX; //!< start of the block classified last
+    std::uint32_t mask = 0;            //!< its non-Plain bytes, one bit each
+};
 
 } // namespace
 
@@ -194,6 +261,13 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
     GrowTokens(length / 3 + 16);
 
     auto table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
+    SpecialBytes special(data, length);
+    const auto useDelimiters = [&] {
+        table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
+        special.SetDelimiters(table, delimiters.terminator, delimiters.elementSeparator,
+                              delimiters.subElementSeparator);
+    };
+    useDelimiters();
     std::vector<std::size_t> componentEnds; // component separators of the current element
     // An element ends at `end`: its token, then its components when it has separators.
     auto endElement = [&](std::size_t end) {
@@ -213,9 +287,9 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
         // An interchange header or service string advice sets the delimiters of the segments after it.
         if (standard == EdiStandard::X12) {
             if (StartsWith(bytes, segStart, "ISA", 3) && ReadX12Header(segStart, delimiters))
-                table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
+                useDelimiters();
         } else if (StartsWith(bytes, segStart, "UNA", unaTagLength) && ReadServiceStringAdvice(segStart, delimiters)) {
-            table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
+            useDelimiters();
             // The advice is one segment with the tag "UNA" and no elements; its last byte is its terminator.
             AddToken(EdiTokenKind::Segment, segStart);
             AddToken(EdiTokenKind::Tag, segStart + unaTagLength);
@@ -245,10 +319,8 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
         if (firstSegment && table[data[p]] == Terminator)
             ++p;
         firstSegment = false;
-        for (; p < length; ++p) {
+        for (p = special.Next(p); p < length; p = special.Next(p + 1)) {
             const std::uint8_t cls = table[data[p]];
-            if (cls == Plain)
-                continue;
             if (cls == LineBreak) {
                 lineBreaksInSegments = true;
                 continue;
