@@ -138,6 +138,8 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
 
         // 7), 8) Columns, then the translation pass, which saves the map unless a stop is pending.
         table.BuildColumns(mappings, sink);
+        // The table refers to the document's bytes, not its tokens: those the pass has walked are let go.
+        transfer.SetWalkedTokens([&document](int index) { document->ReleaseTokensBefore(index); });
         transfer.Transfer(*document, table, mappings, sink, mapName);
 
         // 9) A stop still pending after the last progress point ends the run as a stop, before the output file

@@ -141,6 +141,8 @@ void EdiDocument::Parse() {
     tokenOffsets.Clear();
     segmentEnds.clear();
     emptyRepeats.clear();
+    delimiterClasses.clear();
+    releasedTokens = 0;
     segmentCount = 0;
     lineBreaksInSegments = false;
     nulBytes = bytes.GetLength() > 0 && std::memchr(bytes.Data(), '\0', static_cast<std::size_t>(bytes.GetLength()));
@@ -167,6 +169,7 @@ void EdiDocument::Parse() {
         tokenOffsets.Clear();
         segmentEnds.clear();
         emptyRepeats.clear();
+        delimiterClasses.clear();
         segmentCount = 0;
         throw ExceptionEdi(messages::unableToRead);
     }
@@ -262,12 +265,14 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
 
     auto table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
     SpecialBytes special(data, length);
-    const auto useDelimiters = [&] {
+    const auto useDelimiters = [&](std::size_t from) {
         table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
         special.SetDelimiters(table, delimiters.terminator, delimiters.elementSeparator,
                               delimiters.subElementSeparator);
+        if (delimiterClasses.empty() || delimiterClasses.back().second != table)
+            delimiterClasses.emplace_back(from, table);
     };
-    useDelimiters();
+    useDelimiters(0);
     std::vector<std::size_t> componentEnds; // component separators of the current element
     // An element ends at `end`: its token, then its components when it has separators.
     auto endElement = [&](std::size_t end) {
@@ -287,9 +292,9 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
         // An interchange header or service string advice sets the delimiters of the segments after it.
         if (standard == EdiStandard::X12) {
             if (StartsWith(bytes, segStart, "ISA", 3) && ReadX12Header(segStart, delimiters))
-                useDelimiters();
+                useDelimiters(segStart);
         } else if (StartsWith(bytes, segStart, "UNA", unaTagLength) && ReadServiceStringAdvice(segStart, delimiters)) {
-            useDelimiters();
+            useDelimiters(segStart);
             // The advice is one segment with the tag "UNA" and no elements; its last byte is its terminator.
             AddToken(EdiTokenKind::Segment, segStart);
             AddToken(EdiTokenKind::Tag, segStart + unaTagLength);
@@ -372,10 +377,36 @@ std::uint32_t EdiDocument::EmptyRepeats(int i) const {
 }
 
 EdiToken EdiDocument::GetToken(int i) const {
-    if (i < 0 || i >= GetTokenCount())
+    if (i < releasedTokens || i >= GetTokenCount())
         return {EdiTokenKind::Segment, 0, 0};
     const std::size_t at = static_cast<std::size_t>(i);
     return {GetTokenKind(i), TokenStart(at), TokenEnd(at)};
+}
+
+std::string_view EdiDocument::ValueAt(std::uint32_t start) const {
+    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
+    if (start >= length || delimiterClasses.empty())
+        return {};
+    auto after = std::upper_bound(delimiterClasses.begin(), delimiterClasses.end(), std::size_t{start},
+                                  [](std::size_t at, const auto &classes) { return at < classes.first; });
+    const std::array<std::uint8_t, 256> &table = std::prev(after)->second;
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.Data());
+    std::size_t end = start;
+    while (end < length && (table[data[end]] == Plain || table[data[end]] == LineBreak))
+        ++end;
+    return {bytes.Data() + start, end - start};
+}
+
+void EdiDocument::ReleaseTokensBefore(int index) {
+    index = std::min(index, GetTokenCount());
+    if (index <= releasedTokens)
+        return;
+    releasedTokens = index;
+    // A token's start is read from the offsets of up to two tokens before it, so those stay.
+    const std::size_t keep = 2;
+    const std::size_t before = static_cast<std::size_t>(index) > keep ? static_cast<std::size_t>(index) - keep : 0;
+    tokenKinds.DiscardBefore(before);
+    tokenOffsets.DiscardBefore(before);
 }
 
 std::string EdiDocument::GetTokenText(int i) const {

@@ -3,6 +3,7 @@
 #include "engine/syntax/ByteBuffer.h"
 #include "engine/syntax/MappedArray.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -72,7 +73,7 @@ public:
     int GetTokenCount() const { return static_cast<int>(tokenKinds.Size()); }
     //! Kind of token i; i outside [0, GetTokenCount()) gives Segment.
     EdiTokenKind GetTokenKind(int i) const {
-        if (i < 0 || static_cast<std::size_t>(i) >= tokenKinds.Size())
+        if (i < releasedTokens || static_cast<std::size_t>(i) >= tokenKinds.Size())
             return EdiTokenKind::Segment;
         return static_cast<EdiTokenKind>(tokenKinds[static_cast<std::size_t>(i)]);
     }
@@ -89,11 +90,26 @@ public:
     bool HasNulBytes() const { return nulBytes; }
     //! The raw bytes of token i, line breaks included; i outside the list gives an empty view.
     std::string_view GetTokenView(int i) const {
-        if (i < 0 || static_cast<std::size_t>(i) >= tokenKinds.Size())
+        if (i < releasedTokens || static_cast<std::size_t>(i) >= tokenKinds.Size())
             return {};
         const int start = TokenStart(static_cast<std::size_t>(i));
         return {bytes.Data() + start, static_cast<std::size_t>(TokenEnd(static_cast<std::size_t>(i)) - start)};
     }
+
+    //! Where token i starts in the bytes; 0 outside the list.
+    std::uint32_t GetTokenStart(int i) const {
+        if (i < releasedTokens || static_cast<std::size_t>(i) >= tokenKinds.Size())
+            return 0;
+        return static_cast<std::uint32_t>(TokenStart(static_cast<std::size_t>(i)));
+    }
+    //! The value as written that starts at byte `start`: the bytes up to the next terminator or separator of
+    //! its interchange, or the end of the file. For an element without components or a component that holds
+    //! no release character, found from its start alone, this is the token's text.
+    std::string_view ValueAt(std::uint32_t start) const;
+    //! Lets go of the memory of the tokens before token `index` once a pass no longer needs them: they then
+    //! read as outside the list (the bytes and every later token stay). For a single walk from front to back
+    //! over a document that is not read again from the start.
+    void ReleaseTokensBefore(int index);
 
     //! The interchange identity: transaction set or message type, " - ", sender. Never throws.
     std::string GetIdentity() const;
@@ -163,6 +179,10 @@ private:
     //! terminators thereby needs no more memory than its bytes.
     std::vector<std::pair<int, std::uint32_t>> emptyRepeats;
     std::size_t tokenCapacity = 0;     //!< tokens both arrays have room for
+    int releasedTokens = 0;            //!< tokens before this one were let go (ReleaseTokensBefore)
+    //! The byte classes in force from each byte offset on: the file's first delimiters, then those of each later
+    //! interchange header or service string advice that changes them.
+    std::vector<std::pair<std::size_t, std::array<std::uint8_t, 256>>> delimiterClasses;
     bool lineBreaksInSegments = false; //!< whether any CR or LF lies inside a segment
     bool nulBytes = false;             //!< whether any byte of the file is NUL
 

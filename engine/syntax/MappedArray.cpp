@@ -39,4 +39,8 @@ void UnmapPages(void *region, std::size_t bytes) {
     munmap(region, bytes);
 }
 
+void DiscardPages(void *region, std::size_t bytes) {
+    madvise(region, bytes, MADV_DONTNEED);
+}
+
 } // namespace nxedi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,9 @@
 #include <type_traits>
 
 namespace nxedi {
+
+//! Gives the memory of whole pages back; they read as zero afterwards.
+void DiscardPages(void *region, std::size_t bytes);
 
 //! A growable array of trivially copyable values. Small arrays live on the heap; from 64 KiB on, an array
 //! keeps anonymous memory pages of its own, which grow by remapping instead of copying, and pages that were
@@ -47,7 +51,22 @@ public:
     }
     //! Appends where room was reserved before.
     void PushBackReserved(T value) { items[size++] = value; }
-    void Clear() { size = 0; }
+    void Clear() {
+        size = 0;
+        discarded = 0;
+    }
+    //! Gives the memory of the values before `count` back to the system, in whole huge pages, when the array has
+    //! pages of its own; those values read as zero afterwards (and take memory again when read). For arrays
+    //! read once from front to back.
+    void DiscardBefore(std::size_t count) {
+        if (!mapped)
+            return;
+        const std::size_t upTo = std::min(count, size) * sizeof(T) / discardUnit * discardUnit;
+        if (upTo > discarded) {
+            DiscardPages(reinterpret_cast<char *>(items) + discarded, upTo - discarded);
+            discarded = upTo;
+        }
+    }
 
     std::size_t Size() const { return size; }
     std::size_t Capacity() const { return capacity; }
@@ -83,6 +102,7 @@ private:
         capacity = bytes / sizeof(T);
     }
     void Release() {
+        discarded = 0;
         if (mapped)
             Unmap(items, bytes);
         else
@@ -97,6 +117,7 @@ private:
         std::swap(capacity, other.capacity);
         std::swap(bytes, other.bytes);
         std::swap(mapped, other.mapped);
+        std::swap(discarded, other.discarded);
     }
 
     static std::size_t MaxBytes() { return std::size_t(1) << 40; }
@@ -112,6 +133,9 @@ private:
     std::size_t capacity = 0;
     std::size_t bytes = 0;
     bool mapped = false; //!< the items live in pages of their own, not on the heap
+    std::size_t discarded = 0; //!< bytes at the front given back by DiscardBefore
+    //! DiscardBefore works in steps of one huge page, so huge pages are never split.
+    static constexpr std::size_t discardUnit = std::size_t(2) << 20;
 };
 
 //! Page mapping primitives shared by every MappedArray.

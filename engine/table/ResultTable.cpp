@@ -139,13 +139,17 @@ void ResultTable::SetColumnValue(int position, std::string_view value, EventSink
 
 void ResultTable::SetColumnToken(int position, const EdiDocument &document, int token, EventSink &sink) {
     // References go to one document; a value of any other is copied, and so is every value of a document that
-    // holds NUL bytes, which copied texts keep in another form.
-    if ((source != nullptr && source != &document) || document.HasNulBytes()) {
-        SetColumnValue(position, document.GetTokenView(token), sink);
+    // holds NUL bytes, which copied texts keep in another form. A reference is where the value starts: the
+    // document finds its end again from there, so the table does not need the document's tokens any more.
+    const std::string_view value = document.GetTokenView(token);
+    const std::uint32_t start = document.GetTokenStart(token);
+    if ((source != nullptr && source != &document) || document.HasNulBytes() || (start & copiedText) != 0 ||
+        document.ValueAt(start).size() != value.size()) {
+        SetColumnValue(position, value, sink);
         return;
     }
     source = &document;
-    Place(position, document.GetTokenView(token), static_cast<std::uint32_t>(token), sink);
+    Place(position, value, start, sink);
 }
 
 void ResultTable::Place(int position, std::string_view value, std::uint32_t ref, EventSink &sink) {
@@ -193,7 +197,7 @@ const char *ResultTable::Text(const TableColumn &column, std::uint32_t ref) cons
         return texts.Data() + (ref & ~copiedText);
     // A document value is made into text once for as long as the column keeps showing it.
     if (column.shownRef != ref) {
-        column.shown.assign(source->GetTokenView(static_cast<int>(ref)));
+        column.shown.assign(source->ValueAt(ref));
         column.shownRef = ref;
     }
     return column.shown.c_str();
@@ -233,7 +237,7 @@ CellText ResultTable::RefText(std::uint32_t ref) const {
         std::memcpy(&length, text - sizeof length, sizeof length);
         return {text, length};
     }
-    const std::string_view view = source->GetTokenView(static_cast<int>(ref));
+    const std::string_view view = source->ValueAt(ref);
     return {view.data(), view.size()};
 }
 

@@ -53,8 +53,8 @@ public:
     bool HasValue(int row) const { return row >= 0 && lastSetRow == row; }
 
     //! One stored value: its row and where its text is. A reference with the top bit set is an offset into the
-    //! table's own text store (NUL-terminated); otherwise it is a token of the source document, whose bytes are
-    //! the value as written.
+    //! table's own text store (NUL-terminated, after its length); otherwise it is where a value as written
+    //! starts in the source document's bytes (see EdiDocument::ValueAt).
     struct Entry {
         std::int32_t row;
         std::uint32_t ref;
@@ -99,7 +99,8 @@ public:
     //! As SetFieldValue, for a column whose position is already known (see FindColumn). The value is copied.
     void SetColumnValue(int column, std::string_view value, EventSink &sink);
     //! As SetColumnValue for a value that is token `token` of `document` as written (no line breaks): the table
-    //! keeps a reference instead of a copy, so the document must outlive the table's last read.
+    //! keeps a reference into the document's bytes instead of a copy, so the document must outlive the table's
+    //! last read; its tokens need not.
     void SetColumnToken(int column, const EdiDocument &document, int token, EventSink &sink);
     //! Position of the column of that name, or -1.
     int FindColumn(std::string_view name) const;

@@ -30,6 +30,8 @@ constexpr const char *valuesNotWrittenAfter = " ]. A column already had a value 
 constexpr int loopDetectionSegments = 350;
 //! The sink is called every this many segments plus one.
 constexpr int progressInterval = 30;
+//! Segments between two calls of the walked-tokens handler.
+constexpr int walkedInterval = 16384;
 //! Only the first elements of a segment can name it by a code.
 constexpr int labelElements = 3;
 
@@ -474,6 +476,8 @@ void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, Ta
     while (cursor.Next()) {
         ++segments;
         CheckProgress(ticks, segments, sink);
+        if (walkedTokens && segments % walkedInterval == 0)
+            walkedTokens(cursor.GetIndex());
         table.SetSegmentNumber(segments);
         WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value, int token) {
             if (slot.field == nullptr)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ public:
     //! summary line, unless a stop was requested.
     void Transfer(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink,
                   const std::string &mapName);
+
+    //! Called during Transfer, every few thousand segments, with the token index of the segment reached: the
+    //! pass reads no token before it again, and the table keeps none (a run lets go of their memory).
+    void SetWalkedTokens(std::function<void(int)> handler) { walkedTokens = std::move(handler); }
 
     //! Whether the segment's fields are translated: X12 envelope segments only with the envelope switch.
     bool IsSegmentIncluded(const TableMappings &mappings, std::string_view tag) const;
@@ -87,6 +92,7 @@ private:
 
     std::string dictionaryPath;
     int standardNumber;
+    std::function<void(int)> walkedTokens;       //!< see SetWalkedTokens
     const EdiDocument *cursorDocument = nullptr; //!< the document the current pass walks
     std::unique_ptr<ValueDecoder> decoder;       //!< turns that document's values into UTF-8 text
     const std::string *partyLabel = nullptr;     //!< the label of the open party group, or null

@@ -283,3 +283,54 @@ TEST(Reader, ParseIsRepeatable) {
 }
 
 } // namespace
+
+namespace {
+
+// A value as written is found again from its start alone, by the delimiters of its own interchange: for every
+// element without components and every component that holds no release character.
+TEST(Reader, ValuesAreFoundFromTheirStart) {
+    const std::vector<std::string> texts = {
+        IsaHeader() + "GS*PO*S*R~ST*850*1~N1*ST*A:B*~IEA*1*1~\n" + IsaHeader("OTHER", '^', '>', '\'') +
+            "GS^PO^S*R'N1^A>B^~^'IEA^1^1'",
+        "UNA:+.? 'UNB+UNOC:3+A'FTX+AAA+++A?+B:C??:D'UNZ+1'\nUNA|*.# ~UNB*B|C~FTX*x+y:z*~UNZ*1",
+        "UNB+A:B+C'X+last",
+    };
+    for (const std::string &text : texts) {
+        auto document = ParseText(text);
+        int checked = 0;
+        for (int i = 0; i < document->GetTokenCount(); ++i) {
+            const EdiTokenKind kind = document->GetTokenKind(i);
+            const bool component = kind == EdiTokenKind::SubElement;
+            const bool plainElement =
+                kind == EdiTokenKind::Element && document->GetTokenKind(i + 1) != EdiTokenKind::SubElement;
+            const std::string_view view = document->GetTokenView(i);
+            if ((!component && !plainElement) || view.find(document->GetReleaseCharacter()) != std::string_view::npos)
+                continue;
+            EXPECT_EQ(document->ValueAt(document->GetTokenStart(i)), view) << text << ", token " << i;
+            ++checked;
+        }
+        EXPECT_GT(checked, 3) << text;
+    }
+}
+
+// Tokens let go of read as outside the list; the bytes, later tokens and values found from their start stay.
+TEST(Reader, ReleasedTokensReadAsOutsideTheList) {
+    std::string text = IsaHeader() + "GS*PO*S*R~";
+    for (int i = 0; i < 200000; ++i)
+        text += "PO1*" + std::to_string(i) + "*4*EA~";
+    auto document = ParseText(text);
+    const int count = document->GetTokenCount();
+    const int last = count - 2; // the quantity of the last line
+    const std::string lastText = document->GetTokenText(last);
+    const std::uint32_t firstValue = document->GetTokenStart(12);
+    const std::string firstText(document->GetTokenView(12));
+    document->ReleaseTokensBefore(count - 100);
+    EXPECT_EQ(document->GetTokenView(12), "");
+    EXPECT_EQ(document->GetTokenKind(12), EdiTokenKind::Segment);
+    EXPECT_EQ(document->GetTokenText(last), lastText);
+    EXPECT_EQ(document->ValueAt(firstValue), firstText);
+    document->Parse();
+    EXPECT_EQ(document->GetTokenView(12), firstText);
+}
+
+} // namespace

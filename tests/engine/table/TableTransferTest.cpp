@@ -50,16 +50,21 @@ public:
         std::vector<std::string> columns;
         std::vector<std::string> rows;
         std::string key;
+        bool tokensReleased = false; //!< the document's early tokens were let go during the pass
     };
-    Result Run(const std::string &text, RecordingSink &sink, const std::string &mapName = {}) {
+    Result Run(const std::string &text, RecordingSink &sink, const std::string &mapName = {},
+               bool releaseWalked = false) {
         auto document = ParseText(text);
         TableMappings mappings(config, options);
         ResultTable table;
         TableTransfer transfer(edid, dictionary, document->GetStandard() == EdiStandard::X12 ? 2 : 12);
         transfer.DetectLoops(*document, table, mappings, sink, mapName);
         table.BuildColumns(mappings, sink);
+        if (releaseWalked)
+            transfer.SetWalkedTokens([&document](int index) { document->ReleaseTokensBefore(index); });
         transfer.Transfer(*document, table, mappings, sink, mapName);
         Result result;
+        result.tokensReleased = document->GetTokenView(2).empty();
         result.key = table.GetKeyName();
         for (int c = 0; c < table.GetColumnCount(); ++c)
             result.columns.push_back(table.GetColumn(c).GetSegmentName() + ":" + table.GetColumn(c).GetName());
@@ -354,6 +359,32 @@ TEST(TableTransfer, ProgressAndStop) {
 }
 
 // A map name that does not exist starts an empty map under that name.
+// The pass lets go of the tokens it has walked; the table refers to the bytes, so it is the same table.
+TEST(TableTransfer, WalkedTokensAreLetGo) {
+    std::string text = IsaHeader() + "GS*PO*S*R*20240101~";
+    // Enough tokens that whole pages of them are given back.
+    for (int order = 0; order < 10000; ++order) {
+        text += "ST*850*" + std::to_string(order) + "~BEG*00*SA*PO" + std::to_string(order) + "~";
+        for (int line = 0; line < 10; ++line)
+            text += "PO1*" + std::to_string(line) + "*" + std::to_string(order % 7) + "*EA*1.5**VP*V" +
+                    std::to_string(order * 10 + line) + "~";
+        text += "SE*12*" + std::to_string(order) + "~";
+    }
+    text += "GE*10000*1~IEA*1*1~";
+    Translation kept;
+    Translation released;
+    RecordingSink keptSink(false);
+    RecordingSink releasedSink(false);
+    const auto whole = kept.Run(text, keptSink);
+    const auto walked = released.Run(text, releasedSink, {}, true);
+    EXPECT_FALSE(whole.tokensReleased);
+    EXPECT_TRUE(walked.tokensReleased);
+    EXPECT_EQ(walked.columns, whole.columns);
+    ASSERT_EQ(walked.rows.size(), 100000u);
+    EXPECT_TRUE(walked.rows == whole.rows);
+    EXPECT_EQ(walked.rows.back(), whole.rows.back());
+}
+
 TEST(TableTransfer, NamedMapIsCreatedUnderItsName) {
     Translation translation;
     RecordingSink sink(false);
