@@ -269,8 +269,9 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
         table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
         special.SetDelimiters(table, delimiters.terminator, delimiters.elementSeparator,
                               delimiters.subElementSeparator);
-        if (delimiterClasses.empty() || delimiterClasses.back().second != table)
-            delimiterClasses.emplace_back(from, table);
+        if (delimiterClasses.empty() || delimiterClasses.back().classes != table)
+            delimiterClasses.push_back({from, table, delimiters.terminator, delimiters.elementSeparator,
+                                        delimiters.subElementSeparator});
     };
     useDelimiters(0);
     std::vector<std::size_t> componentEnds; // component separators of the current element
@@ -387,14 +388,48 @@ std::string_view EdiDocument::ValueAt(std::uint32_t start) const {
     const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
     if (start >= length || delimiterClasses.empty())
         return {};
-    auto after = std::upper_bound(delimiterClasses.begin(), delimiterClasses.end(), std::size_t{start},
-                                  [](std::size_t at, const auto &classes) { return at < classes.first; });
-    const std::array<std::uint8_t, 256> &table = std::prev(after)->second;
+    auto classes = delimiterClasses.begin();
+    if (delimiterClasses.size() > 1) {
+        classes = std::prev(std::upper_bound(delimiterClasses.begin(), delimiterClasses.end(), std::size_t{start},
+                                             [](std::size_t at, const auto &entry) { return at < entry.from; }));
+    }
+    const std::array<std::uint8_t, 256> &table = classes->classes;
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.Data());
     std::size_t end = start;
-    while (end < length && (table[data[end]] == Plain || table[data[end]] == LineBreak))
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they lie inside the file: values are short, so mostly one step.
+    const __m128i terminators = _mm_set1_epi8(static_cast<char>(classes->terminator));
+    const __m128i elements = _mm_set1_epi8(static_cast<char>(classes->element));
+    const __m128i subs = _mm_set1_epi8(static_cast<char>(classes->sub));
+    while (length - end >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + end));
+        const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(block, terminators),
+                                           _mm_or_si128(_mm_cmpeq_epi8(block, elements), _mm_cmpeq_epi8(block, subs)));
+        const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(stops));
+        if (mask != 0)
+            return {bytes.Data() + start, end + static_cast<std::size_t>(__builtin_ctz(mask)) - start};
+        end += 16;
+    }
+#endif
+    // Terminators and separators have the classes above Plain and below LineBreak.
+    while (end < length && static_cast<std::uint8_t>(table[data[end]] - 1) >= LineBreak - 1)
         ++end;
     return {bytes.Data() + start, end - start};
+}
+
+bool EdiDocument::EndsValue(std::size_t at) const {
+    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
+    if (at >= length)
+        return true;
+    if (delimiterClasses.empty())
+        return false;
+    auto classes = delimiterClasses.begin();
+    if (delimiterClasses.size() > 1) {
+        classes = std::prev(std::upper_bound(delimiterClasses.begin(), delimiterClasses.end(), at,
+                                             [](std::size_t offset, const auto &entry) { return offset < entry.from; }));
+    }
+    const std::uint8_t cls = classes->classes[static_cast<unsigned char>(bytes.Data()[at])];
+    return cls != Plain && cls != LineBreak;
 }
 
 void EdiDocument::ReleaseTokensBefore(int index) {

@@ -110,6 +110,8 @@ public:
     //! read as outside the list (the bytes and every later token stay). For a single walk from front to back
     //! over a document that is not read again from the start.
     void ReleaseTokensBefore(int index);
+    //! Whether the byte at `at` ends a value found by ValueAt: a terminator or separator, or the end of the file.
+    bool EndsValue(std::size_t at) const;
 
     //! The interchange identity: transaction set or message type, " - ", sender. Never throws.
     std::string GetIdentity() const;
@@ -180,9 +182,17 @@ private:
     std::vector<std::pair<int, std::uint32_t>> emptyRepeats;
     std::size_t tokenCapacity = 0;     //!< tokens both arrays have room for
     int releasedTokens = 0;            //!< tokens before this one were let go (ReleaseTokensBefore)
-    //! The byte classes in force from each byte offset on: the file's first delimiters, then those of each later
-    //! interchange header or service string advice that changes them.
-    std::vector<std::pair<std::size_t, std::array<std::uint8_t, 256>>> delimiterClasses;
+    //! The byte classes in force from a byte offset on, and the delimiters they come from.
+    struct DelimiterClasses {
+        std::size_t from;
+        std::array<std::uint8_t, 256> classes;
+        unsigned char terminator;
+        unsigned char element;
+        unsigned char sub;
+    };
+    //! The file's first delimiters, then those of each later interchange header or service string advice that
+    //! changes them.
+    std::vector<DelimiterClasses> delimiterClasses;
     bool lineBreaksInSegments = false; //!< whether any CR or LF lies inside a segment
     bool nulBytes = false;             //!< whether any byte of the file is NUL
 
