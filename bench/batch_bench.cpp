@@ -5,9 +5,10 @@
 // 1 MiB chunks and counts its segment terminators, and the time of flat_reference (a plain splitter that writes one
 // flat CSV row per segment as it reads, built beside this program) with our time as a multiple of its time. Each
 // translation runs twice with the same per-user folder (the first creates the map, the second reuses it); the
-// faster run is shown.
+// faster run is shown. After each kind of file, the CSV time of each size as a multiple of the size before it.
+// Sizes over 100 MB run the X12 file to CSV only (their XML and EDIFACT outputs would be tens of gigabytes).
 //
-//   batch_bench [megabytes...]          (default: 10 100)
+//   batch_bench [megabytes...]          (default: 10 100; for example 10 100 1000)
 //
 // Finds ParvolinBatch, generate_interchanges and flat_reference in the build folder this program was built in. Works in
 // a temporary folder (inputs, outputs and the per-user folder), removed at the end.
@@ -91,7 +92,11 @@ int main(int argc, char **argv) {
     // must stay bounded like that of real segments.
     for (const char *standard : {"x12", "edifact", "empty"}) {
         std::vector<double> csvSeconds;
+        std::vector<int> csvSizes;
         for (int megabytes : sizes) {
+            const bool large = megabytes > 100;
+            if (large && std::string(standard) != "x12")
+                continue;
             const std::string input =
                 (work / (std::string(standard) + "-" + std::to_string(megabytes) + ".edi")).string();
             if (RunProgram({generator, standard, std::to_string(megabytes), input}, {}).exitCode != 0) {
@@ -112,6 +117,8 @@ int main(int argc, char **argv) {
             }
             fs::remove(referenceOutput);
             for (const char *format : {"csv", "xml"}) {
+                if (large && std::string(format) != "csv")
+                    continue;
                 const std::string output = (work / (std::string("out.") + format)).string();
                 std::vector<std::string> arguments = {batch, "-input=" + input, "-output=" + output};
                 if (std::string(format) == "xml")
@@ -129,8 +136,10 @@ int main(int argc, char **argv) {
                         best = m;
                 }
                 fs::remove(output);
-                if (std::string(format) == "csv")
+                if (std::string(format) == "csv") {
                     csvSeconds.push_back(best.seconds);
+                    csvSizes.push_back(megabytes);
+                }
                 std::printf("%-22s %-4s %8.1f %9.3f %11.0f %11.0f %10.1f %8.2fx %9.3f %7.2fx\n",
                             fs::path(input).filename().c_str(), format, mb, best.seconds, mb / best.seconds,
                             mb / readSeconds, best.peakKb / 1024.0, best.peakKb * 1024.0 / 1e6 / mb, referenceSeconds,
@@ -139,9 +148,9 @@ int main(int argc, char **argv) {
             }
             fs::remove(input);
         }
-        if (csvSeconds.size() >= 2)
-            std::printf("%s: CSV time of %d MB / time of %d MB = %.1f\n", standard, sizes.back(), sizes.front(),
-                        csvSeconds.back() / csvSeconds.front());
+        for (std::size_t i = 1; i < csvSeconds.size(); ++i)
+            std::printf("%s: CSV time of %d MB / time of %d MB = %.1f\n", standard, csvSizes[i], csvSizes[i - 1],
+                        csvSeconds[i] / csvSeconds[i - 1]);
     }
     std::error_code ignored;
     fs::remove_all(work, ignored);
