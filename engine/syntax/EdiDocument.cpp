@@ -34,7 +34,8 @@ constexpr unsigned char edifactElementSeparator = '+';
 constexpr unsigned char edifactComponentSeparator = ':';
 constexpr unsigned char edifactRelease = '?';
 
-// Byte classes while splitting. A byte that is several delimiters at once counts as the strongest.
+// Byte classes while splitting. A byte that is several delimiters at once counts as the strongest. The classes of
+// terminators and separators lie between Plain and LineBreak (see IsValueEnd).
 enum ByteClass : std::uint8_t { Plain = 0, Terminator = 1, ElementSep = 2, SubElementSep = 3, LineBreak = 4 };
 
 bool IsLayoutByte(unsigned char c) {
@@ -411,25 +412,19 @@ std::string_view EdiDocument::ValueAt(std::uint32_t start) const {
         end += 16;
     }
 #endif
-    // Terminators and separators have the classes above Plain and below LineBreak.
-    while (end < length && static_cast<std::uint8_t>(table[data[end]] - 1) >= LineBreak - 1)
+    while (end < length && !IsValueEnd(table[data[end]]))
         ++end;
     return {bytes.Data() + start, end - start};
 }
 
-bool EdiDocument::EndsValue(std::size_t at) const {
-    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
-    if (at >= length)
+bool EdiDocument::EndsValueAfterChanges(std::size_t at) const {
+    if (at >= static_cast<std::size_t>(bytes.GetLength()))
         return true;
     if (delimiterClasses.empty())
         return false;
-    auto classes = delimiterClasses.begin();
-    if (delimiterClasses.size() > 1) {
-        classes = std::prev(std::upper_bound(delimiterClasses.begin(), delimiterClasses.end(), at,
-                                             [](std::size_t offset, const auto &entry) { return offset < entry.from; }));
-    }
-    const std::uint8_t cls = classes->classes[static_cast<unsigned char>(bytes.Data()[at])];
-    return cls != Plain && cls != LineBreak;
+    const auto classes = std::prev(std::upper_bound(delimiterClasses.begin(), delimiterClasses.end(), at,
+                                                    [](std::size_t offset, const auto &entry) { return offset < entry.from; }));
+    return IsValueEnd(classes->classes[static_cast<unsigned char>(bytes.Data()[at])]);
 }
 
 void EdiDocument::ReleaseTokensBefore(int index) {

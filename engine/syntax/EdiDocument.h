@@ -111,7 +111,13 @@ public:
     //! over a document that is not read again from the start.
     void ReleaseTokensBefore(int index);
     //! Whether the byte at `at` ends a value found by ValueAt: a terminator or separator, or the end of the file.
-    bool EndsValue(std::size_t at) const;
+    bool EndsValue(std::size_t at) const {
+        if (at >= static_cast<std::size_t>(bytes.GetLength()))
+            return true;
+        if (delimiterClasses.size() != 1)
+            return EndsValueAfterChanges(at);
+        return IsValueEnd(delimiterClasses.front().classes[static_cast<unsigned char>(bytes.Data()[at])]);
+    }
 
     //! The interchange identity: transaction set or message type, " - ", sender. Never throws.
     std::string GetIdentity() const;
@@ -161,6 +167,10 @@ private:
         return SegmentEnd(at);
     }
     int SegmentEnd(std::size_t at) const;
+    //! EndsValue for a file whose delimiters change (or a document not split).
+    bool EndsValueAfterChanges(std::size_t at) const;
+    //! Whether a byte class is a terminator or a separator (the classes between Plain and LineBreak).
+    static bool IsValueEnd(std::uint8_t byteClass) { return static_cast<std::uint8_t>(byteClass - 1) < 3; }
 
     char segmentTerminator = '\0';
     char elementSeparator = '\0';

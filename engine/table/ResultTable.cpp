@@ -131,8 +131,12 @@ void ResultTable::SetColumnValue(int position, std::string_view value, EventSink
     // Copied values are mostly translated codes, which repeat row after row: a value equal to the column's last
     // copy shares it.
     TableColumn &column = *columns[static_cast<std::size_t>(position)];
-    const char *last = column.lastCopied != 0 ? texts.Data() + (column.lastCopied & ~copiedText) : nullptr;
-    if (last == nullptr || std::string_view(last) != value)
+    bool same = false;
+    if (column.lastCopied != 0) {
+        const CellText last = RefText(column.lastCopied);
+        same = std::string_view(last.data, last.size) == value;
+    }
+    if (!same)
         column.lastCopied = copiedText | StoreText(value);
     Place(position, value, column.lastCopied, sink);
 }
