@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     nxedi::EdiDocument document;
@@ -22,9 +23,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (token.kind == nxedi::EdiTokenKind::Segment && document.GetTokenKind(i + 1) != nxedi::EdiTokenKind::Tag)
             std::abort();
     }
+    // A value the table takes as written is found again from its start alone.
+    for (int i = 0; i < document.GetTokenCount(); ++i) {
+        const nxedi::EdiTokenKind kind = document.GetTokenKind(i);
+        const bool value = kind == nxedi::EdiTokenKind::SubElement ||
+                           (kind == nxedi::EdiTokenKind::Element &&
+                            document.GetTokenKind(i + 1) != nxedi::EdiTokenKind::SubElement);
+        const std::string_view view = document.GetTokenView(i);
+        const char release = document.GetReleaseCharacter();
+        if (!value || document.HasLineBreaksInSegments() ||
+            (release != '\0' && view.find(release) != std::string_view::npos))
+            continue;
+        const std::uint32_t start = document.GetTokenStart(i);
+        if (document.IsValueAt(start, view.size()) && document.ValueAt(start) != view)
+            std::abort();
+    }
     auto cursor = document.GetCursor();
     std::size_t seen = 0;
     while (cursor.Next()) {
+        // One pass over the elements sees what the positional reads see.
+        cursor.ForEachElement([&](int n, int token, int components) {
+            if (token != cursor.GetElementToken(n) || components != cursor.GetSubElementCount(n))
+                std::abort();
+        });
         seen += cursor.GetTag().size() + cursor.GetText().size();
         for (int n = 0; n < cursor.GetElementCount(); ++n) {
             seen += cursor.GetElement(n).size();

@@ -270,9 +270,10 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
         table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
         special.SetDelimiters(table, delimiters.terminator, delimiters.elementSeparator,
                               delimiters.subElementSeparator);
-        if (delimiterClasses.empty() || delimiterClasses.back().classes != table)
+        if (delimiterClasses.empty() || delimiterClasses.back().classes != table ||
+            delimiterClasses.back().release != delimiters.release)
             delimiterClasses.push_back({from, table, delimiters.terminator, delimiters.elementSeparator,
-                                        delimiters.subElementSeparator});
+                                        delimiters.subElementSeparator, delimiters.release});
     };
     useDelimiters(0);
     std::vector<std::size_t> componentEnds; // component separators of the current element
@@ -415,16 +416,6 @@ std::string_view EdiDocument::ValueAt(std::uint32_t start) const {
     while (end < length && !IsValueEnd(table[data[end]]))
         ++end;
     return {bytes.Data() + start, end - start};
-}
-
-bool EdiDocument::EndsValueAfterChanges(std::size_t at) const {
-    if (at >= static_cast<std::size_t>(bytes.GetLength()))
-        return true;
-    if (delimiterClasses.empty())
-        return false;
-    const auto classes = std::prev(std::upper_bound(delimiterClasses.begin(), delimiterClasses.end(), at,
-                                                    [](std::size_t offset, const auto &entry) { return offset < entry.from; }));
-    return IsValueEnd(classes->classes[static_cast<unsigned char>(bytes.Data()[at])]);
 }
 
 void EdiDocument::ReleaseTokensBefore(int index) {

@@ -110,13 +110,15 @@ public:
     //! read as outside the list (the bytes and every later token stay). For a single walk from front to back
     //! over a document that is not read again from the start.
     void ReleaseTokensBefore(int index);
-    //! Whether the byte at `at` ends a value found by ValueAt: a terminator or separator, or the end of the file.
-    bool EndsValue(std::size_t at) const {
-        if (at >= static_cast<std::size_t>(bytes.GetLength()))
-            return true;
+    //! Whether ValueAt(start) gives exactly `size` bytes, for a token that holds no release character of the
+    //! file's first interchange. With one set of delimiters and one release character in the whole file, the
+    //! byte after the token tells; otherwise the value is measured again.
+    bool IsValueAt(std::uint32_t start, std::size_t size) const {
         if (delimiterClasses.size() != 1)
-            return EndsValueAfterChanges(at);
-        return IsValueEnd(delimiterClasses.front().classes[static_cast<unsigned char>(bytes.Data()[at])]);
+            return ValueAt(start).size() == size;
+        const std::size_t at = start + size;
+        return at >= static_cast<std::size_t>(bytes.GetLength()) ||
+               IsValueEnd(delimiterClasses.front().classes[static_cast<unsigned char>(bytes.Data()[at])]);
     }
 
     //! The interchange identity: transaction set or message type, " - ", sender. Never throws.
@@ -167,8 +169,6 @@ private:
         return SegmentEnd(at);
     }
     int SegmentEnd(std::size_t at) const;
-    //! EndsValue for a file whose delimiters change (or a document not split).
-    bool EndsValueAfterChanges(std::size_t at) const;
     //! Whether a byte class is a terminator or a separator (the classes between Plain and LineBreak).
     static bool IsValueEnd(std::uint8_t byteClass) { return static_cast<std::uint8_t>(byteClass - 1) < 3; }
 
@@ -199,9 +199,10 @@ private:
         unsigned char terminator;
         unsigned char element;
         unsigned char sub;
+        int release; //!< the release byte, or -1
     };
     //! The file's first delimiters, then those of each later interchange header or service string advice that
-    //! changes them.
+    //! changes them or the release character.
     std::vector<DelimiterClasses> delimiterClasses;
     bool lineBreaksInSegments = false; //!< whether any CR or LF lies inside a segment
     bool nulBytes = false;             //!< whether any byte of the file is NUL

@@ -148,7 +148,7 @@ void ResultTable::SetColumnToken(int position, const EdiDocument &document, int 
     const std::string_view value = document.GetTokenView(token);
     const std::uint32_t start = document.GetTokenStart(token);
     if ((source != nullptr && source != &document) || document.HasNulBytes() || (start & copiedText) != 0 ||
-        !document.EndsValue(start + value.size())) {
+        !document.IsValueAt(start, value.size())) {
         SetColumnValue(position, value, sink);
         return;
     }

@@ -287,17 +287,25 @@ TEST(Reader, ParseIsRepeatable) {
 namespace {
 
 // A value as written is found again from its start alone, by the delimiters of its own interchange: for every
-// element without components and every component that holds no release character.
+// element without components and every component that holds no release character. Where a later interchange
+// releases with another character, a released delimiter would cut the value short: that value is not taken.
 TEST(Reader, ValuesAreFoundFromTheirStart) {
-    const std::vector<std::string> texts = {
-        IsaHeader() + "GS*PO*S*R~ST*850*1~N1*ST*A:B*~IEA*1*1~\n" + IsaHeader("OTHER", '^', '>', '\'') +
-            "GS^PO^S*R'N1^A>B^~^'IEA^1^1'",
-        "UNA:+.? 'UNB+UNOC:3+A'FTX+AAA+++A?+B:C??:D'UNZ+1'\nUNA|*.# ~UNB*B|C~FTX*x+y:z*~UNZ*1",
-        "UNB+A:B+C'X+last",
+    struct Case {
+        std::string text;
+        int found;        // values found again from their start
+        std::string kept; // a value that must not be taken that way, or empty
     };
-    for (const std::string &text : texts) {
-        auto document = ParseText(text);
-        int checked = 0;
+    const std::vector<Case> cases = {
+        {IsaHeader() + "GS*PO*S*R~ST*850*1~N1*ST*A:B*~IEA*1*1~\n" + IsaHeader("OTHER", '^', '>', '\'') +
+             "GS^PO^S*R'N1^A>B^~^'IEA^1^1'",
+         53, ""},
+        {"UNA:+.? 'UNB+UNOC:3+A'FTX+AAA+++A?+B:C??:D'UNZ+1'\nUNA|*.# ~UNB*B|C~FTX*x+y:z*~UNZ*1", 13, ""},
+        {"UNB+A:B+C'X+last", 4, ""},
+        {"UNA:+.? 'UNB+A'FTX+x?+y'UNZ+1'\nUNA:+.# 'UNB+B'FTX+p#+q'UNZ+1'", 4, "p#+q"},
+    };
+    for (const Case &c : cases) {
+        auto document = ParseText(c.text);
+        int found = 0;
         for (int i = 0; i < document->GetTokenCount(); ++i) {
             const EdiTokenKind kind = document->GetTokenKind(i);
             const bool component = kind == EdiTokenKind::SubElement;
@@ -306,10 +314,16 @@ TEST(Reader, ValuesAreFoundFromTheirStart) {
             const std::string_view view = document->GetTokenView(i);
             if ((!component && !plainElement) || view.find(document->GetReleaseCharacter()) != std::string_view::npos)
                 continue;
-            EXPECT_EQ(document->ValueAt(document->GetTokenStart(i)), view) << text << ", token " << i;
-            ++checked;
+            const std::uint32_t start = document->GetTokenStart(i);
+            if (!c.kept.empty() && view == c.kept) {
+                EXPECT_FALSE(document->IsValueAt(start, view.size())) << c.text;
+                continue;
+            }
+            EXPECT_TRUE(document->IsValueAt(start, view.size())) << c.text << ", token " << i;
+            EXPECT_EQ(document->ValueAt(start), view) << c.text << ", token " << i;
+            ++found;
         }
-        EXPECT_GT(checked, 3) << text;
+        EXPECT_EQ(found, c.found) << c.text;
     }
 }
 
