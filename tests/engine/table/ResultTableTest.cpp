@@ -6,6 +6,7 @@
 #include "engine/output/OutputAdapter.h"
 #include "engine/output/XMLOutputAdapter.h"
 #include "engine/table/ResultTable.h"
+#include "storage/ExceptionEdi.h"
 #include "storage/TranslationOptions.h"
 #include "storage/Connection.h"
 #include "storage/Provisioning.h"
@@ -297,6 +298,29 @@ TEST(ResultTableWrite, WholeLinesAreTheBytesOfTheCellCalls) {
             EXPECT_GT(written[1].size(), 20000u * 10);
             EXPECT_TRUE(written[0] == written[1]) << "format " << format << ", threads " << threads;
         }
+    }
+}
+
+// A write that fails while lines are being formatted on other threads fails the run and leaves no thread behind.
+TEST(ResultTableWrite, FailedWriteWhileLinesAreFormatted) {
+    MapFixture map({"K", "V"});
+    ResultTable table;
+    RecordingSink sink;
+    table.AddLoopOccurrence("K");
+    table.BuildColumns(map.mappings, sink);
+    table.SetLineThreads(3);
+    for (int row = 0; row < 50000; ++row) {
+        table.SetFieldValue(map.mappings, "K", std::to_string(row), sink);
+        table.SetFieldValue(map.mappings, "V", "a value long enough to fill the buffers quickly", sink);
+    }
+    for (int format : {1, 10}) {
+        auto adapter = HorizontalAdapter(format, "/dev/full", false);
+        EXPECT_THROW(
+            {
+                table.Write(*adapter, sink);
+                adapter->Close();
+            },
+            nxedi::ExceptionEdi);
     }
 }
 
