@@ -46,6 +46,8 @@ void OutputAdapter::FormatCell(FormatBuffer &, std::size_t, CellText) const {}
 
 void OutputAdapter::WriteFormatted(std::string_view bytes) {
     constexpr std::size_t kDirect = 64 * 1024;
+    if (bytes.empty())
+        return;
     if (bytes.size() < kDirect || closed) {
         Write(bytes);
         return;

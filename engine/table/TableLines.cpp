@@ -87,8 +87,10 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
         const std::string_view start = adapter.LineStart(row);
         const std::string_view end = adapter.LineEnd(row);
         char *line = out.Room(start.size() + lineBytes + end.size() + kBlock);
-        std::memcpy(line, start.data(), start.size());
-        line += start.size();
+        if (!start.empty()) {
+            std::memcpy(line, start.data(), start.size());
+            line += start.size();
+        }
         for (const State &state : states) {
             const std::string_view text = state.bytes.View();
             if (text.size() <= kBlock)
@@ -97,8 +99,11 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
                 std::memcpy(line, text.data(), text.size());
             line += text.size();
         }
-        std::memcpy(line, end.data(), end.size());
-        out.Commit(line + end.size());
+        if (!end.empty()) {
+            std::memcpy(line, end.data(), end.size());
+            line += end.size();
+        }
+        out.Commit(line);
     }
 }
 
