@@ -264,7 +264,7 @@ TEST(MainWindow, NewWithAndWithoutAModifiedMap) {
     EXPECT_EQ(frame->StatusBar()->GetStatusText(axStatusBar::RunStatusField), "");
 
     // A stopped run leaves its grown map unsaved and modified.
-    const std::string longFile = WriteLongInterchange(home.Folder(), "long.edi", 4);
+    const std::string longFile = WriteLongInterchange(home.Folder(), "long.edi", 16);
     DuringPass stop(*frame.Get(), [&] {
         wxCommandEvent click(wxEVT_TOOL, ID_STOP_PROCESSING);
         frame->ProcessWindowEvent(click);

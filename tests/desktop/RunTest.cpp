@@ -151,7 +151,7 @@ TEST(DesktopRun, StopDuringALongFile) {
     DesktopHome home;
     ModalScript user;
     Window frame(home);
-    const std::string file = WriteLongInterchange(home.Folder(), "long.edi", 8);
+    const std::string file = WriteLongInterchange(home.Folder(), "long.edi", 16);
     frame->currOutputFormat = "CSV";
     frame->currOutputFile = home / "out.csv";
 
@@ -194,7 +194,7 @@ TEST(DesktopRun, CloseDuringARun) {
     DesktopHome home;
     ModalScript user;
     Window frame(home);
-    const std::string file = WriteLongInterchange(home.Folder(), "long.edi", 8);
+    const std::string file = WriteLongInterchange(home.Folder(), "long.edi", 16);
     bool openDuringClose = false;
     DuringPass close(*frame.Get(), [&] {
         frame->Close(false);
