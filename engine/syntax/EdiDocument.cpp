@@ -452,6 +452,9 @@ std::string EdiDocument::GetIdentity() const {
         const int headerMinimum = x12 ? 6 : 2;
         SegmentCursor cursor = GetCursor();
         while (cursor.Next()) {
+            // Both segments sought have at least two elements; a file may hold very many empty segments.
+            if (cursor.GetElementCount() < 2)
+                continue;
             const std::string tag = cursor.GetTag();
             if (tag == headerTag && cursor.GetElementCount() >= headerMinimum) {
                 sender = cursor.GetElement(senderElement);

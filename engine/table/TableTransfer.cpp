@@ -473,11 +473,15 @@ void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, Ta
     sink.OnProgressStart(document.GetSegmentCount());
     int segments = 0;
     int ticks = 0;
+    int untilWalked = walkedInterval;
     while (cursor.Next()) {
         ++segments;
         CheckProgress(ticks, segments, sink);
-        if (walkedTokens && segments % walkedInterval == 0)
-            walkedTokens(cursor.GetIndex());
+        if (--untilWalked == 0) {
+            untilWalked = walkedInterval;
+            if (walkedTokens)
+                walkedTokens(cursor.GetIndex());
+        }
         table.SetSegmentNumber(segments);
         WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value, int token) {
             if (slot.field == nullptr)
