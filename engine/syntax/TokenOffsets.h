@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/syntax/MappedArray.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace nxedi {
+
+//! The byte offsets of a document's tokens in about two bytes each. Tokens come in blocks of 64: a block keeps
+//! the offset of its first token, and each token its distance from that in 16 bits. Offsets follow the file, so a
+//! block spans a few hundred bytes; a block in which some token lies 64 KiB or more from the first (a very long
+//! value), or before it, keeps full offsets aside instead.
+class TokenOffsets {
+public:
+    std::size_t Size() const { return size; }
+    //! Room for `count` offsets without growing; at least the room asked for.
+    std::size_t Capacity() const { return std::min(distances.Capacity(), firsts.Capacity() * kBlock); }
+    void Reserve(std::size_t count) {
+        distances.Reserve(count);
+        firsts.Reserve(count / kBlock + 1);
+    }
+    void Clear() {
+        distances.Clear();
+        firsts.Clear();
+        full.clear();
+        size = 0;
+    }
+    //! Appends an offset where Reserve made room.
+    void PushBackReserved(std::uint32_t offset) {
+        const std::size_t within = size & (kBlock - 1);
+        if (within == 0)
+            firsts.PushBackReserved(offset);
+        const std::uint32_t first = firsts[size / kBlock];
+        if ((first & kFullBlock) == 0) {
+            const std::uint32_t distance = offset - first;
+            if (offset >= first && distance <= 0xFFFF) {
+                distances.PushBackReserved(static_cast<std::uint16_t>(distance));
+                ++size;
+                return;
+            }
+            KeepBlockInFull();
+        }
+        full[(firsts[size / kBlock] & ~kFullBlock) * kBlock + within] = offset;
+        distances.PushBackReserved(0);
+        ++size;
+    }
+    std::uint32_t operator[](std::size_t i) const {
+        const std::uint32_t first = firsts[i / kBlock];
+        if ((first & kFullBlock) == 0)
+            return first + distances[i];
+        return full[(first & ~kFullBlock) * kBlock + (i & (kBlock - 1))];
+    }
+    //! Gives the memory of the offsets before `count` back (see MappedArray::DiscardBefore).
+    void DiscardBefore(std::size_t count) {
+        distances.DiscardBefore(count);
+        firsts.DiscardBefore(count / kBlock);
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64;
+    //! Marks a block's first offset as the number of its full offsets in `full` instead. Offsets stay below
+    //! 2 GiB, since files are.
+    static constexpr std::uint32_t kFullBlock = 0x80000000u;
+
+    //! Moves the current block's offsets so far into `full`.
+    void KeepBlockInFull() {
+        const std::size_t block = size / kBlock;
+        const std::size_t begin = block * kBlock;
+        const std::size_t fullBlock = full.size() / kBlock;
+        if (fullBlock >= kFullBlock)
+            throw std::bad_alloc();
+        full.resize(full.size() + kBlock);
+        for (std::size_t i = begin; i < size; ++i)
+            full[fullBlock * kBlock + (i - begin)] = (*this)[i];
+        firsts[block] = kFullBlock | static_cast<std::uint32_t>(fullBlock);
+    }
+
+    MappedArray<std::uint16_t> distances; //!< per token: its distance from its block's first offset
+    MappedArray<std::uint32_t> firsts;    //!< per block: its first offset, or kFullBlock and its place in `full`
+    std::vector<std::uint32_t> full;      //!< the offsets of blocks kept in full, 64 per block
+    std::size_t size = 0;
+};
+
+} // namespace nxedi
