@@ -2,7 +2,7 @@
 
 #include "engine/syntax/ByteBuffer.h"
 #include "engine/syntax/MappedArray.h"
-#include "engine/syntax/TokenOffsets.h"
+#include "engine/syntax/CompactOffsets.h"
 
 #include <array>
 #include <cstdint>
@@ -180,12 +180,12 @@ private:
     EdiStandard standard = EdiStandard::X12;
     int segmentCount = 0;
 
-    // Tokens are stored in about three bytes each: the kind, and one offset (see TokenOffsets). A Segment token
+    // Tokens are stored in about three bytes each: the kind, and one offset (see CompactOffsets). A Segment token
     // keeps its start; every other token keeps its end, and its start follows from the token before it (the
     // previous separator plus one). A segment ends where its last token ends, except where a segment's span
     // reaches beyond its last token (a service string advice); those few ends are kept aside.
     MappedArray<std::uint8_t> tokenKinds;
-    TokenOffsets tokenOffsets;
+    CompactOffsets tokenOffsets;
     std::vector<std::pair<int, int>> segmentEnds; //!< (Segment token index, end) where not derivable
     //! Empty segments that directly follow an empty segment are counted here instead of taking tokens:
     //! (Segment token index of the first, how many more follow it), by token index. A file of nothing but

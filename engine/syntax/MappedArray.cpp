@@ -16,7 +16,7 @@ std::size_t PageBytes() {
 
 } // namespace
 
-void *MapPages(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes) {
+void *MapPages(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes, bool hugePages) {
     const std::size_t page = PageBytes();
     std::size_t rounded = (newBytes + page - 1) / page * page;
     if (rounded == 0)
@@ -29,7 +29,7 @@ void *MapPages(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_
     }
     if (region == MAP_FAILED)
         throw std::bad_alloc();
-    if (rounded >= hugePageBytes)
+    if (hugePages && rounded >= hugePageBytes)
         madvise(region, rounded, MADV_HUGEPAGE);
     *mappedBytes = rounded;
     return region;

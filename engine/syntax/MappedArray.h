@@ -22,6 +22,9 @@ template <typename T> class MappedArray {
 
 public:
     MappedArray() = default;
+    //! Without huge pages when `hugePages` is false: for one of many arrays, where the unused part of each last
+    //! huge page would add up.
+    explicit MappedArray(bool hugePages) : hugePages(hugePages) {}
     MappedArray(const MappedArray &) = delete;
     MappedArray &operator=(const MappedArray &) = delete;
     MappedArray(MappedArray &&other) noexcept { Swap(other); }
@@ -89,7 +92,7 @@ private:
         } else if (!mapped) {
             // From the heap to pages of its own: one copy of less than 64 KiB.
             std::size_t mappedBytes = 0;
-            T *region = static_cast<T *>(Remap(nullptr, 0, wanted, &mappedBytes));
+            T *region = static_cast<T *>(Remap(nullptr, 0, wanted, &mappedBytes, hugePages));
             if (size > 0)
                 std::memcpy(static_cast<void *>(region), items, size * sizeof(T));
             std::free(items);
@@ -97,7 +100,7 @@ private:
             bytes = mappedBytes;
             mapped = true;
         } else {
-            items = static_cast<T *>(Remap(items, bytes, wanted, &bytes));
+            items = static_cast<T *>(Remap(items, bytes, wanted, &bytes, hugePages));
         }
         capacity = bytes / sizeof(T);
     }
@@ -118,11 +121,13 @@ private:
         std::swap(bytes, other.bytes);
         std::swap(mapped, other.mapped);
         std::swap(discarded, other.discarded);
+        std::swap(hugePages, other.hugePages);
     }
 
     static std::size_t MaxBytes() { return std::size_t(1) << 40; }
     //! Maps (old == nullptr) or remaps a region to at least newBytes; gives the region and its mapped size.
-    static void *Remap(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes);
+    static void *Remap(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes,
+                       bool hugePages);
     static void Unmap(void *region, std::size_t bytes);
 
     //! Arrays of this many bytes or more get pages of their own.
@@ -134,17 +139,19 @@ private:
     std::size_t bytes = 0;
     bool mapped = false; //!< the items live in pages of their own, not on the heap
     std::size_t discarded = 0; //!< bytes at the front given back by DiscardBefore
+    bool hugePages = true;     //!< large regions ask for transparent huge pages
     //! DiscardBefore works in steps of one huge page, so huge pages are never split.
     static constexpr std::size_t discardUnit = std::size_t(2) << 20;
 };
 
 //! Page mapping primitives shared by every MappedArray.
-void *MapPages(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes);
+void *MapPages(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes, bool hugePages);
 void UnmapPages(void *region, std::size_t bytes);
 
 template <typename T>
-void *MappedArray<T>::Remap(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes) {
-    return MapPages(old, oldBytes, newBytes, mappedBytes);
+void *MappedArray<T>::Remap(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes,
+                            bool hugePages) {
+    return MapPages(old, oldBytes, newBytes, mappedBytes, hugePages);
 }
 template <typename T> void MappedArray<T>::Unmap(void *region, std::size_t bytes) {
     UnmapPages(region, bytes);

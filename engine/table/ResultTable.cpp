@@ -171,7 +171,7 @@ void ResultTable::Place(int position, std::string_view value, std::uint32_t ref,
     }
     column.lastSetRow = rowCount - 1;
     if (!value.empty())
-        column.entries.PushBack({rowCount - 1, ref});
+        column.entries.PushBack(rowCount - 1, ref);
     if (sink.IsDebug()) {
         std::string message = isKey ? "Key field: " : "field: ";
         message.append(column.GetName()).append(" = [").append(value).append("]");
@@ -184,8 +184,8 @@ void ResultTable::NotWritten(const TableColumn &column, std::string_view value, 
     if (value.empty())
         return;
     const std::size_t count = column.entries.Size();
-    const bool rowHasText = count > 0 && column.entries[count - 1].row == rowCount - 1;
-    if (rowHasText && value == Text(column, column.entries[count - 1].ref))
+    const bool rowHasText = count > 0 && column.entries.Row(count - 1) == rowCount - 1;
+    if (rowHasText && value == Text(column, column.entries.Ref(count - 1)))
         return;
     ++valuesNotWritten;
     if (sink.IsDebug()) {
@@ -246,26 +246,22 @@ CellText ResultTable::RefText(std::uint32_t ref) const {
 }
 
 std::size_t ResultTable::EntriesUpTo(const TableColumn &column, int row) {
-    const TableColumn::Entry *first = column.entries.Data();
-    const TableColumn::Entry *last = first + column.entries.Size();
-    const TableColumn::Entry *after =
-        std::upper_bound(first, last, row, [](int r, const TableColumn::Entry &entry) { return r < entry.row; });
-    return static_cast<std::size_t>(after - first);
+    return column.entries.UpTo(row);
 }
 
 const char *ResultTable::OwnValue(const TableColumn &column, int row) const {
     const std::size_t upTo = EntriesUpTo(column, row);
-    if (upTo > 0 && column.entries[upTo - 1].row == row)
-        return Text(column, column.entries[upTo - 1].ref);
+    if (upTo > 0 && column.entries.Row(upTo - 1) == row)
+        return Text(column, column.entries.Ref(upTo - 1));
     return "";
 }
 
 // The nearest non-empty value: the last one at or before the row, else the first one after it.
 const char *ResultTable::Nearest(const TableColumn &column, std::size_t upTo) const {
     if (upTo > 0)
-        return Text(column, column.entries[upTo - 1].ref);
+        return Text(column, column.entries.Ref(upTo - 1));
     if (column.entries.Size() > 0)
-        return Text(column, column.entries[0].ref);
+        return Text(column, column.entries.Ref(0));
     return nullptr;
 }
 
@@ -282,7 +278,7 @@ void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
     // Rows are visited in order, so each column keeps how many of its entries lie at or before the row.
     struct Walk {
         const TableColumn *column;
-        const TableColumn::Entry *entries;
+        const TableEntries *entries;
         std::size_t size;
         std::size_t seen;
         bool useAny;
@@ -292,17 +288,17 @@ void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
     auto restart = [&] {
         for (int c = 0; c < columnCount; ++c) {
             const TableColumn &column = *columns[static_cast<std::size_t>(c)];
-            walks[static_cast<std::size_t>(c)] = {&column, column.entries.Data(), column.entries.Size(),
+            walks[static_cast<std::size_t>(c)] = {&column, &column.entries, column.entries.Size(),
                                                   0,       column.IsUseAny(),     column.GetUsage() == 1};
         }
     };
     auto cell = [&](Walk &walk, int row) -> const char * {
-        while (walk.seen < walk.size && walk.entries[walk.seen].row <= row)
+        while (walk.seen < walk.size && walk.entries->Row(walk.seen) <= row)
             ++walk.seen;
-        if (walk.seen > 0 && (walk.useAny || walk.entries[walk.seen - 1].row == row))
-            return Text(*walk.column, walk.entries[walk.seen - 1].ref);
+        if (walk.seen > 0 && (walk.useAny || walk.entries->Row(walk.seen - 1) == row))
+            return Text(*walk.column, walk.entries->Ref(walk.seen - 1));
         if (walk.useAny)
-            return walk.size > 0 ? Text(*walk.column, walk.entries[0].ref) : nullptr;
+            return walk.size > 0 ? Text(*walk.column, walk.entries->Ref(0)) : nullptr;
         return "";
     };
 
@@ -327,7 +323,7 @@ void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
             if (!walk.written)
                 continue;
             adapter.WriteColumnName(c, walk.column, walk.column->GetName());
-            lineColumns.push_back({walk.entries, walk.size, walk.useAny});
+            lineColumns.push_back({walk.entries, walk.useAny});
         }
         TableLines(*this, std::move(lineColumns))
             .Write(adapter, rowCount, lineThreads > 0 ? lineThreads : TableLines::DefaultThreads());

@@ -2,6 +2,7 @@
 
 #include "engine/output/OutputAdapter.h"
 #include "engine/syntax/MappedArray.h"
+#include "engine/table/TableEntries.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,13 +53,10 @@ public:
     //! Whether the row `row` (the table's current row) has received a value.
     bool HasValue(int row) const { return row >= 0 && lastSetRow == row; }
 
-    //! One stored value: its row and where its text is. A reference with the top bit set is an offset into the
-    //! table's own text store (NUL-terminated, after its length); otherwise it is where a value as written
-    //! starts in the source document's bytes (see EdiDocument::ValueAt).
-    struct Entry {
-        std::int32_t row;
-        std::uint32_t ref;
-    };
+    //! The stored values. A value's reference with the top bit set is an offset into the table's own text store
+    //! (NUL-terminated, after its length); otherwise it is where a value as written starts in the source
+    //! document's bytes (see EdiDocument::ValueAt).
+    const TableEntries &GetEntries() const { return entries; }
 
 private:
     friend class ResultTable;
@@ -69,7 +67,7 @@ private:
     int usage = 1;
     int mapPosition = 0;                         //!< position of the column's field in the map
     int lastSetRow = -1;                         //!< the last row that received a value, empty or not
-    MappedArray<Entry> entries;                  //!< non-empty values in row order (grows without copying)
+    TableEntries entries;                        //!< non-empty values in row order
     std::uint32_t lastCopied = 0;                //!< the value last copied into the text store, or 0
     mutable std::uint32_t shownRef = UINT32_MAX; //!< the document value last made into text
     mutable std::string shown;                   //!< its text, NUL-terminated
@@ -130,10 +128,6 @@ public:
     int GetColumnCount() const { return static_cast<int>(columns.size()); }
     const TableColumn &GetColumn(int column) const { return *columns[static_cast<std::size_t>(column)]; }
     const std::string &GetKeyName() const { return keyName; }
-    //! The stored non-empty values of a column, in row order.
-    const TableColumn::Entry *Entries(int column) const {
-        return columns[static_cast<std::size_t>(column)]->entries.Data();
-    }
     //! The text of a stored value with its length. Only reads the table: safe on several threads at once.
     CellText RefText(std::uint32_t ref) const;
     //! Values stored for a column, and bytes of stored text (for measurements).

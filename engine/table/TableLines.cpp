@@ -43,10 +43,7 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
     std::vector<State> states(count);
     for (std::size_t c = 0; c < count; ++c) {
         const Column &column = columns[c];
-        states[c].upTo = static_cast<std::size_t>(
-            std::lower_bound(column.entries, column.entries + column.size, first,
-                             [](const TableColumn::Entry &entry, int row) { return entry.row < row; }) -
-            column.entries);
+        states[c].upTo = column.entries->Before(first);
         states[c].shown = kNone - 1;
         states[c].nextChange = first;
     }
@@ -58,25 +55,26 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
             if (row < state.nextChange)
                 continue;
             const Column &column = columns[c];
-            while (state.upTo < column.size && column.entries[state.upTo].row <= row)
+            const TableEntries &entries = *column.entries;
+            while (state.upTo < entries.Size() && entries.Row(state.upTo) <= row)
                 ++state.upTo;
             // The row's own value; for a repeat column the nearest one, looking back first, then forward.
-            const bool own = state.upTo > 0 && column.entries[state.upTo - 1].row == row;
+            const bool own = state.upTo > 0 && entries.Row(state.upTo - 1) == row;
             std::size_t entry = kNone;
             if (state.upTo > 0 && (column.useAny || own))
                 entry = state.upTo - 1;
-            else if (column.useAny && column.size > 0)
+            else if (column.useAny && entries.Size() > 0)
                 entry = 0;
             // A row's own value gives way to the empty text in the next row; anything else holds until the
             // column's next value.
             state.nextChange = !column.useAny && own ? row + 1
-                               : state.upTo < column.size ? column.entries[state.upTo].row
+                               : state.upTo < entries.Size() ? entries.Row(state.upTo)
                                                           : INT_MAX;
             if (entry == state.shown)
                 continue;
             CellText text = column.useAny ? CellText{nullptr, 0} : CellText{kEmpty, 0};
             if (entry != kNone)
-                text = table.RefText(column.entries[entry].ref);
+                text = table.RefText(entries.Ref(entry));
             lineBytes -= state.bytes.Size();
             state.bytes.Clear();
             adapter.FormatCell(state.bytes, c, text);

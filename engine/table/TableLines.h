@@ -16,8 +16,7 @@ public:
     //! One included column: its stored values in row order, and whether rows without a value of their own show
     //! the nearest value of another row.
     struct Column {
-        const TableColumn::Entry *entries;
-        std::size_t size;
+        const TableEntries *entries;
         bool useAny;
     };
 

@@ -10,14 +10,18 @@
 
 namespace nxedi {
 
-//! The byte offsets of a document's tokens in about two bytes each. Tokens come in blocks of 64: a block keeps
-//! the offset of its first token, and each token its distance from that in 16 bits. Offsets follow the file, so a
-//! block spans a few hundred bytes; a block in which some token lies 64 KiB or more from the first (a very long
-//! value), or before it, keeps full offsets aside instead.
-class TokenOffsets {
+//! Numbers below 2^31 that mostly grow in small steps (the byte offsets of a document's tokens, the rows of a
+//! table column's values), in about two bytes each. They come in blocks of 64: a block keeps its first number,
+//! and each number its distance from that in 16 bits. A block in which some number lies 65,536 or more above the
+//! first (after a very long value), or below it, keeps its numbers in full aside instead.
+class CompactOffsets {
 public:
+    CompactOffsets() = default;
+    //! See MappedArray(bool).
+    explicit CompactOffsets(bool hugePages) : distances(hugePages), firsts(hugePages) {}
+
     std::size_t Size() const { return size; }
-    //! Room for `count` offsets without growing; at least the room asked for.
+    //! Room for this many numbers without growing; at least the room asked for.
     std::size_t Capacity() const { return std::min(distances.Capacity(), firsts.Capacity() * kBlock); }
     void Reserve(std::size_t count) {
         distances.Reserve(count);
@@ -29,7 +33,13 @@ public:
         full.clear();
         size = 0;
     }
-    //! Appends an offset where Reserve made room.
+    //! Appends a number, making room first when needed.
+    void PushBack(std::uint32_t offset) {
+        if (size >= Capacity())
+            Reserve(size < 16 ? 16 : size * 2);
+        PushBackReserved(offset);
+    }
+    //! Appends a number where Reserve made room.
     void PushBackReserved(std::uint32_t offset) {
         const std::size_t within = size & (kBlock - 1);
         if (within == 0)
@@ -54,7 +64,7 @@ public:
             return first + distances[i];
         return full[(first & ~kFullBlock) * kBlock + (i & (kBlock - 1))];
     }
-    //! Gives the memory of the offsets before `count` back (see MappedArray::DiscardBefore).
+    //! Gives the memory of the numbers before `count` back (see MappedArray::DiscardBefore).
     void DiscardBefore(std::size_t count) {
         distances.DiscardBefore(count);
         firsts.DiscardBefore(count / kBlock);
@@ -62,11 +72,10 @@ public:
 
 private:
     static constexpr std::size_t kBlock = 64;
-    //! Marks a block's first offset as the number of its full offsets in `full` instead. Offsets stay below
-    //! 2 GiB, since files are.
+    //! Marks a block's first number as the place of its numbers in `full` instead.
     static constexpr std::uint32_t kFullBlock = 0x80000000u;
 
-    //! Moves the current block's offsets so far into `full`.
+    //! Moves the current block's numbers so far into `full`.
     void KeepBlockInFull() {
         const std::size_t block = size / kBlock;
         const std::size_t begin = block * kBlock;
@@ -79,9 +88,9 @@ private:
         firsts[block] = kFullBlock | static_cast<std::uint32_t>(fullBlock);
     }
 
-    MappedArray<std::uint16_t> distances; //!< per token: its distance from its block's first offset
-    MappedArray<std::uint32_t> firsts;    //!< per block: its first offset, or kFullBlock and its place in `full`
-    std::vector<std::uint32_t> full;      //!< the offsets of blocks kept in full, 64 per block
+    MappedArray<std::uint16_t> distances; //!< per number: its distance from its block's first number
+    MappedArray<std::uint32_t> firsts;    //!< per block: its first number, or kFullBlock and its place in `full`
+    std::vector<std::uint32_t> full;      //!< the numbers of blocks kept in full, 64 per block
     std::size_t size = 0;
 };
 

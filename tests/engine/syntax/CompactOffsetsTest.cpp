@@ -1,4 +1,4 @@
-#include "engine/syntax/TokenOffsets.h"
+#include "engine/syntax/CompactOffsets.h"
 
 #include "EdiTestSupport.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 // Offsets read back as they were appended: near ones, a block with a value of 64 KiB or more, one that goes
 // back, blocks on both sides of those, and the first block of a second run after Clear.
-TEST(TokenOffsets, ReadBackAsAppended) {
+TEST(CompactOffsets, ReadBackAsAppended) {
     std::vector<std::uint32_t> offsets;
     std::uint32_t at = 7;
     for (int i = 0; i < 1000; ++i) {
@@ -24,7 +24,7 @@ TEST(TokenOffsets, ReadBackAsAppended) {
         offsets.push_back(i == 700 ? at - 5 : at);
     }
     offsets.push_back(0x7FFFFFF0u);
-    nxedi::TokenOffsets kept;
+    nxedi::CompactOffsets kept;
     for (int run = 0; run < 2; ++run) {
         kept.Clear();
         kept.Reserve(offsets.size());
@@ -38,7 +38,7 @@ TEST(TokenOffsets, ReadBackAsAppended) {
 }
 
 // A value of more than 64 KiB between ordinary ones: every token around it keeps its span.
-TEST(TokenOffsets, DocumentWithALongValue) {
+TEST(CompactOffsets, DocumentWithALongValue) {
     const std::string longValue(100000, 'x');
     auto document = parvolin::test::ParseText("UNB+A+B'FTX+" + longValue + "+C:D'UNZ+1'");
     EXPECT_EQ(parvolin::test::Elements(*document),
