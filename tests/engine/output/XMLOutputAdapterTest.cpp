@@ -67,6 +67,20 @@ TEST(XMLOutputAdapterValues, ValuesAreEscaped) {
     }
 }
 
+// A value much longer than the pieces it is escaped in keeps every sequence whole where a piece ends inside it.
+TEST(XMLOutputAdapterValues, LongValuesAreEscapedWhole) {
+    const std::string pattern = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80<\x07\xE9";
+    const std::string escaped = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80&lt;&#xFFFD;&#xE9;";
+    std::string value;
+    std::string text;
+    for (int i = 0; i < 15000; ++i) {
+        value += pattern;
+        text += escaped;
+    }
+    const std::string expected = "<EDI>\r\n<Line>\n<v>" + text + "</v>\r\n</Line>\n</EDI>\r\n";
+    EXPECT_TRUE(Render(10, {{{"v", true}}, {{value.c_str()}}}) == expected);
+}
+
 // A tag is the sanitized column name made into an XML name: any further character that cannot stand in a name
 // (":" too, for namespace-aware readers) and any byte that is not UTF-8 becomes "_", and "_" goes in front of
 // a first character that may not start a name.
