@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/syntax/ByteBuffer.h"
-#include "engine/syntax/MappedArray.h"
 #include "engine/syntax/CompactOffsets.h"
+#include "engine/syntax/MappedArray.h"
 
 #include <array>
 #include <cstdint>

@@ -35,7 +35,7 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
     constexpr std::size_t kNone = SIZE_MAX;
     struct State {
         std::size_t upTo;   //!< how many of the column's values lie at or before the row
-        std::size_t shown;  //!< the value the cell shows, kNone for none
+        std::size_t shown;  //!< the value the cell shows, kNone for none, kNone - 1 before the first row
         int nextChange;     //!< the next row in which that can change
         FormatBuffer bytes; //!< the cell's bytes
     };
