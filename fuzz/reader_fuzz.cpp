@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                             document.GetTokenKind(i + 1) != nxedi::EdiTokenKind::SubElement);
         const std::string_view view = document.GetTokenView(i);
         const char release = document.GetReleaseCharacter();
-        if (!value || document.HasLineBreaksInSegments() ||
+        // The table takes no value as written from a file with NUL bytes (X12 reads NUL as a release character).
+        if (!value || document.HasLineBreaksInSegments() || document.HasNulBytes() ||
             (release != '\0' && view.find(release) != std::string_view::npos))
             continue;
         const std::uint32_t start = document.GetTokenStart(i);

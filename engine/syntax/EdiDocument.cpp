@@ -273,7 +273,9 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
         if (delimiterClasses.empty() || delimiterClasses.back().classes != table ||
             delimiterClasses.back().release != delimiters.release)
             delimiterClasses.push_back({from, table, delimiters.terminator, delimiters.elementSeparator,
-                                        delimiters.subElementSeparator, delimiters.release});
+                                        delimiters.subElementSeparator, delimiters.release,
+                                        delimiters.release >= 0 && table[delimiters.release] != Plain &&
+                                            table[delimiters.release] != LineBreak});
     };
     useDelimiters(0);
     std::vector<std::size_t> componentEnds; // component separators of the current element

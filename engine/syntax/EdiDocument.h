@@ -112,10 +112,11 @@ public:
     //! over a document that is not read again from the start.
     void ReleaseTokensBefore(int index);
     //! Whether ValueAt(start) gives exactly `size` bytes, for a token that holds no release character of the
-    //! file's first interchange. With one set of delimiters and one release character in the whole file, the
-    //! byte after the token tells; otherwise the value is measured again.
+    //! file's first interchange. With one set of delimiters and one release character in the whole file, and a
+    //! release character that is none of the delimiters (else the separator before a value could release its
+    //! first byte), the byte after the token tells; otherwise the value is measured again.
     bool IsValueAt(std::uint32_t start, std::size_t size) const {
-        if (delimiterClasses.size() != 1)
+        if (delimiterClasses.size() != 1 || delimiterClasses.front().releaseIsDelimiter)
             return ValueAt(start).size() == size;
         const std::size_t at = start + size;
         return at >= static_cast<std::size_t>(bytes.GetLength()) ||
@@ -200,7 +201,8 @@ private:
         unsigned char terminator;
         unsigned char element;
         unsigned char sub;
-        int release; //!< the release byte, or -1
+        int release;             //!< the release byte, or -1
+        bool releaseIsDelimiter; //!< the release byte is also the terminator or a separator
     };
     //! The file's first delimiters, then those of each later interchange header or service string advice that
     //! changes them or the release character.

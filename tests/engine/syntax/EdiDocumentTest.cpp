@@ -288,7 +288,8 @@ namespace {
 
 // A value as written is found again from its start alone, by the delimiters of its own interchange: for every
 // element without components and every component that holds no release character. Where a later interchange
-// releases with another character, a released delimiter would cut the value short: that value is not taken.
+// releases with another character, or the release character is also a separator, a released delimiter would cut
+// the value short: that value is not taken that way.
 TEST(Reader, ValuesAreFoundFromTheirStart) {
     struct Case {
         std::string text;
@@ -302,6 +303,8 @@ TEST(Reader, ValuesAreFoundFromTheirStart) {
         {"UNA:+.? 'UNB+UNOC:3+A'FTX+AAA+++A?+B:C??:D'UNZ+1'\nUNA|*.# ~UNB*B|C~FTX*x+y:z*~UNZ*1", 13, ""},
         {"UNB+A:B+C'X+last", 4, ""},
         {"UNA:+.? 'UNB+A'FTX+x?+y'UNZ+1'\nUNA:+.# 'UNB+B'FTX+p#+q'UNZ+1'", 4, "p#+q"},
+        // The release character is also the component separator, which then releases a value's first byte.
+        {"UNA4+545'\nUNB+4+5450", 2, "+5"},
     };
     for (const Case &c : cases) {
         auto document = ParseText(c.text);
