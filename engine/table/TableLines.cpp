@@ -12,9 +12,14 @@ namespace nxedi {
 
 namespace {
 
-//! Rows formatted as one piece: about a megabyte of output for typical rows, few enough pieces that starting
-//! a thread for each costs nothing measurable.
-constexpr int kRowsPerPiece = 4096;
+//! Bytes of output formatted as one piece: few enough pieces that starting a thread for each costs little, small
+//! enough that the pieces in flight take little memory.
+constexpr std::size_t kPieceBytes = std::size_t{2} << 20;
+//! Bounds of the rows of a piece.
+constexpr std::size_t kMinRowsPerPiece = 16;
+constexpr std::size_t kMaxRowsPerPiece = 4096;
+//! Rows formatted first, to measure a line.
+constexpr int kSampleRows = 64;
 
 } // namespace
 
@@ -106,11 +111,22 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
 }
 
 void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) const {
-    if (threads <= 1 || rowCount <= kRowsPerPiece) {
-        FormatBuffer buffer;
-        for (int first = 0; first < rowCount; first += kRowsPerPiece) {
+    // The first rows are formatted here, and their size sets how many rows make a piece of about kPieceBytes:
+    // a line of a wide table in XML runs to kilobytes, and the buffers of the pieces in flight count in the
+    // run's memory.
+    FormatBuffer buffer;
+    const int sampleRows = std::min(rowCount, kSampleRows);
+    Format(adapter, buffer, 0, sampleRows);
+    adapter.WriteFormatted(buffer.View());
+    const std::size_t bytesPerRow =
+        std::max<std::size_t>(1, buffer.Size() / static_cast<std::size_t>(std::max(1, sampleRows)));
+    const int rowsPerPiece = static_cast<int>(
+        std::clamp<std::size_t>(kPieceBytes / bytesPerRow, kMinRowsPerPiece, kMaxRowsPerPiece));
+    int next = sampleRows;
+    if (threads <= 1 || rowCount - next <= rowsPerPiece) {
+        for (; next < rowCount; next += rowsPerPiece) {
             buffer.Clear();
-            Format(adapter, buffer, first, std::min(rowCount, first + kRowsPerPiece));
+            Format(adapter, buffer, next, std::min(rowCount, next + rowsPerPiece));
             adapter.WriteFormatted(buffer.View());
         }
         return;
@@ -120,7 +136,7 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
     // leaves no thread behind.
     std::deque<std::future<FormatBuffer>> pending;
     std::vector<FormatBuffer> spare;
-    int next = 0;
+    spare.push_back(std::move(buffer));
     const auto launch = [&] {
         FormatBuffer buffer;
         if (!spare.empty()) {
@@ -128,7 +144,7 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
             spare.pop_back();
         }
         const int first = next;
-        const int last = std::min(rowCount, first + kRowsPerPiece);
+        const int last = std::min(rowCount, first + rowsPerPiece);
         next = last;
         auto task = [this, &adapter, first, last, buffer = std::move(buffer)]() mutable {
             buffer.Clear();
