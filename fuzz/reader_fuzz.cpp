@@ -3,9 +3,9 @@
 // document never throws and prints every finding.
 #include "FuzzDocument.h"
 #include "engine/syntax/EdiDocument.h"
-#include "storage/ExceptionEdi.h"
 #include "engine/syntax/SegmentCursor.h"
 #include "engine/syntax/ValidationMessageList.h"
+#include "storage/ExceptionEdi.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A value the table takes as written is found again from its start alone.
     for (int i = 0; i < document.GetTokenCount(); ++i) {
         const nxedi::EdiTokenKind kind = document.GetTokenKind(i);
-        const bool value = kind == nxedi::EdiTokenKind::SubElement ||
-                           (kind == nxedi::EdiTokenKind::Element &&
-                            document.GetTokenKind(i + 1) != nxedi::EdiTokenKind::SubElement);
+        const bool value =
+            kind == nxedi::EdiTokenKind::SubElement ||
+            (kind == nxedi::EdiTokenKind::Element && document.GetTokenKind(i + 1) != nxedi::EdiTokenKind::SubElement);
         const std::string_view view = document.GetTokenView(i);
         const char release = document.GetReleaseCharacter();
         // The table takes no value as written from a file with NUL bytes (X12 reads NUL as a release character).

@@ -75,8 +75,8 @@ public:
     //! separates it from the cell before. The bytes depend on nothing else, so the same cell may be formatted
     //! once and repeated. Only reads the adapter, so several threads may format at once.
     virtual void FormatCell(FormatBuffer &out, std::size_t index, CellText cell) const;
-    //! Appends the bytes of lines built from LineStart, FormatCell and LineEnd, in line order. Large blocks go to the file directly,
-    //! without a copy through the buffer.
+    //! Appends the bytes of lines built from LineStart, FormatCell and LineEnd, in line order. Large blocks go to the
+    //! file directly, without a copy through the buffer.
     void WriteFormatted(std::string_view bytes);
 
     //! Whether the table is written one output line per column instead of one per row.

@@ -1,9 +1,9 @@
 #include "engine/syntax/EdiDocument.h"
 
 #include "common/SValidate.h"
-#include "storage/ExceptionEdi.h"
 #include "engine/syntax/ReaderMessages.h"
 #include "engine/syntax/SegmentCursor.h"
+#include "storage/ExceptionEdi.h"
 
 #include <algorithm>
 #include <array>
@@ -105,9 +105,8 @@ public:
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + p));
             const __m128i found = _mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi8(block, terminators), _mm_cmpeq_epi8(block, elements)),
-                _mm_or_si128(_mm_cmpeq_epi8(block, subs),
-                             _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
-                                          _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')))));
+                _mm_or_si128(_mm_cmpeq_epi8(block, subs), _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
+                                                                       _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')))));
             blockStart = p;
             mask = static_cast<std::uint32_t>(_mm_movemask_epi8(found));
         }

@@ -192,8 +192,8 @@ private:
     //! (Segment token index of the first, how many more follow it), by token index. A file of nothing but
     //! terminators thereby needs no more memory than its bytes.
     std::vector<std::pair<int, std::uint32_t>> emptyRepeats;
-    std::size_t tokenCapacity = 0;     //!< tokens both arrays have room for
-    int releasedTokens = 0;            //!< tokens before this one were let go (ReleaseTokensBefore)
+    std::size_t tokenCapacity = 0; //!< tokens both arrays have room for
+    int releasedTokens = 0;        //!< tokens before this one were let go (ReleaseTokensBefore)
     //! The byte classes in force from a byte offset on, and the delimiters they come from.
     struct DelimiterClasses {
         std::size_t from;

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace nxedi {
 
@@ -126,8 +126,7 @@ private:
 
     static std::size_t MaxBytes() { return std::size_t(1) << 40; }
     //! Maps (old == nullptr) or remaps a region to at least newBytes; gives the region and its mapped size.
-    static void *Remap(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes,
-                       bool hugePages);
+    static void *Remap(void *old, std::size_t oldBytes, std::size_t newBytes, std::size_t *mappedBytes, bool hugePages);
     static void Unmap(void *region, std::size_t bytes);
 
     //! Arrays of this many bytes or more get pages of their own.
@@ -137,7 +136,7 @@ private:
     std::size_t size = 0;
     std::size_t capacity = 0;
     std::size_t bytes = 0;
-    bool mapped = false; //!< the items live in pages of their own, not on the heap
+    bool mapped = false;       //!< the items live in pages of their own, not on the heap
     std::size_t discarded = 0; //!< bytes at the front given back by DiscardBefore
     bool hugePages = true;     //!< large regions ask for transparent huge pages
     //! DiscardBefore works in steps of one huge page, so huge pages are never split.

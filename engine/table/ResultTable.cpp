@@ -1,8 +1,8 @@
 #include "engine/table/ResultTable.h"
 
-#include "engine/syntax/EdiDocument.h"
-#include "engine/run/EventSink.h"
 #include "engine/output/OutputAdapter.h"
+#include "engine/run/EventSink.h"
+#include "engine/syntax/EdiDocument.h"
 #include "engine/table/TableLines.h"
 #include "storage/TableMapField.h"
 #include "storage/TableMappings.h"
@@ -288,8 +288,8 @@ void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
     auto restart = [&] {
         for (int c = 0; c < columnCount; ++c) {
             const TableColumn &column = *columns[static_cast<std::size_t>(c)];
-            walks[static_cast<std::size_t>(c)] = {&column, &column.entries, column.entries.Size(),
-                                                  0,       column.IsUseAny(),     column.GetUsage() == 1};
+            walks[static_cast<std::size_t>(c)] = {&column, &column.entries,   column.entries.Size(),
+                                                  0,       column.IsUseAny(), column.GetUsage() == 1};
         }
     };
     auto cell = [&](Walk &walk, int row) -> const char * {

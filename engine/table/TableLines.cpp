@@ -72,9 +72,9 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
                 entry = 0;
             // A row's own value gives way to the empty text in the next row; anything else holds until the
             // column's next value.
-            state.nextChange = !column.useAny && own ? row + 1
+            state.nextChange = !column.useAny && own         ? row + 1
                                : state.upTo < entries.Size() ? entries.Row(state.upTo)
-                                                          : INT_MAX;
+                                                             : INT_MAX;
             if (entry == state.shown)
                 continue;
             CellText text = column.useAny ? CellText{nullptr, 0} : CellText{kEmpty, 0};
@@ -120,8 +120,8 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
     adapter.WriteFormatted(buffer.View());
     const std::size_t bytesPerRow =
         std::max<std::size_t>(1, buffer.Size() / static_cast<std::size_t>(std::max(1, sampleRows)));
-    const int rowsPerPiece = static_cast<int>(
-        std::clamp<std::size_t>(kPieceBytes / bytesPerRow, kMinRowsPerPiece, kMaxRowsPerPiece));
+    const int rowsPerPiece =
+        static_cast<int>(std::clamp<std::size_t>(kPieceBytes / bytesPerRow, kMinRowsPerPiece, kMaxRowsPerPiece));
     int next = sampleRows;
     if (threads <= 1 || rowCount - next <= rowsPerPiece) {
         for (; next < rowCount; next += rowsPerPiece) {

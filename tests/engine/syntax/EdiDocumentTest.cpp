@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A delimiter after an odd number of release characters is data; "??" is a released "?", so the plus
         // after it separates. The reader keeps release characters in the text.
         EdifactCase{"ReleasedDelimitersStayInTheText",
-                    "UNB+S'FTX+A?'B+C??+D?:E???+F?" "?'",
+                    "UNB+S'FTX+A?'B+C??+D?:E???+F?"
+                    "?'",
                     '\'',
                     '+',
                     ':',

@@ -1,17 +1,17 @@
-#include "engine/syntax/EdiTestSupport.h"
 #include "engine/run/RecordingSink.h"
+#include "engine/syntax/EdiTestSupport.h"
 
 #include "common/TempFolder.h"
 #include "engine/output/CSVOutputAdapter.h"
 #include "engine/output/OutputAdapter.h"
 #include "engine/output/XMLOutputAdapter.h"
 #include "engine/table/ResultTable.h"
-#include "storage/ExceptionEdi.h"
-#include "storage/TranslationOptions.h"
 #include "storage/Connection.h"
+#include "storage/ExceptionEdi.h"
 #include "storage/Provisioning.h"
 #include "storage/TableMapField.h"
 #include "storage/TableMappings.h"
+#include "storage/TranslationOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -125,11 +125,11 @@ TEST(ResultTableRows, KeyStartsRowsAndColumnsKeepTheirFirstValue) {
         EXPECT_TRUE(table.SetFieldValue(map.mappings, name, value, sink));
     EXPECT_FALSE(table.SetFieldValue(map.mappings, "unknown", "x", sink));
     EXPECT_EQ(Cells(table), (std::vector<std::string>{"header|1|before", "header|2|a", "header|3|"}));
-    EXPECT_EQ(sink.debugMessages,
-              (std::vector<std::string>{"field: H = [header]", "field: V = [before]", "Key field: K = [1]",
-                                        "Value not written: V = [late], segment 9", "Key field: K = [2]",
-                                        "field: V = [a]", "Value not written: V = [b], segment 9",
-                                        "Key field: K = [3]"}));
+    EXPECT_EQ(
+        sink.debugMessages,
+        (std::vector<std::string>{"field: H = [header]", "field: V = [before]", "Key field: K = [1]",
+                                  "Value not written: V = [late], segment 9", "Key field: K = [2]", "field: V = [a]",
+                                  "Value not written: V = [b], segment 9", "Key field: K = [3]"}));
     EXPECT_EQ(table.GetValuesNotWritten(), 2);
 }
 

@@ -1,15 +1,15 @@
-#include "engine/syntax/EdiTestSupport.h"
 #include "engine/run/RecordingSink.h"
+#include "engine/syntax/EdiTestSupport.h"
 
 #include "common/TempFolder.h"
-#include "storage/ExceptionEdi.h"
 #include "engine/table/ResultTable.h"
 #include "engine/table/TableTransfer.h"
-#include "storage/TranslationOptions.h"
 #include "storage/Connection.h"
+#include "storage/ExceptionEdi.h"
 #include "storage/Provisioning.h"
 #include "storage/TableMappings.h"
 #include "storage/TransDefinitions.h"
+#include "storage/TranslationOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -169,8 +169,7 @@ TEST(ColumnNaming, CodesAfterTheFirstValueDoNotLabel) {
             ('330', 'Quantity', 'PO1', 2), ('355', 'Unit', 'PO1', 3), ('349', 'Item Description Type', 'PID', 1);
         INSERT INTO ediDefinitions VALUES ('355', 'Each', 'EA'), ('355', 'Case', 'CA'), ('349', 'Free-form', 'F');
     )");
-    const auto result =
-        translation.Run(X12("PO1*1*24*EA~PID*F*Bottle~PO1*2*12*EA~PID*F*Bag~PO1*3*6*CA~PID*F*Wrap~"));
+    const auto result = translation.Run(X12("PO1*1*24*EA~PID*F*Bottle~PO1*2*12*EA~PID*F*Bag~PO1*3*6*CA~PID*F*Wrap~"));
     EXPECT_EQ(result.columns,
               (std::vector<std::string>{"PO1:Baseline Item Data_Assigned Identification11",
                                         "PO1:Baseline Item Data_Quantity22", "PO1:Baseline Item Data_Unit33",
