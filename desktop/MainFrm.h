@@ -51,6 +51,9 @@ public:
 
     // Operations of the main window.
     bool ConfirmDiscardMapChanges();
+    //! Shows the saved maps under `title`; the chosen name, or empty when none was chosen. Throws what filling
+    //! the list throws.
+    std::string AskForMapName(const char *title);
     void NewTranslation();
     void RefreshTitle();
     void ShowHelp();

@@ -22,6 +22,15 @@ const char *const kDeleteAllQuestion = "Do you want to delete all maps?";
 
 } // namespace
 
+// The saved maps in the selection dialog; the chosen name, or empty when the user chose none.
+std::string MainFrm::AskForMapName(const char *title) {
+    frmSelectMap dialog(this, title);
+    dialog.FillMapList(configDbPath);
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    return dialog.SelectedMapName();
+}
+
 // A map that cannot be loaded leaves the map loaded before in place.
 void MainFrm::OnLoadMap(wxCommandEvent &) {
     // 1)
@@ -29,11 +38,7 @@ void MainFrm::OnLoadMap(wxCommandEvent &) {
         return;
     try {
         // 2), 3)
-        frmSelectMap dialog(this, kLoadTitle);
-        dialog.FillMapList(configDbPath);
-        if (dialog.ShowModal() != wxID_OK)
-            return;
-        const std::string name = dialog.SelectedMapName();
+        const std::string name = AskForMapName(kLoadTitle);
         if (name.empty())
             return;
         // 4), 5) Loaded with every switch off; the window's options record outlives every store built on it.
@@ -74,11 +79,7 @@ void MainFrm::OnRenameMap(wxCommandEvent &) {
 void MainFrm::OnDeleteMap(wxCommandEvent &) {
     try {
         // 1), 2)
-        frmSelectMap dialog(this, kDeleteTitle);
-        dialog.FillMapList(configDbPath);
-        if (dialog.ShowModal() != wxID_OK)
-            return;
-        const std::string name = dialog.SelectedMapName();
+        const std::string name = AskForMapName(kDeleteTitle);
         if (name.empty())
             return;
         // 3)
