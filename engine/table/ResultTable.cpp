@@ -249,27 +249,17 @@ std::size_t ResultTable::EntriesUpTo(const TableColumn &column, int row) {
     return column.entries.UpTo(row);
 }
 
-const char *ResultTable::OwnValue(const TableColumn &column, int row) const {
-    const std::size_t upTo = EntriesUpTo(column, row);
-    if (upTo > 0 && column.entries.Row(upTo - 1) == row)
-        return Text(column, column.entries.Ref(upTo - 1));
-    return "";
-}
-
-// The nearest non-empty value: the last one at or before the row, else the first one after it.
-const char *ResultTable::Nearest(const TableColumn &column, std::size_t upTo) const {
-    if (upTo > 0)
-        return Text(column, column.entries.Ref(upTo - 1));
-    if (column.entries.Size() > 0)
-        return Text(column, column.entries.Ref(0));
-    return nullptr;
+// A cell without a value is null in a column that shows the nearest value, and empty text in any other.
+const char *ResultTable::ShownText(const TableColumn &column, std::size_t upTo, int row) const {
+    const std::size_t shown = column.entries.Shown(upTo, row, column.IsUseAny());
+    if (shown == TableEntries::kNone)
+        return column.IsUseAny() ? nullptr : "";
+    return Text(column, column.entries.Ref(shown));
 }
 
 const char *ResultTable::CellValue(int position, int row) const {
     const TableColumn &column = *columns[static_cast<std::size_t>(position)];
-    if (column.IsUseAny())
-        return Nearest(column, EntriesUpTo(column, row));
-    return OwnValue(column, row);
+    return ShownText(column, EntriesUpTo(column, row), row);
 }
 
 void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
@@ -295,11 +285,7 @@ void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
     auto cell = [&](Walk &walk, int row) -> const char * {
         while (walk.seen < walk.size && walk.entries->Row(walk.seen) <= row)
             ++walk.seen;
-        if (walk.seen > 0 && (walk.useAny || walk.entries->Row(walk.seen - 1) == row))
-            return Text(*walk.column, walk.entries->Ref(walk.seen - 1));
-        if (walk.useAny)
-            return walk.size > 0 ? Text(*walk.column, walk.entries->Ref(0)) : nullptr;
-        return "";
+        return ShownText(*walk.column, walk.seen, row);
     };
 
     adapter.BeginDocument();

@@ -145,10 +145,9 @@ private:
     void NotWritten(const TableColumn &column, std::string_view value, EventSink &sink);
     //! The NUL-terminated text of a stored value.
     const char *Text(const TableColumn &column, std::uint32_t ref) const;
-    //! The stored value of a row, or null when the row holds none.
-    const char *OwnValue(const TableColumn &column, int row) const;
-    //! The nearest value as seen from a row that has `upTo` entries at or before it, or null.
-    const char *Nearest(const TableColumn &column, std::size_t upTo) const;
+    //! The text a cell of `row` shows, where `upTo` of the column's values lie at or before the row (see
+    //! CellValue).
+    const char *ShownText(const TableColumn &column, std::size_t upTo, int row) const;
     static std::size_t EntriesUpTo(const TableColumn &column, int row);
 
     std::vector<std::unique_ptr<TableColumn>> columns;

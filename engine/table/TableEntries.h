@@ -33,6 +33,18 @@ public:
         }
         return low;
     }
+    //! No value: a cell that shows none.
+    static constexpr std::size_t kNone = SIZE_MAX;
+    //! The value a cell of `row` shows, where `upTo` values lie at or before the row: the row's own value, or,
+    //! for a column whose rows show the nearest value of another (`nearest`), the last one before the row, else
+    //! the first one after it; kNone when there is none.
+    std::size_t Shown(std::size_t upTo, int row, bool nearest) const {
+        if (upTo > 0 && (nearest || Row(upTo - 1) == row))
+            return upTo - 1;
+        if (nearest && Size() > 0)
+            return 0;
+        return kNone;
+    }
     //! How many values lie in rows up to `row`, that row included.
     std::size_t UpTo(int row) const { return row == INT32_MAX ? Size() : Before(row + 1); }
 

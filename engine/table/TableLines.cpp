@@ -37,7 +37,7 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
     // what it shows can change. Each kept cell has room for a fixed-size block past its bytes, so short cells
     // are put into the line with one constant-size copy.
     constexpr std::size_t kBlock = 32;
-    constexpr std::size_t kNone = SIZE_MAX;
+    constexpr std::size_t kNone = TableEntries::kNone;
     struct State {
         std::size_t upTo;   //!< how many of the column's values lie at or before the row
         std::size_t shown;  //!< the value the cell shows, kNone for none, kNone - 1 before the first row
@@ -63,13 +63,8 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
             const TableEntries &entries = *column.entries;
             while (state.upTo < entries.Size() && entries.Row(state.upTo) <= row)
                 ++state.upTo;
-            // The row's own value; for a repeat column the nearest one, looking back first, then forward.
+            const std::size_t entry = entries.Shown(state.upTo, row, column.useAny);
             const bool own = state.upTo > 0 && entries.Row(state.upTo - 1) == row;
-            std::size_t entry = kNone;
-            if (state.upTo > 0 && (column.useAny || own))
-                entry = state.upTo - 1;
-            else if (column.useAny && entries.Size() > 0)
-                entry = 0;
             // A row's own value gives way to the empty text in the next row; anything else holds until the
             // column's next value.
             state.nextChange = !column.useAny && own         ? row + 1
