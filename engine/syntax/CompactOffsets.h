@@ -11,25 +11,28 @@
 namespace nxedi {
 
 //! Numbers below 2^31 that mostly grow in small steps (the byte offsets of a document's tokens, the rows of a
-//! table column's values), in about two bytes each. They come in blocks of 64: a block keeps its first number,
-//! and each number its distance from that in 16 bits. A block in which some number lies 65,536 or more above the
-//! first (after a very long value), or below it, keeps its numbers in full aside instead.
+//! table column's values), in about two bytes each. They come in blocks of 64: a block keeps a base a little below
+//! its first number (a component's end follows its element's end, a few bytes back), and each number its distance
+//! from that base in 16 bits. A block in which some number lies outside the base's reach (after a very long value,
+//! or far below the first) keeps its numbers in full aside instead.
 class CompactOffsets {
 public:
     CompactOffsets() = default;
     //! See MappedArray(bool).
-    explicit CompactOffsets(bool hugePages) : distances(hugePages), firsts(hugePages) {}
+    explicit CompactOffsets(bool hugePages) : distances(hugePages), bases(hugePages) {}
 
     std::size_t Size() const { return size; }
+    //! How many numbers sit in blocks kept in full (for measurements).
+    std::size_t KeptInFull() const { return full.size(); }
     //! Room for this many numbers without growing; at least the room asked for.
-    std::size_t Capacity() const { return std::min(distances.Capacity(), firsts.Capacity() * kBlock); }
+    std::size_t Capacity() const { return std::min(distances.Capacity(), bases.Capacity() * kBlock); }
     void Reserve(std::size_t count) {
         distances.Reserve(count);
-        firsts.Reserve(count / kBlock + 1);
+        bases.Reserve(count / kBlock + 1);
     }
     void Clear() {
         distances.Clear();
-        firsts.Clear();
+        bases.Clear();
         full.clear();
         size = 0;
     }
@@ -43,36 +46,38 @@ public:
     void PushBackReserved(std::uint32_t offset) {
         const std::size_t within = size & (kBlock - 1);
         if (within == 0)
-            firsts.PushBackReserved(offset);
-        const std::uint32_t first = firsts[size / kBlock];
-        if ((first & kFullBlock) == 0) {
-            const std::uint32_t distance = offset - first;
-            if (offset >= first && distance <= 0xFFFF) {
+            bases.PushBackReserved(offset - std::min(offset, kBackReach));
+        const std::uint32_t base = bases[size / kBlock];
+        if ((base & kFullBlock) == 0) {
+            const std::uint32_t distance = offset - base;
+            if (offset >= base && distance <= 0xFFFF) {
                 distances.PushBackReserved(static_cast<std::uint16_t>(distance));
                 ++size;
                 return;
             }
             KeepBlockInFull();
         }
-        full[(firsts[size / kBlock] & ~kFullBlock) * kBlock + within] = offset;
+        full[(bases[size / kBlock] & ~kFullBlock) * kBlock + within] = offset;
         distances.PushBackReserved(0);
         ++size;
     }
     std::uint32_t operator[](std::size_t i) const {
-        const std::uint32_t first = firsts[i / kBlock];
-        if ((first & kFullBlock) == 0)
-            return first + distances[i];
-        return full[(first & ~kFullBlock) * kBlock + (i & (kBlock - 1))];
+        const std::uint32_t base = bases[i / kBlock];
+        if ((base & kFullBlock) == 0)
+            return base + distances[i];
+        return full[(base & ~kFullBlock) * kBlock + (i & (kBlock - 1))];
     }
     //! Gives the memory of the numbers before `count` back (see MappedArray::DiscardBefore).
     void DiscardBefore(std::size_t count) {
         distances.DiscardBefore(count);
-        firsts.DiscardBefore(count / kBlock);
+        bases.DiscardBefore(count / kBlock);
     }
 
 private:
     static constexpr std::size_t kBlock = 64;
-    //! Marks a block's first number as the place of its numbers in `full` instead.
+    //! How far below its first number a block's base lies, where the first number allows.
+    static constexpr std::uint32_t kBackReach = 4096;
+    //! Marks a block's base as the place of its numbers in `full` instead.
     static constexpr std::uint32_t kFullBlock = 0x80000000u;
 
     //! Moves the current block's numbers so far into `full`.
@@ -85,11 +90,11 @@ private:
         full.resize(full.size() + kBlock);
         for (std::size_t i = begin; i < size; ++i)
             full[fullBlock * kBlock + (i - begin)] = (*this)[i];
-        firsts[block] = kFullBlock | static_cast<std::uint32_t>(fullBlock);
+        bases[block] = kFullBlock | static_cast<std::uint32_t>(fullBlock);
     }
 
-    MappedArray<std::uint16_t> distances; //!< per number: its distance from its block's first number
-    MappedArray<std::uint32_t> firsts;    //!< per block: its first number, or kFullBlock and its place in `full`
+    MappedArray<std::uint16_t> distances; //!< per number: its distance from its block's base
+    MappedArray<std::uint32_t> bases;     //!< per block: its base, or kFullBlock and its place in `full`
     std::vector<std::uint32_t> full;      //!< the numbers of blocks kept in full, 64 per block
     std::size_t size = 0;
 };

@@ -3,6 +3,7 @@
 #include "engine/syntax/ByteBuffer.h"
 #include "engine/syntax/CompactOffsets.h"
 #include "engine/syntax/MappedArray.h"
+#include "engine/syntax/TokenKinds.h"
 
 #include <array>
 #include <cstdint>
@@ -85,6 +86,8 @@ public:
     EdiToken GetToken(int i) const;
     //! Text of token i with every CR and LF removed; i outside the list gives empty text.
     std::string GetTokenText(int i) const;
+    //! Token offsets that take four bytes each instead of about two (for measurements).
+    std::size_t OffsetsKeptInFull() const { return tokenOffsets.KeptInFull(); }
     //! Whether some segment holds a CR or LF; when not, token views and texts are the same.
     bool HasLineBreaksInSegments() const { return lineBreaksInSegments; }
     //! Whether the file holds a NUL byte anywhere.
@@ -181,11 +184,12 @@ private:
     EdiStandard standard = EdiStandard::X12;
     int segmentCount = 0;
 
-    // Tokens are stored in about three bytes each: the kind, and one offset (see CompactOffsets). A Segment token
+    // Tokens are stored in about two and a quarter bytes each: the kind in two bits (TokenKinds), and one offset
+    // (see CompactOffsets). A Segment token
     // keeps its start; every other token keeps its end, and its start follows from the token before it (the
     // previous separator plus one). A segment ends where its last token ends, except where a segment's span
     // reaches beyond its last token (a service string advice); those few ends are kept aside.
-    MappedArray<std::uint8_t> tokenKinds;
+    TokenKinds tokenKinds;
     CompactOffsets tokenOffsets;
     std::vector<std::pair<int, int>> segmentEnds; //!< (Segment token index, end) where not derivable
     //! Empty segments that directly follow an empty segment are counted here instead of taking tokens:

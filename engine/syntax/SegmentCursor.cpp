@@ -6,12 +6,8 @@ namespace nxedi {
 
 const std::uint8_t SegmentCursor::kSubElementKind = static_cast<std::uint8_t>(EdiTokenKind::SubElement);
 
-const std::uint8_t *SegmentCursor::SegmentKinds() const {
-    return document->tokenKinds.Data();
-}
-
-std::size_t SegmentCursor::TokenCount() const {
-    return document->tokenKinds.Size();
+const TokenKinds &SegmentCursor::SegmentKinds() const {
+    return document->tokenKinds;
 }
 
 bool SegmentCursor::Next() {
@@ -21,7 +17,7 @@ bool SegmentCursor::Next() {
     }
     elementCount = -1;
     const std::size_t count = document->tokenKinds.Size();
-    const std::uint8_t *kinds = document->tokenKinds.Data();
+    const TokenKinds &kinds = document->tokenKinds;
     constexpr auto segmentKind = static_cast<std::uint8_t>(EdiTokenKind::Segment);
     constexpr auto elementKind = static_cast<std::uint8_t>(EdiTokenKind::Element);
     constexpr auto componentKind = static_cast<std::uint8_t>(EdiTokenKind::SubElement);
@@ -71,7 +67,7 @@ int SegmentCursor::ElementToken(int n) const {
         seen = foundElement;
         i = foundToken;
     }
-    const std::uint8_t *kinds = document->tokenKinds.Data();
+    const TokenKinds &kinds = document->tokenKinds;
     while (seen < n) {
         if (kinds[++i] == static_cast<std::uint8_t>(EdiTokenKind::Element))
             ++seen;
@@ -103,7 +99,7 @@ int SegmentCursor::GetSubElementCount(int n) const {
         return foundComponents;
     int count = 0;
     const std::size_t tokens = document->tokenKinds.Size();
-    const std::uint8_t *kinds = document->tokenKinds.Data();
+    const TokenKinds &kinds = document->tokenKinds;
     for (std::size_t i = static_cast<std::size_t>(token) + 1;
          i < tokens && kinds[i] == static_cast<std::uint8_t>(EdiTokenKind::SubElement); ++i)
         ++count;

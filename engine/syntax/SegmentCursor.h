@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/syntax/TokenKinds.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,9 +55,8 @@ private:
     //! Token index of element n of the current segment, or -1.
     int ElementToken(int n) const;
 
-    //! The document's token kinds and their number, for the template above.
-    const std::uint8_t *SegmentKinds() const;
-    std::size_t TokenCount() const;
+    //! The document's token kinds, for the template above.
+    const TokenKinds &SegmentKinds() const;
     //! The kind byte of a component token.
     static const std::uint8_t kSubElementKind;
 
@@ -71,8 +72,8 @@ private:
 };
 
 template <typename Visit> void SegmentCursor::ForEachElement(Visit &&visit) const {
-    const std::uint8_t *kinds = SegmentKinds();
-    const std::size_t count = TokenCount();
+    const TokenKinds &kinds = SegmentKinds();
+    const std::size_t count = kinds.Size();
     // Each element's token follows the tag or the last component of the element before it.
     std::size_t token = static_cast<std::size_t>(index) + 2;
     for (int n = 0; n < elementCount; ++n) {

@@ -11,7 +11,8 @@
 namespace {
 
 // Offsets read back as they were appended: near ones, a block with a value of 64 KiB or more, one that goes
-// back, blocks on both sides of those, and the first block of a second run after Clear.
+// back a little and one that goes back far, blocks on both sides of those, and the first block of a second run
+// after Clear.
 TEST(CompactOffsets, ReadBackAsAppended) {
     std::vector<std::uint32_t> offsets;
     std::uint32_t at = 7;
@@ -20,8 +21,8 @@ TEST(CompactOffsets, ReadBackAsAppended) {
         if (i == 130)
             at += 70000; // a long value inside the third block
         if (i == 300)
-            at += 65535; // the largest distance a narrow block keeps
-        offsets.push_back(i == 700 ? at - 5 : at);
+            at += 65535;                                                   // the largest distance a narrow block keeps
+        offsets.push_back(i == 705 ? at - 20 : i == 900 ? at - 5000 : at); // 705: below its block's first
     }
     offsets.push_back(0x7FFFFFF0u);
     nxedi::CompactOffsets kept;
@@ -34,6 +35,9 @@ TEST(CompactOffsets, ReadBackAsAppended) {
         ASSERT_EQ(kept.Size(), offsets.size());
         for (std::size_t i = 0; i < offsets.size(); ++i)
             ASSERT_EQ(kept[i], offsets[i]) << "offset " << i << ", run " << run;
+        // Kept in full: the blocks of the two long steps, of the far step back and of the last number; a small
+        // step back stays narrow.
+        EXPECT_EQ(kept.KeptInFull(), 4u * 64u);
     }
 }
 
@@ -46,6 +50,30 @@ TEST(CompactOffsets, DocumentWithALongValue) {
     const int last = document->GetTokenCount() - 1;
     EXPECT_EQ(document->GetToken(last).end - document->GetToken(6).start,
               static_cast<int>(longValue.size() + std::string("+C:D'UNZ+1").size()));
+}
+
+// Components end before the end of their element, which comes first among the tokens: wherever a block of 64
+// starts, its numbers stay two bytes each.
+TEST(CompactOffsets, ComponentsAfterTheirElementStayNarrow) {
+    std::string text = "UNB+UNOC:3+S'";
+    std::vector<std::string> expected{"UNB|UNOC:3|S"};
+    for (int i = 0; i < 500; ++i) {
+        const std::string quantity = "21:" + std::to_string(i);
+        std::string price = "AAA:2.01:CT::";
+        price.append(static_cast<std::size_t>(i % 40), 'p');
+        text += "QTY+";
+        text += quantity;
+        text += "+X'PRI+";
+        text += price;
+        text += "'";
+        expected.push_back("QTY|" + quantity + "|X");
+        expected.push_back("PRI|" + price);
+    }
+    text += "UNZ+1'";
+    expected.push_back("UNZ|1");
+    auto document = parvolin::test::ParseText(text);
+    EXPECT_EQ(parvolin::test::Elements(*document), expected);
+    EXPECT_EQ(document->OffsetsKeptInFull(), 0u);
 }
 
 } // namespace
