@@ -27,7 +27,9 @@ public:
 
 private:
     void Grow(std::size_t count) {
-        const std::size_t wanted = std::max(used + count, capacity * 2);
+        // Half as much again, not twice: a buffer a little too small for its piece of lines should not end up
+        // with twice the memory that piece needs.
+        const std::size_t wanted = std::max(used + count, capacity + capacity / 2);
         // Zeroed, so that bytes past the used ones are defined when a writer copies a fixed-size block.
         auto grown = std::make_unique<char[]>(wanted);
         if (used > 0)

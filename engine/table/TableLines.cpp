@@ -14,7 +14,7 @@ namespace {
 
 //! Bytes of output formatted as one piece: few enough pieces that starting a thread for each costs little, small
 //! enough that the pieces in flight take little memory.
-constexpr std::size_t kPieceBytes = std::size_t{2} << 20;
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 //! Bounds of the rows of a piece.
 constexpr std::size_t kMinRowsPerPiece = 16;
 constexpr std::size_t kMaxRowsPerPiece = 4096;
@@ -143,6 +143,8 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
         next = last;
         auto task = [this, &adapter, first, last, buffer = std::move(buffer)]() mutable {
             buffer.Clear();
+            // Room for the piece and a little more up front, so that the buffer is not grown more than once.
+            buffer.Room(kPieceBytes + kPieceBytes / 4);
             Format(adapter, buffer, first, last);
             return std::move(buffer);
         };
