@@ -81,7 +81,7 @@ private:
     static constexpr std::uint32_t kFullBlock = 0x80000000u;
 
     //! Moves the current block's numbers so far into `full`.
-    void KeepBlockInFull() {
+    [[gnu::cold, gnu::noinline]] void KeepBlockInFull() {
         const std::size_t block = size / kBlock;
         const std::size_t begin = block * kBlock;
         const std::size_t fullBlock = full.size() / kBlock;

@@ -164,6 +164,7 @@ void EdiDocument::Parse() {
 
     try {
         Split(firstStart, delimiters);
+        tokenKinds.Flush();
     } catch (const std::bad_alloc &) {
         tokenKinds.Clear();
         tokenOffsets.Clear();

@@ -19,22 +19,24 @@ bool SegmentCursor::Next() {
     const std::size_t count = document->tokenKinds.Size();
     const TokenKinds &kinds = document->tokenKinds;
     constexpr auto segmentKind = static_cast<std::uint8_t>(EdiTokenKind::Segment);
-    constexpr auto elementKind = static_cast<std::uint8_t>(EdiTokenKind::Element);
-    constexpr auto componentKind = static_cast<std::uint8_t>(EdiTokenKind::SubElement);
-    do {
-        if (static_cast<std::size_t>(index + 1) >= count) {
-            index = static_cast<int>(count);
+    if (following > index) {
+        // The tokens of the segment before were counted up to this one.
+        index = following;
+        if (static_cast<std::size_t>(index) >= count)
             return false;
-        }
-        ++index;
-    } while (kinds[index] != segmentKind);
+    } else {
+        do {
+            if (static_cast<std::size_t>(index + 1) >= count) {
+                index = static_cast<int>(count);
+                return false;
+            }
+            ++index;
+        } while (kinds[index] != segmentKind);
+    }
 
     int elements = 0;
     bool components = false;
-    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < count && kinds[i] != segmentKind; ++i) {
-        elements += kinds[i] == elementKind;
-        components |= kinds[i] == componentKind;
-    }
+    following = static_cast<int>(kinds.CountToSegment(static_cast<std::size_t>(index) + 1, elements, components));
     elementCount = elements;
     hasComponents = components;
     if (elements == 0 && !document->emptyRepeats.empty())

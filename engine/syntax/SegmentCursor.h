@@ -65,6 +65,7 @@ private:
     int elementCount = 0;
     bool hasComponents = false;    //!< whether any element of the current segment has components
     std::uint32_t repeatsLeft = 0; //!< empty segments still to visit at the current index
+    int following = -1;            //!< the next segment's Segment token (or the token count), once counted
     // The element found last, so that reading the elements of a segment in order costs one pass.
     mutable int foundElement = -1;
     mutable int foundToken = -1;

@@ -2,10 +2,41 @@
 
 #include "engine/syntax/MappedArray.h"
 
+#include <algorithm>
+#include <array>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace nxedi {
+
+//! What the four token kinds of one byte of TokenKinds hold before the first Segment kind among them.
+struct KindStretch {
+    std::uint8_t length;   //!< kinds before the first Segment kind, 4 when there is none
+    std::uint8_t elements; //!< Element kinds among those
+    bool components;       //!< whether a SubElement kind is among those
+};
+
+constexpr std::array<KindStretch, 256> MakeKindStretches() {
+    std::array<KindStretch, 256> stretches{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        KindStretch stretch{4, 0, false};
+        for (unsigned k = 0; k < 4; ++k) {
+            const unsigned kind = (byte >> (k * 2)) & 3;
+            if (kind == 0) {
+                stretch.length = static_cast<std::uint8_t>(k);
+                break;
+            }
+            stretch.elements = static_cast<std::uint8_t>(stretch.elements + (kind == 2));
+            stretch.components = stretch.components || kind == 3;
+        }
+        stretches[byte] = stretch;
+    }
+    return stretches;
+}
+
+inline constexpr std::array<KindStretch, 256> kKindStretches = MakeKindStretches();
 
 //! The kinds of a document's tokens (EdiTokenKind, 0 to 3), four to a byte: the lowest two bits of a byte hold
 //! the first of its four kinds.
@@ -14,33 +45,77 @@ public:
     std::size_t Size() const { return size; }
     //! Room for this many kinds without growing.
     std::size_t Capacity() const { return packed.Capacity() * kPerByte; }
-    void Reserve(std::size_t count) { packed.Reserve(count / kPerByte + 1); }
+    void Reserve(std::size_t count) { packed.Reserve(count / kPerByte + sizeof(std::uint64_t)); }
     void Clear() {
         packed.Clear();
         size = 0;
+        pending = 0;
     }
-    //! Appends a kind where Reserve made room.
+    //! Appends a kind where Reserve made room. Kinds are gathered 32 at a time and stored as one word: they read
+    //! back once Flush has stored the last of them.
     void PushBackReserved(std::uint8_t kind) {
-        const unsigned shift = Shift(size);
-        if (shift == 0)
-            packed.PushBackReserved(kind);
-        else
-            packed[size / kPerByte] = static_cast<std::uint8_t>(packed[size / kPerByte] | (kind << shift));
-        ++size;
+        pending |= std::uint64_t{kind} << (size % kPerWord * 2);
+        if (++size % kPerWord == 0) {
+            const std::size_t bytes = size / kPerByte;
+            packed.Resize(bytes);
+            std::memcpy(packed.Data() + bytes - sizeof pending, &pending, sizeof pending);
+            pending = 0;
+        }
+    }
+    //! Stores the kinds appended since the last whole word.
+    void Flush() {
+        const std::size_t left = size % kPerWord;
+        if (left == 0)
+            return;
+        const std::size_t stored = (size - left) / kPerByte;
+        const std::size_t bytes = (left + kPerByte - 1) / kPerByte;
+        packed.Resize(stored + bytes);
+        for (std::size_t b = 0; b < bytes; ++b)
+            packed[stored + b] = static_cast<std::uint8_t>(pending >> (b * 8));
     }
     std::uint8_t operator[](std::size_t i) const {
         return static_cast<std::uint8_t>((packed[i / kPerByte] >> Shift(i)) & kMask);
+    }
+    //! Counts the Element kinds (2) from `from` up to the next Segment kind (0) or the end, and whether a
+    //! SubElement kind (3) is among them; gives where that stretch ends. Four kinds at a time.
+    std::size_t CountToSegment(std::size_t from, int &elements, bool &components) const {
+        std::size_t i = from;
+        for (; i < size && i % kPerByte != 0; ++i) {
+            const std::uint8_t kind = (*this)[i];
+            if (kind == 0)
+                return i;
+            elements += kind == 2;
+            components |= kind == 3;
+        }
+        const std::size_t whole = size / kPerByte;
+        for (std::size_t at = i / kPerByte; at < whole; ++at) {
+            const KindStretch stretch = kKindStretches[packed[at]];
+            elements += stretch.elements;
+            components |= stretch.components;
+            if (stretch.length < kPerByte)
+                return at * kPerByte + stretch.length;
+        }
+        for (i = std::max(i, whole * kPerByte); i < size; ++i) {
+            const std::uint8_t kind = (*this)[i];
+            if (kind == 0)
+                return i;
+            elements += kind == 2;
+            components |= kind == 3;
+        }
+        return size;
     }
     //! Gives the memory of the kinds before `count` back (see MappedArray::DiscardBefore); they read as 0.
     void DiscardBefore(std::size_t count) { packed.DiscardBefore(count / kPerByte); }
 
 private:
     static constexpr std::size_t kPerByte = 4;
+    static constexpr std::size_t kPerWord = 32;
     static constexpr unsigned kMask = 3;
     static unsigned Shift(std::size_t i) { return static_cast<unsigned>(i % kPerByte) * 2; }
 
     MappedArray<std::uint8_t> packed;
     std::size_t size = 0;
+    std::uint64_t pending = 0; //!< the kinds appended since the last whole word
 };
 
 } // namespace nxedi

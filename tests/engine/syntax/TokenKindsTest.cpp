@@ -22,6 +22,7 @@ TEST(TokenKinds, ReadBackAsAppended) {
                 expected.push_back(kind);
                 kinds.PushBackReserved(kind);
             }
+            kinds.Flush();
             ASSERT_EQ(kinds.Size(), count);
             for (std::size_t i = 0; i < count; ++i)
                 ASSERT_EQ(kinds[i], expected[i]) << "kind " << i << " of " << count << ", run " << run;
@@ -29,6 +30,43 @@ TEST(TokenKinds, ReadBackAsAppended) {
             for (std::size_t i = count / 2 + count / 8; i < count; ++i)
                 ASSERT_EQ(kinds[i], expected[i]) << "kind " << i << " after the front was let go";
         }
+    }
+}
+
+// Counting up to the next Segment kind, four kinds at a time, agrees with counting one by one, from every start
+// (segments of every length, with and without components, and a last one without a Segment kind after it).
+TEST(TokenKinds, CountToSegmentAgreesWithOneByOne) {
+    nxedi::TokenKinds kinds;
+    std::vector<std::uint8_t> plain;
+    for (int segment = 0; segment < 60; ++segment) {
+        plain.push_back(0);
+        plain.push_back(1);
+        for (int e = 0; e < segment % 9; ++e) {
+            plain.push_back(2);
+            for (int c = 0; c < (segment + e) % 4 - 1; ++c)
+                plain.push_back(3);
+        }
+    }
+    plain.push_back(0);
+    plain.push_back(1);
+    plain.push_back(2);
+    kinds.Reserve(plain.size());
+    for (std::uint8_t kind : plain)
+        kinds.PushBackReserved(kind);
+    kinds.Flush();
+    for (std::size_t from = 0; from <= plain.size(); ++from) {
+        int elements = 0;
+        bool components = false;
+        std::size_t end = from;
+        int expectedElements = 0;
+        bool expectedComponents = false;
+        for (; end < plain.size() && plain[end] != 0; ++end) {
+            expectedElements += plain[end] == 2;
+            expectedComponents |= plain[end] == 3;
+        }
+        ASSERT_EQ(kinds.CountToSegment(from, elements, components), end) << "from " << from;
+        EXPECT_EQ(elements, expectedElements) << "from " << from;
+        EXPECT_EQ(components, expectedComponents) << "from " << from;
     }
 }
 
