@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +17,7 @@ struct KindStretch {
     bool components;       //!< whether a SubElement kind is among those
 };
 
+//! The stretch of every byte value.
 constexpr std::array<KindStretch, 256> MakeKindStretches() {
     std::array<KindStretch, 256> stretches{};
     for (unsigned byte = 0; byte < 256; ++byte) {
