@@ -142,11 +142,16 @@ void ResultTable::SetColumnValue(int position, std::string_view value, EventSink
 }
 
 void ResultTable::SetColumnToken(int position, const EdiDocument &document, int token, EventSink &sink) {
+    SetColumnTokenView(position, document, document.GetTokenView(token), sink);
+}
+
+void ResultTable::SetColumnTokenView(int position, const EdiDocument &document, std::string_view value,
+                                     EventSink &sink) {
     // References go to one document; a value of any other is copied, and so is every value of a document that
     // holds NUL bytes, which copied texts keep in another form. A reference is where the value starts: the
     // document finds its end again from there, so the table does not need the document's tokens any more.
-    const std::string_view value = document.GetTokenView(token);
-    const std::uint32_t start = document.GetTokenStart(token);
+    const std::uint32_t start =
+        value.data() == nullptr ? 0 : static_cast<std::uint32_t>(value.data() - document.Bytes().Data());
     if ((source != nullptr && source != &document) || document.HasNulBytes() || (start & copiedText) != 0 ||
         !document.IsValueAt(start, value.size())) {
         SetColumnValue(position, value, sink);

@@ -100,6 +100,8 @@ public:
     //! keeps a reference into the document's bytes instead of a copy, so the document must outlive the table's
     //! last read; its tokens need not.
     void SetColumnToken(int column, const EdiDocument &document, int token, EventSink &sink);
+    //! As SetColumnToken, for the token's raw bytes as GetTokenView gives them (a pass has them at hand already).
+    void SetColumnTokenView(int column, const EdiDocument &document, std::string_view value, EventSink &sink);
     //! Position of the column of that name, or -1.
     int FindColumn(std::string_view name) const;
     //! Position of the column of that name, created now when the map uses the field; -1 when it does not.

@@ -306,7 +306,7 @@ TableTransfer::TagInfo &TableTransfer::LookUpTag(std::string_view tag) {
 
 // Both passes look at a segment the same way: every non-empty element, or every component of an element with
 // components, gets a column name and a translated value; visit(slot, value, token) runs for the fields the map
-// uses, with the value's token when the value is the token's text as written, else -1.
+// uses, with the value's token when the value is the token's raw bytes (its GetTokenView), else -1.
 // Names depend only on the tag, the label and the position, so they are worked out once per kind of segment.
 // Values reach the table as text: release characters removed and decoded to UTF-8 (see ValueDecoder); codes
 // are looked up in that text.
@@ -493,7 +493,7 @@ void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, Ta
             if (slot.column < 0)
                 return;
             if (token >= 0)
-                table.SetColumnToken(slot.column, document, token, sink);
+                table.SetColumnTokenView(slot.column, document, value, sink);
             else
                 table.SetColumnValue(slot.column, value, sink);
         });
