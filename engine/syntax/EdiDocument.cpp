@@ -164,7 +164,6 @@ void EdiDocument::Parse() {
 
     try {
         Split(firstStart, delimiters);
-        tokenKinds.Flush();
     } catch (const std::bad_alloc &) {
         tokenKinds.Clear();
         tokenOffsets.Clear();

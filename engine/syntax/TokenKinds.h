@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace nxedi {
 
@@ -45,33 +44,19 @@ public:
     std::size_t Size() const { return size; }
     //! Room for this many kinds without growing.
     std::size_t Capacity() const { return packed.Capacity() * kPerByte; }
-    void Reserve(std::size_t count) { packed.Reserve(count / kPerByte + sizeof(std::uint64_t)); }
+    void Reserve(std::size_t count) { packed.Reserve(count / kPerByte + 1); }
     void Clear() {
         packed.Clear();
         size = 0;
-        pending = 0;
     }
-    //! Appends a kind where Reserve made room. Kinds are gathered 32 at a time and stored as one word: they read
-    //! back once Flush has stored the last of them.
+    //! Appends a kind where Reserve made room.
     void PushBackReserved(std::uint8_t kind) {
-        pending |= std::uint64_t{kind} << (size % kPerWord * 2);
-        if (++size % kPerWord == 0) {
-            const std::size_t bytes = size / kPerByte;
-            packed.Resize(bytes);
-            std::memcpy(packed.Data() + bytes - sizeof pending, &pending, sizeof pending);
-            pending = 0;
-        }
-    }
-    //! Stores the kinds appended since the last whole word.
-    void Flush() {
-        const std::size_t left = size % kPerWord;
-        if (left == 0)
-            return;
-        const std::size_t stored = (size - left) / kPerByte;
-        const std::size_t bytes = (left + kPerByte - 1) / kPerByte;
-        packed.Resize(stored + bytes);
-        for (std::size_t b = 0; b < bytes; ++b)
-            packed[stored + b] = static_cast<std::uint8_t>(pending >> (b * 8));
+        const unsigned shift = Shift(size);
+        if (shift == 0)
+            packed.PushBackReserved(kind);
+        else
+            packed[size / kPerByte] = static_cast<std::uint8_t>(packed[size / kPerByte] | (kind << shift));
+        ++size;
     }
     std::uint8_t operator[](std::size_t i) const {
         return static_cast<std::uint8_t>((packed[i / kPerByte] >> Shift(i)) & kMask);
@@ -109,13 +94,11 @@ public:
 
 private:
     static constexpr std::size_t kPerByte = 4;
-    static constexpr std::size_t kPerWord = 32;
     static constexpr unsigned kMask = 3;
     static unsigned Shift(std::size_t i) { return static_cast<unsigned>(i % kPerByte) * 2; }
 
     MappedArray<std::uint8_t> packed;
     std::size_t size = 0;
-    std::uint64_t pending = 0; //!< the kinds appended since the last whole word
 };
 
 } // namespace nxedi

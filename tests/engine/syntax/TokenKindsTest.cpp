@@ -22,7 +22,6 @@ TEST(TokenKinds, ReadBackAsAppended) {
                 expected.push_back(kind);
                 kinds.PushBackReserved(kind);
             }
-            kinds.Flush();
             ASSERT_EQ(kinds.Size(), count);
             for (std::size_t i = 0; i < count; ++i)
                 ASSERT_EQ(kinds[i], expected[i]) << "kind " << i << " of " << count << ", run " << run;
@@ -53,7 +52,6 @@ TEST(TokenKinds, CountToSegmentAgreesWithOneByOne) {
     kinds.Reserve(plain.size());
     for (std::uint8_t kind : plain)
         kinds.PushBackReserved(kind);
-    kinds.Flush();
     for (std::size_t from = 0; from <= plain.size(); ++from) {
         int elements = 0;
         bool components = false;
