@@ -64,28 +64,29 @@ public:
     //! Counts the Element kinds (2) from `from` up to the next Segment kind (0) or the end, and whether a
     //! SubElement kind (3) is among them; gives where that stretch ends. Four kinds at a time.
     std::size_t CountToSegment(std::size_t from, int &elements, bool &components) const {
-        std::size_t i = from;
-        for (; i < size && i % kPerByte != 0; ++i) {
+        // One kind at a time up to a whole byte, then a byte at a time, then the kinds of a last partial byte.
+        const auto one = [&](std::size_t i) {
             const std::uint8_t kind = (*this)[i];
-            if (kind == 0)
-                return i;
             elements += kind == 2;
             components |= kind == 3;
+            return kind == 0;
+        };
+        std::size_t i = from;
+        for (; i < size && i % kPerByte != 0; ++i) {
+            if (one(i))
+                return i;
         }
         const std::size_t whole = size / kPerByte;
-        for (std::size_t at = i / kPerByte; at < whole; ++at) {
-            const KindStretch stretch = kKindStretches[packed[at]];
+        for (; i < whole * kPerByte; i += kPerByte) {
+            const KindStretch stretch = kKindStretches[packed[i / kPerByte]];
             elements += stretch.elements;
             components |= stretch.components;
             if (stretch.length < kPerByte)
-                return at * kPerByte + stretch.length;
+                return i + stretch.length;
         }
-        for (i = std::max(i, whole * kPerByte); i < size; ++i) {
-            const std::uint8_t kind = (*this)[i];
-            if (kind == 0)
+        for (; i < size; ++i) {
+            if (one(i))
                 return i;
-            elements += kind == 2;
-            components |= kind == 3;
         }
         return size;
     }
