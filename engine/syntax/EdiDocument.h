@@ -185,10 +185,10 @@ private:
     int segmentCount = 0;
 
     // Tokens are stored in about two and a quarter bytes each: the kind in two bits (TokenKinds), and one offset
-    // (see CompactOffsets). A Segment token
-    // keeps its start; every other token keeps its end, and its start follows from the token before it (the
-    // previous separator plus one). A segment ends where its last token ends, except where a segment's span
-    // reaches beyond its last token (a service string advice); those few ends are kept aside.
+    // (see CompactOffsets). A Segment token keeps its start; every other token keeps its end, and its start
+    // follows from the token before it (the previous separator plus one). A segment ends where its last token
+    // ends, except where a segment's span reaches beyond its last token (a service string advice); those few
+    // ends are kept aside.
     TokenKinds tokenKinds;
     CompactOffsets tokenOffsets;
     std::vector<std::pair<int, int>> segmentEnds; //!< (Segment token index, end) where not derivable
