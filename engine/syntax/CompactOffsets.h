@@ -3,6 +3,7 @@
 #include "engine/syntax/MappedArray.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -61,6 +62,20 @@ public:
         distances.PushBackReserved(0);
         ++size;
     }
+    //! Appends the numbers [from, to) of `other`, where Reserve made room; the same as appending them one by one.
+    void AppendReserved(const CompactOffsets &other, std::size_t from, std::size_t to) {
+        std::size_t i = from;
+        for (; i < to && (size & (kBlock - 1)) != 0; ++i)
+            PushBackReserved(other[i]);
+        std::array<std::uint32_t, kBlock> block;
+        for (; to - i >= kBlock; i += kBlock) {
+            for (std::size_t k = 0; k < kBlock; ++k)
+                block[k] = other[i + k];
+            AppendBlockReserved(block);
+        }
+        for (; i < to; ++i)
+            PushBackReserved(other[i]);
+    }
     std::uint32_t operator[](std::size_t i) const {
         const std::uint32_t base = bases[i / kBlock];
         if ((base & kFullBlock) == 0)
@@ -79,6 +94,29 @@ private:
     static constexpr std::uint32_t kBackReach = 4096;
     //! Marks a block's base as the place of its numbers in `full` instead.
     static constexpr std::uint32_t kFullBlock = 0x80000000u;
+
+    //! Appends a whole block where the last one is complete: at once when every number is within reach of the
+    //! base its first one gives, else one by one.
+    void AppendBlockReserved(const std::array<std::uint32_t, kBlock> &block) {
+        const std::uint32_t base = block[0] - std::min(block[0], kBackReach);
+        std::uint32_t low = block[0];
+        std::uint32_t high = block[0];
+        for (std::uint32_t number : block) {
+            low = std::min(low, number);
+            high = std::max(high, number);
+        }
+        if (low < base || high - base > 0xFFFF) {
+            for (std::uint32_t number : block)
+                PushBackReserved(number);
+            return;
+        }
+        bases.PushBackReserved(base);
+        distances.Resize(size + kBlock);
+        std::uint16_t *out = distances.Data() + size;
+        for (std::size_t k = 0; k < kBlock; ++k)
+            out[k] = static_cast<std::uint16_t>(block[k] - base);
+        size += kBlock;
+    }
 
     //! Moves the current block's numbers so far into `full`.
     [[gnu::cold, gnu::noinline]] void KeepBlockInFull() {

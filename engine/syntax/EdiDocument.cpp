@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,6 +22,11 @@
 namespace nxedi {
 
 namespace {
+
+// Files of at least this many bytes are split in two parts at once, where the machine has the cores.
+constexpr std::size_t twoPartsFrom = std::size_t(4) << 20;
+// How far past the middle a place to start the second part is looked for.
+constexpr std::size_t partStartSearch = std::size_t(1) << 20;
 
 // Where the headers must lie for the syntax to be recognised.
 constexpr int headerSearchLimit = 100;
@@ -42,9 +51,13 @@ bool IsLayoutByte(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+bool StartsWith(const unsigned char *data, std::size_t size, std::size_t pos, const char *text, std::size_t length) {
+    return pos + length <= size && std::memcmp(data + pos, text, length) == 0;
+}
+
 bool StartsWith(const ByteBuffer &bytes, std::size_t pos, const char *text, std::size_t length) {
-    return pos + length <= static_cast<std::size_t>(bytes.GetLength()) &&
-           std::memcmp(bytes.Data() + pos, text, length) == 0;
+    return StartsWith(reinterpret_cast<const unsigned char *>(bytes.Data()), static_cast<std::size_t>(bytes.GetLength()),
+                      pos, text, length);
 }
 
 //! Whether the byte at `p`, which follows a release character, is released: the release characters in a row
@@ -137,6 +150,11 @@ SegmentCursor EdiDocument::GetCursor() const {
 }
 
 void EdiDocument::Parse() {
+    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
+    Parse(length >= twoPartsFrom && std::thread::hardware_concurrency() > 1 ? length / 2 : 0);
+}
+
+void EdiDocument::Parse(std::size_t secondPart) {
     tokenKinds.Clear();
     tokenOffsets.Clear();
     segmentEnds.clear();
@@ -163,7 +181,43 @@ void EdiDocument::Parse() {
     releaseCharacter = delimiters.release < 0 ? '\0' : static_cast<char>(delimiters.release);
 
     try {
-        Split(firstStart, delimiters);
+        SplitState state{delimiters, firstStart, true, -1};
+        const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
+        const std::size_t partStart = secondPart > firstStart ? SecondPartStart(secondPart, delimiters) : 0;
+        if (partStart == 0) {
+            Split(state, length, *this);
+        } else {
+            // The second part is split from the delimiters the file starts with. When the first part ends exactly
+            // where the second starts, with those delimiters still in force, the second part's tokens are those
+            // one thread would have found; otherwise they are dropped and the first part goes on alone.
+            auto part = std::make_unique<EdiDocument>();
+            SplitState partState{delimiters, partStart, false, -1};
+            std::exception_ptr partFailure;
+            bool joinable = false;
+            {
+                std::jthread second;
+                try {
+                    second = std::jthread([&] {
+                        try {
+                            Split(partState, length, *part);
+                        } catch (...) {
+                            partFailure = std::current_exception();
+                        }
+                    });
+                } catch (const std::system_error &) {
+                    // No thread to be had: one thread splits it all.
+                }
+                Split(state, second.joinable() ? partStart : length, *this);
+                joinable = second.joinable();
+            }
+            if (joinable && state.segStart == partStart && state.delimiters == delimiters && !state.firstSegment) {
+                if (partFailure)
+                    std::rethrow_exception(partFailure);
+                Join(*part);
+            } else if (state.segStart < length) {
+                Split(state, length, *this);
+            }
+        }
     } catch (const std::bad_alloc &) {
         tokenKinds.Clear();
         tokenOffsets.Clear();
@@ -235,9 +289,8 @@ bool EdiDocument::ReadServiceStringAdvice(std::size_t unaStart, Delimiters &deli
     return true;
 }
 
-std::size_t EdiDocument::SkipLayout(std::size_t pos, const Delimiters &delimiters) const {
-    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
-    const unsigned char *data = reinterpret_cast<const unsigned char *>(bytes.Data());
+std::size_t EdiDocument::SkipLayout(const unsigned char *data, std::size_t length, std::size_t pos,
+                                    const Delimiters &delimiters) {
     while (pos < length && IsLayoutByte(data[pos]) && data[pos] != delimiters.terminator &&
            data[pos] != delimiters.elementSeparator && data[pos] != delimiters.subElementSeparator)
         ++pos;
@@ -257,54 +310,60 @@ void EdiDocument::GrowTokens(std::size_t count) {
 // One pass over the bytes. A byte is released when an odd number of release characters stands right before it
 // ("??" is a released release character, so "??+" ends an element). Component separators count only inside
 // elements, not in the tag.
-void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
+void EdiDocument::Split(SplitState &state, std::size_t limit, EdiDocument &into) const {
     const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
     const unsigned char *data = reinterpret_cast<const unsigned char *>(bytes.Data());
     // Most segments are short and dense with separators: about one token per three bytes.
-    GrowTokens(length / 3 + 16);
+    if (into.tokenCapacity == 0)
+        into.GrowTokens((std::min(limit, length) - std::min(state.segStart, limit)) / 3 + 16);
 
+    // The state is worked on in a copy, and only this document's bytes are read, not its other members: two parts
+    // split at once then share no memory that one of them writes.
+    const EdiStandard syntax = standard;
+    SplitState at = state;
+    Delimiters &delimiters = at.delimiters;
     auto table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
     SpecialBytes special(data, length);
     const auto useDelimiters = [&](std::size_t from) {
         table = ClassTable(delimiters.terminator, delimiters.elementSeparator, delimiters.subElementSeparator);
         special.SetDelimiters(table, delimiters.terminator, delimiters.elementSeparator,
                               delimiters.subElementSeparator);
-        if (delimiterClasses.empty() || delimiterClasses.back().classes != table ||
-            delimiterClasses.back().release != delimiters.release)
-            delimiterClasses.push_back({from, table, delimiters.terminator, delimiters.elementSeparator,
-                                        delimiters.subElementSeparator, delimiters.release,
-                                        delimiters.release >= 0 && table[delimiters.release] != Plain &&
-                                            table[delimiters.release] != LineBreak});
+        auto &classes = into.delimiterClasses;
+        if (classes.empty() || classes.back().classes != table || classes.back().release != delimiters.release)
+            classes.push_back({from, table, delimiters.terminator, delimiters.elementSeparator,
+                               delimiters.subElementSeparator, delimiters.release,
+                               delimiters.release >= 0 && table[delimiters.release] != Plain &&
+                                   table[delimiters.release] != LineBreak});
     };
-    useDelimiters(0);
+    useDelimiters(at.firstSegment ? 0 : at.segStart);
     std::vector<std::size_t> componentEnds; // component separators of the current element
     // An element ends at `end`: its token, then its components when it has separators.
     auto endElement = [&](std::size_t end) {
-        AddToken(EdiTokenKind::Element, end);
+        into.AddToken(EdiTokenKind::Element, end);
         if (componentEnds.empty())
             return;
         for (std::size_t component : componentEnds)
-            AddToken(EdiTokenKind::SubElement, component);
-        AddToken(EdiTokenKind::SubElement, end);
+            into.AddToken(EdiTokenKind::SubElement, component);
+        into.AddToken(EdiTokenKind::SubElement, end);
         componentEnds.clear();
     };
-    std::size_t segStart = firstStart;
-    bool firstSegment = true;
-    int lastEmpty = -1; // Segment token of the segment just cut, when it was empty
+    std::size_t &segStart = at.segStart;
+    int &lastEmpty = at.lastEmpty;
 
-    while (segStart < length) {
+    while (segStart < limit) {
         // An interchange header or service string advice sets the delimiters of the segments after it.
-        if (standard == EdiStandard::X12) {
-            if (StartsWith(bytes, segStart, "ISA", 3) && ReadX12Header(segStart, delimiters))
+        if (syntax == EdiStandard::X12) {
+            if (StartsWith(data, length, segStart, "ISA", 3) && ReadX12Header(segStart, delimiters))
                 useDelimiters(segStart);
-        } else if (StartsWith(bytes, segStart, "UNA", unaTagLength) && ReadServiceStringAdvice(segStart, delimiters)) {
+        } else if (StartsWith(data, length, segStart, "UNA", unaTagLength) &&
+                   ReadServiceStringAdvice(segStart, delimiters)) {
             useDelimiters(segStart);
             // The advice is one segment with the tag "UNA" and no elements; its last byte is its terminator.
-            AddToken(EdiTokenKind::Segment, segStart);
-            AddToken(EdiTokenKind::Tag, segStart + unaTagLength);
-            segmentEnds.emplace_back(GetTokenCount() - 2, static_cast<int>(segStart + unaLength - 1));
-            segStart = SkipLayout(segStart + unaLength, delimiters);
-            firstSegment = false;
+            into.AddToken(EdiTokenKind::Segment, segStart);
+            into.AddToken(EdiTokenKind::Tag, segStart + unaTagLength);
+            into.segmentEnds.emplace_back(into.GetTokenCount() - 2, static_cast<int>(segStart + unaLength - 1));
+            segStart = SkipLayout(data, length, segStart + unaLength, delimiters);
+            at.firstSegment = false;
             continue;
         }
 
@@ -312,26 +371,27 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
         // An empty segment right after an empty one is only counted (see emptyRepeats).
         if (lastEmpty >= 0 && table[data[segStart]] == Terminator &&
             !(release >= 0 && data[segStart - 1] == static_cast<unsigned char>(release))) {
-            if (emptyRepeats.empty() || emptyRepeats.back().first != lastEmpty)
-                emptyRepeats.emplace_back(lastEmpty, 0);
-            if (++emptyRepeats.back().second == std::numeric_limits<std::uint32_t>::max())
+            auto &repeats = into.emptyRepeats;
+            if (repeats.empty() || repeats.back().first != lastEmpty)
+                repeats.emplace_back(lastEmpty, 0);
+            if (++repeats.back().second == std::numeric_limits<std::uint32_t>::max())
                 throw std::bad_alloc();
-            segStart = SkipLayout(segStart + 1, delimiters);
+            segStart = SkipLayout(data, length, segStart + 1, delimiters);
             continue;
         }
-        lastEmpty = GetTokenCount();
-        AddToken(EdiTokenKind::Segment, segStart);
+        lastEmpty = into.GetTokenCount();
+        into.AddToken(EdiTokenKind::Segment, segStart);
         bool inElements = false;
         componentEnds.clear();
         std::size_t p = segStart;
         // The file's very first byte is never a terminator.
-        if (firstSegment && table[data[p]] == Terminator)
+        if (at.firstSegment && table[data[p]] == Terminator)
             ++p;
-        firstSegment = false;
+        at.firstSegment = false;
         for (p = special.Next(p); p < length; p = special.Next(p + 1)) {
             const std::uint8_t cls = table[data[p]];
             if (cls == LineBreak) {
-                lineBreaksInSegments = true;
+                into.lineBreaksInSegments = true;
                 continue;
             }
             if (p > 0 && release >= 0 && data[p - 1] == static_cast<unsigned char>(release) &&
@@ -341,8 +401,8 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
                 break;
             if (cls == ElementSep) {
                 if (!inElements) {
-                    AddToken(EdiTokenKind::Tag, p);
-                    ++segmentCount;
+                    into.AddToken(EdiTokenKind::Tag, p);
+                    ++into.segmentCount;
                     inElements = true;
                 } else {
                     endElement(p);
@@ -353,13 +413,60 @@ void EdiDocument::Split(std::size_t firstStart, Delimiters delimiters) {
         }
         // p is the terminator, or the end of the file for a last segment without one.
         if (!inElements)
-            AddToken(EdiTokenKind::Tag, p);
+            into.AddToken(EdiTokenKind::Tag, p);
         else
             endElement(p);
         if (inElements || p != segStart || p >= length)
             lastEmpty = -1;
-        segStart = p >= length ? length : SkipLayout(p + 1, delimiters);
+        segStart = p >= length ? length : SkipLayout(data, length, p + 1, delimiters);
     }
+    state = at;
+}
+
+std::size_t EdiDocument::SecondPartStart(std::size_t hint, const Delimiters &delimiters) const {
+    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.Data());
+    const std::size_t searchEnd = std::min(length, hint + partStartSearch);
+    for (std::size_t t = hint; t < searchEnd; ++t) {
+        const void *found = std::memchr(data + t, delimiters.terminator, searchEnd - t);
+        if (found == nullptr)
+            return 0;
+        t = static_cast<std::size_t>(static_cast<const unsigned char *>(found) - data);
+        if (t == 0 || (delimiters.release >= 0 && data[t - 1] == static_cast<unsigned char>(delimiters.release) &&
+                       IsReleased(data, 0, t, static_cast<unsigned char>(delimiters.release))))
+            continue;
+        const std::size_t start = SkipLayout(data, length, t + 1, delimiters);
+        if (start < length && data[start] != delimiters.terminator)
+            return start;
+    }
+    return 0;
+}
+
+void EdiDocument::Join(EdiDocument &part) {
+    const std::size_t first = tokenKinds.Size();
+    const std::size_t count = part.tokenKinds.Size();
+    if (count > static_cast<std::size_t>(std::numeric_limits<int>::max()) - first)
+        throw std::bad_alloc();
+    if (tokenCapacity < first + count)
+        GrowTokens(first + count);
+    // The part's memory is given back as its tokens are copied, so the two never take much more than one.
+    constexpr std::size_t step = std::size_t(1) << 20;
+    for (std::size_t from = 0; from < count; from += step) {
+        const std::size_t to = std::min(count, from + step);
+        tokenKinds.AppendReserved(part.tokenKinds, from, to);
+        tokenOffsets.AppendReserved(part.tokenOffsets, from, to);
+        part.tokenKinds.DiscardBefore(to);
+        part.tokenOffsets.DiscardBefore(to);
+    }
+    const int shift = static_cast<int>(first);
+    for (const auto &[token, end] : part.segmentEnds)
+        segmentEnds.emplace_back(token + shift, end);
+    for (const auto &[token, repeats] : part.emptyRepeats)
+        emptyRepeats.emplace_back(token + shift, repeats);
+    // The part's first delimiters are those in force where it starts.
+    delimiterClasses.insert(delimiterClasses.end(), part.delimiterClasses.begin() + 1, part.delimiterClasses.end());
+    segmentCount += part.segmentCount;
+    lineBreaksInSegments = lineBreaksInSegments || part.lineBreaksInSegments;
 }
 
 int EdiDocument::SegmentEnd(std::size_t at) const {

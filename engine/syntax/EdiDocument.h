@@ -60,6 +60,10 @@ public:
     //! Throws ExceptionEdi with the separator message when no syntax is recognised, and "Unable to read
     //! file." when the file holds more tokens than token numbers can count or memory runs out.
     void Parse();
+    //! As Parse, with the bytes from the first segment boundary found at or after byte `secondPart` split on a
+    //! second thread at the same time; the tokens are the same as Parse with one thread gives. 0 splits on one
+    //! thread. Parse itself splits a large file in two halves this way when the machine has more than one core.
+    void Parse(std::size_t secondPart);
 
     EdiStandard GetStandard() const { return standard; }
     //! Segments in which splitting found at least one element separator.
@@ -142,13 +146,30 @@ private:
         unsigned char elementSeparator;
         unsigned char subElementSeparator;
         int release; //!< the release byte, or -1 when nothing is released
+        bool operator==(const Delimiters &) const = default;
+    };
+    //! Where splitting stands between two segments: everything the tokens of the segments after it depend on.
+    struct SplitState {
+        Delimiters delimiters;
+        std::size_t segStart;
+        bool firstSegment;
+        int lastEmpty; //!< Segment token of the segment just cut, when it was empty; else -1
     };
 
     void DetectSyntax(std::size_t firstStart, Delimiters &delimiters);
     bool ReadX12Header(std::size_t isaStart, Delimiters &delimiters) const;
     bool ReadServiceStringAdvice(std::size_t unaStart, Delimiters &delimiters) const;
-    void Split(std::size_t firstStart, Delimiters delimiters);
-    std::size_t SkipLayout(std::size_t pos, const Delimiters &delimiters) const;
+    //! Splits the segments that start before `limit` into the tokens of `into` (this document, or a part that
+    //! is joined to it later), from `state` on, and leaves `state` after the last of them. Reads only the bytes
+    //! and the standard of this document, so two parts can be split at once.
+    void Split(SplitState &state, std::size_t limit, EdiDocument &into) const;
+    //! Where a second part may start: after the first unreleased terminator at or after `hint`, at a segment that
+    //! is not empty; or 0 when there is no such place close by.
+    std::size_t SecondPartStart(std::size_t hint, const Delimiters &delimiters) const;
+    //! Appends the tokens of a part split after this document's last segment.
+    void Join(EdiDocument &part);
+    static std::size_t SkipLayout(const unsigned char *data, std::size_t length, std::size_t pos,
+                                  const Delimiters &delimiters);
     void AddToken(EdiTokenKind kind, std::size_t offset) {
         if (tokenKinds.Size() == tokenCapacity)
             GrowTokens(tokenCapacity * 2);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace nxedi {
 
@@ -57,6 +58,30 @@ public:
         else
             packed[size / kPerByte] = static_cast<std::uint8_t>(packed[size / kPerByte] | (kind << shift));
         ++size;
+    }
+    //! Appends the kinds [from, to) of `other`, where Reserve made room: a byte of four at a time.
+    void AppendReserved(const TokenKinds &other, std::size_t from, std::size_t to) {
+        std::size_t i = from;
+        for (; i < to && i % kPerByte != 0; ++i)
+            PushBackReserved(other[i]);
+        const std::size_t whole = (to - i) / kPerByte;
+        const std::uint8_t *source = other.packed.Data() + i / kPerByte;
+        const unsigned shift = Shift(size);
+        if (shift == 0) {
+            const std::size_t at = packed.Size();
+            packed.Resize(at + whole);
+            std::memcpy(packed.Data() + at, source, whole);
+        } else {
+            // The last byte, part filled, takes the first kinds of each byte, and a new byte the others.
+            for (std::size_t k = 0; k < whole; ++k) {
+                std::uint8_t &last = packed[packed.Size() - 1];
+                last = static_cast<std::uint8_t>(last | (source[k] << shift));
+                packed.PushBackReserved(static_cast<std::uint8_t>(source[k] >> (8 - shift)));
+            }
+        }
+        size += whole * kPerByte;
+        for (i += whole * kPerByte; i < to; ++i)
+            PushBackReserved(other[i]);
     }
     std::uint8_t operator[](std::size_t i) const {
         return static_cast<std::uint8_t>((packed[i / kPerByte] >> Shift(i)) & kMask);

@@ -41,6 +41,43 @@ TEST(CompactOffsets, ReadBackAsAppended) {
     }
 }
 
+// Numbers appended from another array, a range at a time, read back as if appended one by one, whatever the
+// fill of the last block they land after and wherever the range starts: whole blocks go at once, blocks with a
+// number out of reach one by one.
+TEST(CompactOffsets, AppendedFromAnotherAsOneByOne) {
+    std::vector<std::uint32_t> numbers;
+    std::uint32_t at = 5000;
+    for (int i = 0; i < 700; ++i) {
+        at += static_cast<std::uint32_t>(1 + i % 7);
+        if (i == 333)
+            at += 70000;
+        numbers.push_back(i == 500 ? at - 6000 : at);
+    }
+    nxedi::CompactOffsets source;
+    source.Reserve(numbers.size());
+    for (std::uint32_t number : numbers)
+        source.PushBackReserved(number);
+    for (std::size_t before : {0, 1, 63, 64, 100}) {
+        for (std::size_t from : {0, 1, 64, 200}) {
+            nxedi::CompactOffsets one;
+            nxedi::CompactOffsets bulk;
+            one.Reserve(before + numbers.size());
+            bulk.Reserve(before + numbers.size());
+            for (std::size_t i = 0; i < before; ++i) {
+                one.PushBackReserved(static_cast<std::uint32_t>(10 * i));
+                bulk.PushBackReserved(static_cast<std::uint32_t>(10 * i));
+            }
+            for (std::size_t i = from; i < numbers.size(); ++i)
+                one.PushBackReserved(numbers[i]);
+            bulk.AppendReserved(source, from, numbers.size());
+            ASSERT_EQ(bulk.Size(), one.Size());
+            for (std::size_t i = 0; i < one.Size(); ++i)
+                ASSERT_EQ(bulk[i], one[i]) << "number " << i << ", " << before << " before, from " << from;
+            EXPECT_EQ(bulk.KeptInFull(), one.KeptInFull()) << before << " before, from " << from;
+        }
+    }
+}
+
 // A value of more than 64 KiB between ordinary ones: every token around it keeps its span.
 TEST(CompactOffsets, DocumentWithALongValue) {
     const std::string longValue(100000, 'x');

@@ -352,3 +352,42 @@ TEST(Reader, ReleasedTokensReadAsOutsideTheList) {
 }
 
 } // namespace
+
+namespace {
+
+//! Everything splitting leaves behind, token by token: kinds, spans, shared empty segments, values found from
+//! their start, and the document's counts and flags.
+std::vector<std::string> SplitResult(const EdiDocument &document) {
+    std::vector<std::string> lines = {std::to_string(document.GetSegmentCount()) + " segments, line breaks " +
+                                      std::to_string(document.HasLineBreaksInSegments())};
+    for (int i = 0; i < document.GetTokenCount(); ++i) {
+        const nxedi::EdiToken token = document.GetToken(i);
+        lines.push_back(std::to_string(static_cast<int>(token.kind)) + " " + std::to_string(token.start) + "-" +
+                        std::to_string(token.end) + " +" + std::to_string(document.EmptyRepeats(i)) + " [" +
+                        std::string(document.ValueAt(static_cast<std::uint32_t>(token.start))) + "]");
+    }
+    return lines;
+}
+
+// A file split in two parts at once gives the tokens one thread gives, wherever the second part is asked to
+// start: inside released delimiters, runs of empty segments, line breaks, and interchanges that change the
+// delimiters or the release character.
+TEST(Reader, TwoPartsGiveTheTokensOfOne) {
+    const std::vector<std::string> texts = {
+        IsaHeader() + "GS*PO*S*R~ST*850*1~~~~N1*ST*A:B*~\r\nPO1*1*2~~IEA*1*1~\n" +
+            IsaHeader("OTHER", '^', '>', '\'') + "GS^PO^S*R'N1^A>B^~^''''IEA^1^1'\n" + IsaHeader() + "ST*850*2~SE",
+        "UNA:+.? 'UNB+UNOC:3+A'FTX+AAA+++A?+B:C??:D?''''UNZ+1'\nUNA|*.# ~UNB*B|C~FTX*x+y:z#~*~~UNZ*1~UNH*1",
+        "UNA:+.? 'UNB+A'FTX+x?" "?'y?''FTX+?'''UNZ+1'\nUNA:+.# 'UNB+B'FTX+p#'+q'UNZ+1'UNA4+545'\nUNB+4+5450'X+4'",
+        "UNB+A:B+C'\r\nX+la\nst'Y'''Z+1\r\n'",
+    };
+    for (const std::string &text : texts) {
+        const auto one = ParseText(text);
+        const std::vector<std::string> expected = SplitResult(*one);
+        for (std::size_t cut = 1; cut <= text.size(); ++cut) {
+            one->Parse(cut);
+            EXPECT_EQ(SplitResult(*one), expected) << text << "\nsecond part from " << cut;
+        }
+    }
+}
+
+} // namespace

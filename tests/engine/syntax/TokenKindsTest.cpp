@@ -32,6 +32,34 @@ TEST(TokenKinds, ReadBackAsAppended) {
     }
 }
 
+// Kinds appended from another array, a range at a time, read back as appended one by one, after every fill of
+// the last byte and from every start within a byte.
+TEST(TokenKinds, AppendedFromAnotherAsOneByOne) {
+    std::vector<std::uint8_t> plain;
+    for (std::size_t i = 0; i < 103; ++i)
+        plain.push_back(static_cast<std::uint8_t>((i * 5 + i / 3) % 4));
+    nxedi::TokenKinds source;
+    source.Reserve(plain.size());
+    for (std::uint8_t kind : plain)
+        source.PushBackReserved(kind);
+    for (std::size_t before = 0; before < 8; ++before) {
+        for (std::size_t from = 0; from < 8; ++from) {
+            nxedi::TokenKinds kinds;
+            kinds.Reserve(before + plain.size());
+            std::vector<std::uint8_t> expected;
+            for (std::size_t i = 0; i < before; ++i) {
+                expected.push_back(3);
+                kinds.PushBackReserved(3);
+            }
+            expected.insert(expected.end(), plain.begin() + static_cast<std::ptrdiff_t>(from), plain.end());
+            kinds.AppendReserved(source, from, plain.size());
+            ASSERT_EQ(kinds.Size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(kinds[i], expected[i]) << "kind " << i << ", " << before << " before, from " << from;
+        }
+    }
+}
+
 // Counting up to the next Segment kind, four kinds at a time, agrees with counting one by one, from every start
 // (segments of every length, with and without components, and a last one without a Segment kind after it).
 TEST(TokenKinds, CountToSegmentAgreesWithOneByOne) {
