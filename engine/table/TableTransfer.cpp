@@ -4,6 +4,7 @@
 #include "engine/syntax/EdiDocument.h"
 #include "engine/syntax/SegmentCursor.h"
 #include "engine/table/PartyGroups.h"
+#include "engine/table/PassQueue.h"
 #include "engine/table/ResultTable.h"
 #include "engine/table/ValueDecoder.h"
 #include "storage/Connection.h"
@@ -13,7 +14,10 @@
 #include "storage/TransDefinitions.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 namespace nxedi {
 
@@ -32,6 +36,8 @@ constexpr int loopDetectionSegments = 350;
 constexpr int progressInterval = 30;
 //! Segments between two calls of the walked-tokens handler.
 constexpr int walkedInterval = 16384;
+//! Documents of at least this many segments are walked on a thread of their own beside the table's filling.
+constexpr int twoThreadsFrom = 20000;
 //! Only the first elements of a segment can name it by a code.
 constexpr int labelElements = 3;
 
@@ -98,8 +104,11 @@ private:
 //! Everything the walk needs to know about one field position of one kind of segment, worked out once.
 struct TableTransfer::FieldSlot {
     bool resolved = false;
-    std::string name;               //!< the column name
-    bool used = false;              //!< the map's answer for the name
+    std::string name;        //!< the column name
+    std::string segmentName; //!< the segment name the map records the field under
+    //! The map's answer for the name: 1 used, 0 not, -1 not asked yet. A pass on two threads asks when it fills
+    //! the table, so that new fields join the map in the order they are met.
+    std::atomic<int> use{-1};
     std::string elementId = "--";   //!< the element's dictionary id, "--" when unknown
     bool hasCodes = false;          //!< whether the dictionary defines codes for the element (or component)
     std::string componentId;        //!< for a component: its dictionary id, when the dictionary knows it
@@ -109,9 +118,9 @@ struct TableTransfer::FieldSlot {
 };
 
 //! The field slots of one kind of segment (tag and label): [element][0] for an element without components,
-//! [element][s + 1] for its component s.
+//! [element][s + 1] for its component s. Each slot stays where it is for the run.
 struct TableTransfer::SegmentShape {
-    std::vector<std::vector<FieldSlot>> elements;
+    std::vector<std::vector<std::unique_ptr<FieldSlot>>> elements;
 };
 
 //! One segment tag: its label when no code names it, the elements whose codes may name it, and its shapes.
@@ -242,7 +251,10 @@ TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const std::st
     auto &slots = positions[static_cast<std::size_t>(element)];
     if (slots.size() <= static_cast<std::size_t>(component))
         slots.resize(static_cast<std::size_t>(component) + 1);
-    FieldSlot &slot = slots[static_cast<std::size_t>(component)];
+    std::unique_ptr<FieldSlot> &kept = slots[static_cast<std::size_t>(component)];
+    if (!kept)
+        kept = std::make_unique<FieldSlot>();
+    FieldSlot &slot = *kept;
     if (slot.resolved)
         return slot;
     // The element's dictionary name and position, then the position again (and the component's position).
@@ -259,7 +271,9 @@ TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const std::st
         slot.hasCodes = dictionary.HasCodesFor(slot.elementId);
     }
     slot.name = CleanName(std::move(prefix));
-    slot.used = mappings.IsFieldUsed(SegmentName(tag), slot.name);
+    slot.segmentName = SegmentName(tag);
+    if (!fieldUseLater)
+        slot.use = mappings.IsFieldUsed(slot.segmentName, slot.name) ? 1 : 0;
     slot.resolved = true;
     return slot;
 }
@@ -393,7 +407,7 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             return;
         if (components == 0) {
             FieldSlot &slot = Slot(*shape, info.tag, *label, e, 0, mappings);
-            if (!slot.used)
+            if (slot.use.load(std::memory_order_relaxed) == 0)
                 return;
             const bool plain = values.IsPlain(element);
             const std::string_view text = plain ? element : values.Decode(element, decoded);
@@ -406,7 +420,7 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         }
         for (int s = 0; s < components; ++s) {
             FieldSlot &slot = Slot(*shape, info.tag, *label, e, s + 1, mappings);
-            if (!slot.used)
+            if (slot.use.load(std::memory_order_relaxed) == 0)
                 continue;
             const int token = elementToken + 1 + s;
             const std::string_view value = CleanView(document, document.GetTokenView(token), scratch);
@@ -459,18 +473,41 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
         if (++segments > loopDetectionSegments)
             break;
         CheckProgress(ticks, 0, sink);
-        WalkFields(cursor, mappings,
-                   [&](FieldSlot &slot, std::string_view, int) { table.AddLoopOccurrence(slot.name); });
+        WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view, int) {
+            if (IsUsed(slot, mappings))
+                table.AddLoopOccurrence(slot.name);
+        });
     }
 }
 
-void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink,
-                             const std::string &) {
-    mappings.ResetCurrentCounts();
+void TableTransfer::FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value, bool asWritten,
+                              ResultTable &table, TableMappings &mappings, EventSink &sink) {
+    if (slot.field == nullptr)
+        slot.field = mappings.FindField(slot.name);
+    if (slot.field != nullptr)
+        slot.field->IncrementCount();
+    if (slot.column < 0)
+        slot.column = table.ColumnFor(mappings, slot.name);
+    if (slot.column < 0)
+        return;
+    if (asWritten)
+        table.SetColumnTokenView(slot.column, document, value, sink);
+    else
+        table.SetColumnValue(slot.column, value, sink);
+}
+
+bool TableTransfer::IsUsed(FieldSlot &slot, TableMappings &mappings) {
+    int use = slot.use.load(std::memory_order_relaxed);
+    if (use < 0) {
+        use = mappings.IsFieldUsed(slot.segmentName, slot.name) ? 1 : 0;
+        slot.use.store(use, std::memory_order_relaxed);
+    }
+    return use == 1;
+}
+
+int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
+                                 EventSink &sink) {
     SegmentCursor cursor = document.GetCursor();
-    nxsl::Connection dictionaryDatabase(dictionaryPath);
-    StartPass(document);
-    sink.OnProgressStart(document.GetSegmentCount());
     int segments = 0;
     int ticks = 0;
     int untilWalked = walkedInterval;
@@ -484,20 +521,116 @@ void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, Ta
         }
         table.SetSegmentNumber(segments);
         WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value, int token) {
-            if (slot.field == nullptr)
-                slot.field = mappings.FindField(slot.name);
-            if (slot.field != nullptr)
-                slot.field->IncrementCount();
-            if (slot.column < 0)
-                slot.column = table.ColumnFor(mappings, slot.name);
-            if (slot.column < 0)
-                return;
-            if (token >= 0)
-                table.SetColumnTokenView(slot.column, document, value, sink);
-            else
-                table.SetColumnValue(slot.column, value, sink);
+            if (IsUsed(slot, mappings))
+                FillField(slot, document, value, token >= 0, table, mappings, sink);
         });
     }
+    return segments;
+}
+
+// The walk (the cursor, labels, names, codes and the decoding of values) runs on a thread of its own and hands
+// what it finds to this thread, which fills the table and counts the fields in file order, as one thread would.
+// Only this thread calls the sink and changes the map: the walk leaves a field's first use for it to ask.
+int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
+                                   EventSink &sink) {
+    struct Closed {};
+    PassQueue queue;
+    // Slots resolved during this walk leave the question of their use to this thread, until the walk is over.
+    fieldUseLater = true;
+    struct UseNowOnExit {
+        bool &later;
+        ~UseNowOnExit() { later = false; }
+    } useNowOnExit{fieldUseLater};
+    const auto walk = [&]() noexcept {
+        std::unique_ptr<PassQueue::Chunk> chunk;
+        std::exception_ptr failure;
+        try {
+            chunk = queue.Take();
+            const auto room = [&](std::size_t bytes) {
+                if (!chunk->IsFull(bytes))
+                    return;
+                if (!queue.Push(std::move(chunk)))
+                    throw Closed{};
+                chunk = queue.Take();
+            };
+            SegmentCursor cursor = document.GetCursor();
+            int segments = 0;
+            int untilWalked = walkedInterval;
+            while (cursor.Next()) {
+                ++segments;
+                if (--untilWalked == 0) {
+                    untilWalked = walkedInterval;
+                    if (walkedTokens)
+                        walkedTokens(cursor.GetIndex());
+                }
+                room(0);
+                chunk->AddSegment(segments);
+                WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value, int token) {
+                    room(token >= 0 ? 0 : value.size());
+                    chunk->AddValue(&slot, value, token >= 0);
+                });
+            }
+        } catch (const Closed &) {
+            chunk.reset();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // What was found before the end goes in too, as one thread would have put it in before failing.
+        try {
+            if (chunk && !chunk->Entries().empty())
+                queue.Push(std::move(chunk));
+        } catch (...) {
+        }
+        queue.Finish(failure);
+    };
+
+    std::jthread walker;
+    try {
+        walker = std::jthread(walk);
+    } catch (const std::system_error &) {
+        // No thread to be had: this one walks too.
+        fieldUseLater = false;
+        return WalkIntoTable(document, table, mappings, sink);
+    }
+    int segments = 0;
+    {
+        // Whatever ends this thread's part, the walk is told to stop before the walker is joined.
+        struct CloseOnExit {
+            PassQueue &queue;
+            ~CloseOnExit() { queue.Close(); }
+        } closeOnExit{queue};
+        int ticks = 0;
+        while (std::unique_ptr<PassQueue::Chunk> chunk = queue.Pop()) {
+            for (const PassQueue::Entry &entry : chunk->Entries()) {
+                if (entry.slot == nullptr) {
+                    segments = static_cast<int>(entry.size);
+                    CheckProgress(ticks, segments, sink);
+                    table.SetSegmentNumber(segments);
+                    continue;
+                }
+                FieldSlot &slot = *static_cast<FieldSlot *>(const_cast<void *>(entry.slot));
+                if (IsUsed(slot, mappings))
+                    FillField(slot, document, std::string_view(entry.data, entry.size), entry.asWritten, table,
+                              mappings, sink);
+            }
+            queue.Recycle(std::move(chunk));
+        }
+        if (std::exception_ptr failure = queue.Failure())
+            std::rethrow_exception(failure);
+    }
+    return segments;
+}
+
+void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink,
+                             const std::string &) {
+    mappings.ResetCurrentCounts();
+    nxsl::Connection dictionaryDatabase(dictionaryPath);
+    StartPass(document);
+    sink.OnProgressStart(document.GetSegmentCount());
+    const bool twoThreads = passThreads > 1 || (passThreads == 0 && std::thread::hardware_concurrency() > 1 &&
+                                                document.GetSegmentCount() >= twoThreadsFrom);
+    const int segments =
+        twoThreads ? WalkBesideTable(document, table, mappings, sink) : WalkIntoTable(document, table, mappings, sink);
     if (sink.IsStopRequested())
         return;
     mappings.Save();

@@ -46,6 +46,11 @@ public:
     //! Called during Transfer, every few thousand segments, with the token index of the segment reached: the
     //! pass reads no token before it again, and the table keeps none (a run lets go of their memory).
     void SetWalkedTokens(std::function<void(int)> handler) { walkedTokens = std::move(handler); }
+    //! Threads of a Transfer: 1 walks the segments and fills the table on the calling thread; 2 walks them on a
+    //! thread of its own while the calling thread fills the table; 0 (the default) takes two for a large document
+    //! where the machine has more than one core. The table, the map and the sink's calls are the same either way,
+    //! and the sink is only called on the calling thread.
+    void SetPassThreads(unsigned threads) { passThreads = threads; }
 
     //! Whether the segment's fields are translated: X12 envelope segments only with the envelope switch.
     bool IsSegmentIncluded(const TableMappings &mappings, std::string_view tag) const;
@@ -87,12 +92,24 @@ private:
     FieldSlot &Slot(SegmentShape &shape, const std::string &tag, const std::string &label, int element, int component,
                     TableMappings &mappings);
     void CheckProgress(int &ticks, int position, EventSink &sink) const;
+    //! Whether the map uses the slot's field, asking it first where the slot has not yet.
+    static bool IsUsed(FieldSlot &slot, TableMappings &mappings);
+    //! Counts a value of a used field and puts it into the field's column (as written: the document's own bytes).
+    void FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value, bool asWritten,
+                   ResultTable &table, TableMappings &mappings, EventSink &sink);
+    //! The translation pass on the calling thread; gives the number of segments walked.
+    int WalkIntoTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink);
+    //! The translation pass with the walk on a second thread; gives the number of segments walked.
+    int WalkBesideTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink);
     //! Readies a pass over `document`: its value decoder, and no party group open yet.
     void StartPass(const EdiDocument &document);
 
     std::string dictionaryPath;
     int standardNumber;
     std::function<void(int)> walkedTokens;       //!< see SetWalkedTokens
+    unsigned passThreads = 0;                    //!< see SetPassThreads
+    //! Slots leave asking the map whether their field is used to the thread that fills the table.
+    bool fieldUseLater = false;
     const EdiDocument *cursorDocument = nullptr; //!< the document the current pass walks
     std::unique_ptr<ValueDecoder> decoder;       //!< turns that document's values into UTF-8 text
     const std::string *partyLabel = nullptr;     //!< the label of the open party group, or null

@@ -53,11 +53,12 @@ public:
         bool tokensReleased = false; //!< the document's early tokens were let go during the pass
     };
     Result Run(const std::string &text, RecordingSink &sink, const std::string &mapName = {},
-               bool releaseWalked = false) {
+               bool releaseWalked = false, unsigned passThreads = 0) {
         auto document = ParseText(text);
         TableMappings mappings(config, options);
         ResultTable table;
         TableTransfer transfer(edid, dictionary, document->GetStandard() == EdiStandard::X12 ? 2 : 12);
+        transfer.SetPassThreads(passThreads);
         transfer.DetectLoops(*document, table, mappings, sink, mapName);
         table.BuildColumns(mappings, sink);
         if (releaseWalked)
@@ -395,6 +396,78 @@ TEST(TableTransfer, NamedMapIsCreatedUnderItsName) {
     nxedi::TableMappings byIdentity(translation.config, translation.options);
     byIdentity.LoadByIdentity("850 - ACME");
     EXPECT_EQ(byIdentity.FieldCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+//! The map's fields in their stored order, with their use, key flag and count.
+std::vector<std::string> StoredFields(const std::string &config, const nxedi::TranslationOptions &options,
+                                      const std::string &identity) {
+    TableMappings stored(config, options);
+    stored.LoadByIdentity(identity);
+    std::vector<std::string> fields;
+    for (int i = 0; i < stored.FieldCount(); ++i) {
+        const nxedi::TableMapField *field = stored.Field(i);
+        fields.push_back(field->SegmName() + ":" + field->FieldName() + " " + std::to_string(field->Usage()) + " " +
+                         std::to_string(field->Loop()) + " " + std::to_string(field->CurrentCount()));
+    }
+    return fields;
+}
+
+// The walk on a second thread fills the same table as one thread, and the map and the sink see the same: fields
+// first met after the detection window, values the row rule leaves out (named in debug messages), translated
+// codes, copied values longer than a chunk's text room, enough values for many chunks, and a stop.
+TEST(TableTransfer, WalkOnASecondThreadFillsTheSame) {
+    std::string body;
+    for (int order = 0; order < 1000; ++order) {
+        body += "BEG*00*SA*PO" + std::to_string(order) + "~N1*ST*Shop " + std::to_string(order % 3) + "~";
+        for (int line = 0; line < 5; ++line)
+            body += "PO1*" + std::to_string(line) + "*" + std::to_string(order % 7) + "*EA>EA*UNK~REF*DP*" +
+                    std::to_string(line) + (line == 2 ? "~REF*DP*again~" : "~");
+        if (order % 50 == 49)
+            body += "REF*LT*late*" + std::string(order == 349 ? 70000 : 3, 'x') + "*LT~PO1*9*9~";
+    }
+    const std::string text = X12(body);
+    struct Outcome {
+        Translation::Result result;
+        RecordingSink sink{true};
+        std::vector<std::string> fields;
+        std::string failure;
+    };
+    const auto run = [&](unsigned threads, int stopAfter) {
+        Outcome outcome;
+        Translation translation(dictionaryRows);
+        outcome.sink.stopAfter = stopAfter;
+        try {
+            outcome.result = translation.Run(text, outcome.sink, {}, true, threads);
+        } catch (const nxedi::ExceptionEdi &e) {
+            outcome.failure = e.GetString();
+        }
+        outcome.fields = StoredFields(translation.config, translation.options, "850 - ACME");
+        return outcome;
+    };
+    for (int stopAfter : {-1, 40}) {
+        const Outcome one = run(1, stopAfter);
+        const Outcome two = run(2, stopAfter);
+        EXPECT_EQ(two.failure, one.failure);
+        EXPECT_EQ(two.result.columns, one.result.columns);
+        EXPECT_TRUE(two.result.rows == one.result.rows);
+        EXPECT_EQ(two.sink.messages, one.sink.messages);
+        EXPECT_TRUE(two.sink.debugMessages == one.sink.debugMessages);
+        EXPECT_EQ(two.sink.progress, one.sink.progress);
+        EXPECT_EQ(two.fields, one.fields);
+        if (stopAfter < 0) {
+            EXPECT_EQ(one.failure, "");
+            EXPECT_GT(one.sink.debugMessages.size(), 30000u);
+            EXPECT_TRUE(std::any_of(one.sink.debugMessages.begin(), one.sink.debugMessages.end(),
+                                    [](const std::string &m) { return m.starts_with("Value not written: "); }));
+            EXPECT_GT(one.fields.size(), 10u);
+        } else {
+            EXPECT_EQ(one.failure, "Processing stopped.");
+        }
+    }
 }
 
 } // namespace

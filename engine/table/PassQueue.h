@@ -1,0 +1,143 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nxedi {
+
+//! What the walk of a translation pass finds, handed in file order from the thread that walks the segments to the
+//! one that fills the table: the start of each segment and each value of a field, in chunks. The walk runs at
+//! most a few chunks ahead, so the queue takes little memory whatever the file.
+class PassQueue {
+public:
+    //! One thing found: a segment's start (slot null) or a value of the field slot `slot`.
+    struct Entry {
+        const void *slot;   //!< the field's slot, or null for a segment's start
+        const char *data;   //!< the value's bytes
+        std::uint32_t size; //!< the value's length, or the segment's number
+        bool asWritten;     //!< the bytes are the document's own, not a copy
+    };
+
+    //! A run of entries and the copies of the values that are not the document's own bytes.
+    class Chunk {
+    public:
+        Chunk() {
+            entries.reserve(kEntries);
+            texts.reserve(kTextBytes);
+        }
+        const std::vector<Entry> &Entries() const { return entries; }
+        //! Whether the next segment or value may not fit: the chunk is then handed on first.
+        bool IsFull(std::size_t copyBytes) const {
+            return entries.size() == kEntries || (copyBytes <= kTextBytes && texts.size() + copyBytes > kTextBytes);
+        }
+        void AddSegment(int number) { entries.push_back({nullptr, nullptr, static_cast<std::uint32_t>(number), false}); }
+        //! Adds a value; a value that is not the document's own bytes is copied, since the walk goes on with the
+        //! buffer it is in.
+        void AddValue(const void *slot, std::string_view value, bool asWritten) {
+            const char *data = value.data();
+            if (!asWritten && !value.empty()) {
+                if (value.size() <= kTextBytes) {
+                    const std::size_t at = texts.size();
+                    texts.insert(texts.end(), value.begin(), value.end());
+                    data = texts.data() + at;
+                } else {
+                    data = longTexts.emplace_back(value).data();
+                }
+            }
+            entries.push_back({slot, data, static_cast<std::uint32_t>(value.size()), asWritten});
+        }
+        void Clear() {
+            entries.clear();
+            texts.clear();
+            longTexts.clear();
+        }
+
+    private:
+        static constexpr std::size_t kEntries = 8192;
+        static constexpr std::size_t kTextBytes = std::size_t(64) << 10;
+        std::vector<Entry> entries;
+        std::vector<char> texts;           //!< reserved up front, so that copies stay where they are
+        std::deque<std::string> longTexts; //!< values longer than `texts` holds
+    };
+
+    //! An empty chunk to fill: a used one again where there is one.
+    std::unique_ptr<Chunk> Take() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!spare.empty()) {
+                std::unique_ptr<Chunk> chunk = std::move(spare.back());
+                spare.pop_back();
+                chunk->Clear();
+                return chunk;
+            }
+        }
+        return std::make_unique<Chunk>();
+    }
+    //! Hands a filled chunk on, waiting while kAhead chunks are waiting already. False when the queue was closed:
+    //! nobody takes the entries any more.
+    bool Push(std::unique_ptr<Chunk> chunk) {
+        std::unique_lock<std::mutex> lock(mutex);
+        room.wait(lock, [&] { return closed || filled.size() < kAhead; });
+        if (closed)
+            return false;
+        filled.push_back(std::move(chunk));
+        ready.notify_one();
+        return true;
+    }
+    //! The walk has ended, having failed when `walkFailure` is set: no chunk comes after those pushed.
+    void Finish(std::exception_ptr walkFailure) {
+        std::lock_guard<std::mutex> lock(mutex);
+        failure = std::move(walkFailure);
+        finished = true;
+        ready.notify_one();
+    }
+    //! The next filled chunk, waiting for it; null once the walk has ended and every chunk was taken.
+    std::unique_ptr<Chunk> Pop() {
+        std::unique_lock<std::mutex> lock(mutex);
+        ready.wait(lock, [&] { return finished || !filled.empty(); });
+        if (filled.empty())
+            return nullptr;
+        std::unique_ptr<Chunk> chunk = std::move(filled.front());
+        filled.pop_front();
+        room.notify_one();
+        return chunk;
+    }
+    //! Gives a chunk whose entries were taken back for filling again.
+    void Recycle(std::unique_ptr<Chunk> chunk) {
+        std::lock_guard<std::mutex> lock(mutex);
+        spare.push_back(std::move(chunk));
+    }
+    //! Why the walk failed, once Pop gave null; null when it did not.
+    std::exception_ptr Failure() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return failure;
+    }
+    //! Nobody takes entries any more: a waiting or later Push gives false.
+    void Close() {
+        std::lock_guard<std::mutex> lock(mutex);
+        closed = true;
+        room.notify_all();
+    }
+
+private:
+    //! Chunks that may wait to be taken.
+    static constexpr std::size_t kAhead = 4;
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::condition_variable room;
+    std::deque<std::unique_ptr<Chunk>> filled;
+    std::vector<std::unique_ptr<Chunk>> spare;
+    bool closed = false;
+    bool finished = false;
+    std::exception_ptr failure;
+};
+
+} // namespace nxedi
