@@ -14,11 +14,11 @@
 namespace nxedi {
 
 //! What the walk of a translation pass finds, handed in file order from the thread that walks the segments to the
-//! one that fills the table: the start of each segment and each value of a field, in chunks. The walk runs at
+//! one that fills the table: each value of a field, after the number of its segment, in chunks. The walk runs at
 //! most a few chunks ahead, so the queue takes little memory whatever the file.
 class PassQueue {
 public:
-    //! One thing found: a segment's start (slot null) or a value of the field slot `slot`.
+    //! One thing found: the segment whose values follow (slot null), or a value of the field slot `slot`.
     struct Entry {
         const void *slot;   //!< the field's slot, or null for a segment's start
         const char *data;   //!< the value's bytes
@@ -92,9 +92,11 @@ public:
         ready.notify_one();
         return true;
     }
-    //! The walk has ended, having failed when `walkFailure` is set: no chunk comes after those pushed.
-    void Finish(std::exception_ptr walkFailure) {
+    //! The walk has ended at segment `reached` (the last one, or the one where it failed when `walkFailure` is
+    //! set): no chunk comes after those pushed.
+    void Finish(int reached, std::exception_ptr walkFailure) {
         std::lock_guard<std::mutex> lock(mutex);
+        segments = reached;
         failure = std::move(walkFailure);
         finished = true;
         ready.notify_one();
@@ -120,6 +122,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return failure;
     }
+    //! The segment the walk ended at, once Pop gave null.
+    int Reached() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return segments;
+    }
     //! Nobody takes entries any more: a waiting or later Push gives false.
     void Close() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -137,6 +144,7 @@ private:
     std::vector<std::unique_ptr<Chunk>> spare;
     bool closed = false;
     bool finished = false;
+    int segments = 0;
     std::exception_ptr failure;
 };
 

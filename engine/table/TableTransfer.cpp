@@ -544,6 +544,7 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
     const auto walk = [&]() noexcept {
         std::unique_ptr<PassQueue::Chunk> chunk;
         std::exception_ptr failure;
+        int segments = 0;
         try {
             chunk = queue.Take();
             const auto room = [&](std::size_t bytes) {
@@ -554,8 +555,8 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
                 chunk = queue.Take();
             };
             SegmentCursor cursor = document.GetCursor();
-            int segments = 0;
             int untilWalked = walkedInterval;
+            int marked = 0; // the segment whose number went in last
             while (cursor.Next()) {
                 ++segments;
                 if (--untilWalked == 0) {
@@ -563,9 +564,13 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
                     if (walkedTokens)
                         walkedTokens(cursor.GetIndex());
                 }
-                room(0);
-                chunk->AddSegment(segments);
+                // A segment's number goes in before its first value: segments without values take no room.
                 WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value, int token) {
+                    if (marked != segments) {
+                        room(0);
+                        chunk->AddSegment(segments);
+                        marked = segments;
+                    }
                     room(token >= 0 ? 0 : value.size());
                     chunk->AddValue(&slot, value, token >= 0);
                 });
@@ -581,7 +586,7 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
                 queue.Push(std::move(chunk));
         } catch (...) {
         }
-        queue.Finish(failure);
+        queue.Finish(segments, failure);
     };
 
     std::jthread walker;
@@ -599,12 +604,17 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
             PassQueue &queue;
             ~CloseOnExit() { queue.Close(); }
         } closeOnExit{queue};
+        // The sink hears of every segment, in order, as when one thread walks: those without values between two
+        // with values too.
         int ticks = 0;
+        const auto reach = [&](int segment) {
+            while (segments < segment)
+                CheckProgress(ticks, ++segments, sink);
+        };
         while (std::unique_ptr<PassQueue::Chunk> chunk = queue.Pop()) {
             for (const PassQueue::Entry &entry : chunk->Entries()) {
                 if (entry.slot == nullptr) {
-                    segments = static_cast<int>(entry.size);
-                    CheckProgress(ticks, segments, sink);
+                    reach(static_cast<int>(entry.size));
                     table.SetSegmentNumber(segments);
                     continue;
                 }
@@ -615,6 +625,7 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
             }
             queue.Recycle(std::move(chunk));
         }
+        reach(queue.Reached());
         if (std::exception_ptr failure = queue.Failure())
             std::rethrow_exception(failure);
     }
