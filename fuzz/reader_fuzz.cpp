@@ -1,5 +1,6 @@
 // Any bytes either load as an interchange or fail with the reader's exception; a loaded document's tokens
-// stay inside the bytes and every cursor read stays inside its segment. Envelope validation of a loaded
+// stay inside the bytes, are the same when split in two parts at once, and every cursor read stays inside its
+// segment. Envelope validation of a loaded
 // document never throws and prints every finding.
 #include "FuzzDocument.h"
 #include "engine/syntax/EdiDocument.h"
@@ -38,6 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::uint32_t start = document.GetTokenStart(i);
         if (document.IsValueAt(start, view.size()) && document.ValueAt(start) != view)
             std::abort();
+    }
+    // Split again in two parts at once, from wherever the input's first byte says: the same tokens.
+    {
+        nxedi::EdiDocument parts;
+        LoadFuzzDocument(parts, data, size);
+        parts.Parse(static_cast<std::size_t>(data[0]) * static_cast<std::size_t>(length) / 256 + 1);
+        if (parts.GetTokenCount() != document.GetTokenCount() ||
+            parts.GetSegmentCount() != document.GetSegmentCount() ||
+            parts.HasLineBreaksInSegments() != document.HasLineBreaksInSegments())
+            std::abort();
+        for (int i = 0; i < document.GetTokenCount(); ++i) {
+            const nxedi::EdiToken one = document.GetToken(i);
+            const nxedi::EdiToken two = parts.GetToken(i);
+            if (one.kind != two.kind || one.start != two.start || one.end != two.end ||
+                document.EmptyRepeats(i) != parts.EmptyRepeats(i) ||
+                document.ValueAt(static_cast<std::uint32_t>(one.start)) !=
+                    parts.ValueAt(static_cast<std::uint32_t>(two.start)))
+                std::abort();
+        }
     }
     auto cursor = document.GetCursor();
     std::size_t seen = 0;

@@ -1,19 +1,20 @@
 // Any bytes that load as an interchange translate into a table and a written output without a crash: both
-// passes, the map store on a scratch config.db, the table and the CSV and XML writers.
+// passes (the translation pass on one thread or two), the map store on a scratch config.db, the table and the CSV
+// and XML writers.
 #include "FuzzDocument.h"
 #include "engine/output/CSVOutputAdapter.h"
-#include "engine/syntax/EdiDocument.h"
+#include "engine/output/XMLOutputAdapter.h"
 #include "engine/run/EventSink.h"
-#include "storage/ExceptionEdi.h"
+#include "engine/syntax/EdiDocument.h"
 #include "engine/table/ResultTable.h"
 #include "engine/table/TableTransfer.h"
-#include "storage/TranslationOptions.h"
-#include "engine/output/XMLOutputAdapter.h"
 #include "storage/Connection.h"
+#include "storage/ExceptionEdi.h"
 #include "storage/ExceptionSl.h"
 #include "storage/Provisioning.h"
 #include "storage/TableMappings.h"
 #include "storage/TransDefinitions.h"
+#include "storage/TranslationOptions.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         nxedi::ResultTable table;
         nxedi::TableTransfer transfer(folder + "/edid.db", dictionary,
                                       document.GetStandard() == nxedi::EdiStandard::X12 ? 2 : 12);
+        transfer.SetPassThreads(size % 4 < 2 ? 1 : 2);
         transfer.DetectLoops(document, table, mappings, sink, "");
         table.BuildColumns(mappings, sink);
         transfer.Transfer(document, table, mappings, sink, "");

@@ -56,8 +56,8 @@ bool StartsWith(const unsigned char *data, std::size_t size, std::size_t pos, co
 }
 
 bool StartsWith(const ByteBuffer &bytes, std::size_t pos, const char *text, std::size_t length) {
-    return StartsWith(reinterpret_cast<const unsigned char *>(bytes.Data()), static_cast<std::size_t>(bytes.GetLength()),
-                      pos, text, length);
+    return StartsWith(reinterpret_cast<const unsigned char *>(bytes.Data()),
+                      static_cast<std::size_t>(bytes.GetLength()), pos, text, length);
 }
 
 //! Whether the byte at `p`, which follows a release character, is released: the release characters in a row
@@ -187,11 +187,13 @@ void EdiDocument::Parse(std::size_t secondPart) {
         if (partStart == 0) {
             Split(state, length, *this);
         } else {
-            // The second part is split from the delimiters the file starts with. When the first part ends exactly
-            // where the second starts, with those delimiters still in force, the second part's tokens are those
-            // one thread would have found; otherwise they are dropped and the first part goes on alone.
+            // The second part is split from the delimiters the file starts with, after a segment that is not empty.
+            // When the first part ends in that very state (exactly where the second starts, with those delimiters
+            // still in force, after a segment that is not empty), the second part's tokens are those one thread
+            // would have found; otherwise they are dropped and the first part goes on alone.
             auto part = std::make_unique<EdiDocument>();
-            SplitState partState{delimiters, partStart, false, -1};
+            const SplitState partFirst{delimiters, partStart, false, -1};
+            SplitState partState = partFirst;
             std::exception_ptr partFailure;
             bool joinable = false;
             {
@@ -210,7 +212,7 @@ void EdiDocument::Parse(std::size_t secondPart) {
                 Split(state, second.joinable() ? partStart : length, *this);
                 joinable = second.joinable();
             }
-            if (joinable && state.segStart == partStart && state.delimiters == delimiters && !state.firstSegment) {
+            if (joinable && state == partFirst) {
                 if (partFailure)
                     std::rethrow_exception(partFailure);
                 Join(*part);

@@ -154,6 +154,7 @@ private:
         std::size_t segStart;
         bool firstSegment;
         int lastEmpty; //!< Segment token of the segment just cut, when it was empty; else -1
+        bool operator==(const SplitState &) const = default;
     };
 
     void DetectSyntax(std::size_t firstStart, Delimiters &delimiters);

@@ -38,7 +38,9 @@ public:
         bool IsFull(std::size_t copyBytes) const {
             return entries.size() == kEntries || (copyBytes <= kTextBytes && texts.size() + copyBytes > kTextBytes);
         }
-        void AddSegment(int number) { entries.push_back({nullptr, nullptr, static_cast<std::uint32_t>(number), false}); }
+        void AddSegment(int number) {
+            entries.push_back({nullptr, nullptr, static_cast<std::uint32_t>(number), false});
+        }
         //! Adds a value; a value that is not the document's own bytes is copied, since the walk goes on with the
         //! buffer it is in.
         void AddValue(const void *slot, std::string_view value, bool asWritten) {

@@ -106,8 +106,8 @@ private:
 
     std::string dictionaryPath;
     int standardNumber;
-    std::function<void(int)> walkedTokens;       //!< see SetWalkedTokens
-    unsigned passThreads = 0;                    //!< see SetPassThreads
+    std::function<void(int)> walkedTokens; //!< see SetWalkedTokens
+    unsigned passThreads = 0;              //!< see SetPassThreads
     //! Slots leave asking the map whether their field is used to the thread that fills the table.
     bool fieldUseLater = false;
     const EdiDocument *cursorDocument = nullptr; //!< the document the current pass walks

@@ -374,11 +374,14 @@ std::vector<std::string> SplitResult(const EdiDocument &document) {
 // delimiters or the release character.
 TEST(Reader, TwoPartsGiveTheTokensOfOne) {
     const std::vector<std::string> texts = {
-        IsaHeader() + "GS*PO*S*R~ST*850*1~~~~N1*ST*A:B*~\r\nPO1*1*2~~IEA*1*1~\n" +
-            IsaHeader("OTHER", '^', '>', '\'') + "GS^PO^S*R'N1^A>B^~^''''IEA^1^1'\n" + IsaHeader() + "ST*850*2~SE",
+        IsaHeader() + "GS*PO*S*R~ST*850*1~~~~N1*ST*A:B*~\r\nPO1*1*2~~IEA*1*1~\n" + IsaHeader("OTHER", '^', '>', '\'') +
+            "GS^PO^S*R'N1^A>B^~^''''IEA^1^1'\n" + IsaHeader() + "ST*850*2~SE",
         "UNA:+.? 'UNB+UNOC:3+A'FTX+AAA+++A?+B:C??:D?''''UNZ+1'\nUNA|*.# ~UNB*B|C~FTX*x+y:z#~*~~UNZ*1~UNH*1",
-        "UNA:+.? 'UNB+A'FTX+x?" "?'y?''FTX+?'''UNZ+1'\nUNA:+.# 'UNB+B'FTX+p#'+q'UNZ+1'UNA4+545'\nUNB+4+5450'X+4'",
+        "UNA:+.? 'UNB+A'FTX+x?"
+        "?'y?''FTX+?'''UNZ+1'\nUNA:+.# 'UNB+B'FTX+p#'+q'UNZ+1'UNA4+545'\nUNB+4+5450'X+4'",
         "UNB+A:B+C'\r\nX+la\nst'Y'''Z+1\r\n'",
+        // An empty segment after a service string advice counts as a repeat of the empty one before it.
+        "UNB+A'X+1''UNA:+.? ''Y+2''UNA:+.? 'Z+3'",
     };
     for (const std::string &text : texts) {
         const auto one = ParseText(text);
