@@ -187,9 +187,9 @@ void EdiDocument::Parse(std::size_t secondPart) {
         if (partStart == 0) {
             Split(state, length, *this);
         } else {
-            // The second part is split from the delimiters the file starts with, after a segment that is not empty.
-            // When the first part ends in that very state (exactly where the second starts, with those delimiters
-            // still in force, after a segment that is not empty), the second part's tokens are those one thread
+            // The second part is split from the delimiters the file starts with, as if the segment before it was not
+            // empty. When the first part ends in that very state (exactly where the second starts, with those
+            // delimiters still in force, its last segment not empty), the second part's tokens are those one thread
             // would have found; otherwise they are dropped and the first part goes on alone.
             auto part = std::make_unique<EdiDocument>();
             const SplitState partFirst{delimiters, partStart, false, -1};
