@@ -496,6 +496,11 @@ void TableTransfer::FillField(FieldSlot &slot, const EdiDocument &document, std:
         table.SetColumnValue(slot.column, value, sink);
 }
 
+void TableTransfer::LetGoOfWalked(int segments, const SegmentCursor &cursor) const {
+    if (segments % walkedInterval == 0 && walkedTokens)
+        walkedTokens(cursor.GetIndex());
+}
+
 bool TableTransfer::IsUsed(FieldSlot &slot, TableMappings &mappings) {
     int use = slot.use.load(std::memory_order_relaxed);
     if (use < 0) {
@@ -510,15 +515,10 @@ int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table
     SegmentCursor cursor = document.GetCursor();
     int segments = 0;
     int ticks = 0;
-    int untilWalked = walkedInterval;
     while (cursor.Next()) {
         ++segments;
         CheckProgress(ticks, segments, sink);
-        if (--untilWalked == 0) {
-            untilWalked = walkedInterval;
-            if (walkedTokens)
-                walkedTokens(cursor.GetIndex());
-        }
+        LetGoOfWalked(segments, cursor);
         table.SetSegmentNumber(segments);
         WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value, int token) {
             if (IsUsed(slot, mappings))
@@ -555,15 +555,10 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
                 chunk = queue.Take();
             };
             SegmentCursor cursor = document.GetCursor();
-            int untilWalked = walkedInterval;
             int marked = 0; // the segment whose number went in last
             while (cursor.Next()) {
                 ++segments;
-                if (--untilWalked == 0) {
-                    untilWalked = walkedInterval;
-                    if (walkedTokens)
-                        walkedTokens(cursor.GetIndex());
-                }
+                LetGoOfWalked(segments, cursor);
                 // A segment's number goes in before its first value: segments without values take no room.
                 WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value, int token) {
                     if (marked != segments) {

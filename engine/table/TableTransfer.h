@@ -92,6 +92,8 @@ private:
     FieldSlot &Slot(SegmentShape &shape, const std::string &tag, const std::string &label, int element, int component,
                     TableMappings &mappings);
     void CheckProgress(int &ticks, int position, EventSink &sink) const;
+    //! Calls the walked-tokens handler every few thousand segments, with the index of the cursor's segment.
+    void LetGoOfWalked(int segments, const SegmentCursor &cursor) const;
     //! Whether the map uses the slot's field, asking it first where the slot has not yet.
     static bool IsUsed(FieldSlot &slot, TableMappings &mappings);
     //! Counts a value of a used field and puts it into the field's column (as written: the document's own bytes).
