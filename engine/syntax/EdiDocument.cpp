@@ -195,24 +195,23 @@ void EdiDocument::Parse(std::size_t secondPart) {
             const SplitState partFirst{delimiters, partStart, false, -1};
             SplitState partState = partFirst;
             std::exception_ptr partFailure;
-            bool joinable = false;
-            {
-                std::jthread second;
-                try {
-                    second = std::jthread([&] {
-                        try {
-                            Split(partState, length, *part);
-                        } catch (...) {
-                            partFailure = std::current_exception();
-                        }
-                    });
-                } catch (const std::system_error &) {
-                    // No thread to be had: one thread splits it all.
-                }
-                Split(state, second.joinable() ? partStart : length, *this);
-                joinable = second.joinable();
+            std::jthread second;
+            try {
+                second = std::jthread([&] {
+                    try {
+                        Split(partState, length, *part);
+                    } catch (...) {
+                        partFailure = std::current_exception();
+                    }
+                });
+            } catch (const std::system_error &) {
+                // No thread to be had: one thread splits it all.
             }
-            if (joinable && state == partFirst) {
+            const bool twoParts = second.joinable();
+            Split(state, twoParts ? partStart : length, *this);
+            if (twoParts)
+                second.join();
+            if (twoParts && state == partFirst) {
                 if (partFailure)
                     std::rethrow_exception(partFailure);
                 Join(*part);
