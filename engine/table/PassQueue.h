@@ -20,7 +20,7 @@ class PassQueue {
 public:
     //! One thing found: the segment whose values follow (slot null), or a value of the field slot `slot`.
     struct Entry {
-        const void *slot;   //!< the field's slot, or null for a segment's start
+        void *slot;         //!< the field's slot, or null for the number of the segment whose values follow
         const char *data;   //!< the value's bytes
         std::uint32_t size; //!< the value's length, or the segment's number
         bool asWritten;     //!< the bytes are the document's own, not a copy
@@ -43,7 +43,7 @@ public:
         }
         //! Adds a value; a value that is not the document's own bytes is copied, since the walk goes on with the
         //! buffer it is in.
-        void AddValue(const void *slot, std::string_view value, bool asWritten) {
+        void AddValue(void *slot, std::string_view value, bool asWritten) {
             const char *data = value.data();
             if (!asWritten && !value.empty()) {
                 if (value.size() <= kTextBytes) {

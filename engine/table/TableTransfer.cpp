@@ -613,7 +613,7 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
                     table.SetSegmentNumber(segments);
                     continue;
                 }
-                FieldSlot &slot = *static_cast<FieldSlot *>(const_cast<void *>(entry.slot));
+                FieldSlot &slot = *static_cast<FieldSlot *>(entry.slot);
                 if (IsUsed(slot, mappings))
                     FillField(slot, document, std::string_view(entry.data, entry.size), entry.asWritten, table,
                               mappings, sink);
