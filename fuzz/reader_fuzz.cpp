@@ -63,9 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::size_t seen = 0;
     while (cursor.Next()) {
         // One pass over the elements sees what the positional reads see.
-        cursor.ForEachElement([&](int n, int token, int components) {
-            if (token != cursor.GetElementToken(n) || components != cursor.GetSubElementCount(n))
+        cursor.ForEachElement([&](int n, int token, int components, const nxedi::SegmentCursor::ElementText &text) {
+            if (token != cursor.GetElementToken(n) || components != cursor.GetSubElementCount(n) ||
+                text.Whole() != cursor.GetElementView(n))
                 std::abort();
+            for (int m = 0; m < components; ++m) {
+                if (text.Component(m) != cursor.GetSubElementView(n, m))
+                    std::abort();
+            }
         });
         seen += cursor.GetTag().size() + cursor.GetText().size();
         for (int n = 0; n < cursor.GetElementCount(); ++n) {

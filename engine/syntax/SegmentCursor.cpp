@@ -10,6 +10,14 @@ const TokenKinds &SegmentCursor::SegmentKinds() const {
     return document->tokenKinds;
 }
 
+const CompactOffsets &SegmentCursor::SegmentOffsets() const {
+    return document->tokenOffsets;
+}
+
+const char *SegmentCursor::SegmentBytes() const {
+    return document->bytes.Data();
+}
+
 bool SegmentCursor::Next() {
     if (repeatsLeft > 0) {
         --repeatsLeft;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/syntax/CompactOffsets.h"
 #include "engine/syntax/TokenKinds.h"
 
 #include <cstddef>
@@ -46,17 +47,42 @@ public:
     //! Raw bytes of component m of element n.
     std::string_view GetSubElementView(int n, int m) const;
 
+    //! The raw bytes of an element as ForEachElement visits it, and of its components.
+    class ElementText {
+    public:
+        ElementText(const char *bytes, const CompactOffsets &offsets, std::size_t token, std::uint32_t start)
+            : bytes(bytes), offsets(offsets), token(token), start(start) {}
+        //! The element's bytes, as GetElementView gives them.
+        std::string_view Whole() const { return {bytes + start, offsets[token] - start}; }
+        //! Component m's bytes, as GetSubElementView gives them; m must be below the element's components.
+        std::string_view Component(int m) const {
+            const std::size_t at = token + 1 + static_cast<std::size_t>(m);
+            // The first component starts where its element does, a later one after the separator that ends
+            // the component before it.
+            const std::uint32_t from = m == 0 ? start : offsets[at - 1] + 1;
+            return {bytes + from, offsets[at] - from};
+        }
+
+    private:
+        const char *bytes;
+        const CompactOffsets &offsets;
+        std::size_t token;
+        std::uint32_t start;
+    };
+
     //! Visits the elements of the current segment in order, in one pass over its tokens: visit(n, token,
-    //! components) with the element's position, its token index and its number of components (as
-    //! GetSubElementCount), whose tokens are token + 1 to token + components.
+    //! components, text) with the element's position, its token index, its number of components (as
+    //! GetSubElementCount), whose tokens are token + 1 to token + components, and its ElementText.
     template <typename Visit> void ForEachElement(Visit &&visit) const;
 
 private:
     //! Token index of element n of the current segment, or -1.
     int ElementToken(int n) const;
 
-    //! The document's token kinds, for the template above.
+    //! The document's token kinds, token ends and bytes, for the template above.
     const TokenKinds &SegmentKinds() const;
+    const CompactOffsets &SegmentOffsets() const;
+    const char *SegmentBytes() const;
     //! The kind byte of a component token.
     static const std::uint8_t kSubElementKind;
 
@@ -73,17 +99,24 @@ private:
 };
 
 template <typename Visit> void SegmentCursor::ForEachElement(Visit &&visit) const {
+    if (elementCount <= 0)
+        return;
     const TokenKinds &kinds = SegmentKinds();
+    const CompactOffsets &offsets = SegmentOffsets();
+    const char *bytes = SegmentBytes();
     const std::size_t count = kinds.Size();
-    // Each element's token follows the tag or the last component of the element before it.
+    // Each element's token follows the tag or the last component of the element before it, and its bytes start
+    // after the separator that ends that token.
     std::size_t token = static_cast<std::size_t>(index) + 2;
+    std::uint32_t start = offsets[token - 1] + 1;
     for (int n = 0; n < elementCount; ++n) {
         std::size_t after = token + 1;
         if (hasComponents) {
             while (after < count && kinds[after] == kSubElementKind)
                 ++after;
         }
-        visit(n, static_cast<int>(token), static_cast<int>(after - token - 1));
+        visit(n, static_cast<int>(token), static_cast<int>(after - token - 1), ElementText(bytes, offsets, token, start));
+        start = offsets[token] + 1;
         token = after;
     }
 }

@@ -3,10 +3,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,49 +28,61 @@ public:
         bool asWritten;     //!< the bytes are the document's own, not a copy
     };
 
-    //! A run of entries and the copies of the values that are not the document's own bytes.
+    //! A run of entries and the copies of the values that are not the document's own bytes. Its room is set
+    //! aside once: the walk checks for room (IsFull) before each thing it adds.
     class Chunk {
     public:
-        Chunk() {
-            entries.reserve(kEntries);
-            texts.reserve(kTextBytes);
-        }
-        const std::vector<Entry> &Entries() const { return entries; }
+        Chunk()
+            : entries(std::make_unique_for_overwrite<Entry[]>(kEntries)),
+              texts(std::make_unique_for_overwrite<char[]>(kTextBytes)) {}
+        std::span<const Entry> Entries() const { return {entries.get(), count}; }
         //! Whether the next segment or value may not fit: the chunk is then handed on first.
         bool IsFull(std::size_t copyBytes) const {
-            return entries.size() == kEntries || (copyBytes <= kTextBytes && texts.size() + copyBytes > kTextBytes);
+            return count == kEntries || (copyBytes <= kTextBytes && textBytes + copyBytes > kTextBytes);
         }
-        void AddSegment(int number) {
-            entries.push_back({nullptr, nullptr, static_cast<std::uint32_t>(number), false});
-        }
+        void AddSegment(int number) { entries[count++] = {nullptr, nullptr, static_cast<std::uint32_t>(number), false}; }
         //! Adds a value; a value that is not the document's own bytes is copied, since the walk goes on with the
         //! buffer it is in.
         void AddValue(void *slot, std::string_view value, bool asWritten) {
             const char *data = value.data();
             if (!asWritten && !value.empty()) {
                 if (value.size() <= kTextBytes) {
-                    const std::size_t at = texts.size();
-                    texts.insert(texts.end(), value.begin(), value.end());
-                    data = texts.data() + at;
+                    char *copy = texts.get() + textBytes;
+                    std::memcpy(copy, value.data(), value.size());
+                    textBytes += value.size();
+                    data = copy;
                 } else {
                     data = longTexts.emplace_back(value).data();
                 }
             }
-            entries.push_back({slot, data, static_cast<std::uint32_t>(value.size()), asWritten});
+            entries[count++] = {slot, data, static_cast<std::uint32_t>(value.size()), asWritten};
         }
         void Clear() {
-            entries.clear();
-            texts.clear();
+            count = 0;
+            textBytes = 0;
             longTexts.clear();
         }
 
     private:
         static constexpr std::size_t kEntries = 8192;
         static constexpr std::size_t kTextBytes = std::size_t(64) << 10;
-        std::vector<Entry> entries;
-        std::vector<char> texts;           //!< reserved up front, so that copies stay where they are
+        std::unique_ptr<Entry[]> entries;
+        std::size_t count = 0;
+        std::unique_ptr<char[]> texts; //!< copies stay where they are until the chunk is cleared
+        std::size_t textBytes = 0;
         std::deque<std::string> longTexts; //!< values longer than `texts` holds
     };
+
+    //! Thrown by HandOn when the queue was closed.
+    struct Closed {};
+
+    //! Hands `chunk` on and puts an empty one in its place; throws Closed when nobody takes entries any more. Kept
+    //! out of line: the walk checks for room before every entry and rarely needs this.
+    [[gnu::noinline]] void HandOn(std::unique_ptr<Chunk> &chunk) {
+        if (!Push(std::move(chunk)))
+            throw Closed{};
+        chunk = Take();
+    }
 
     //! An empty chunk to fill: a used one again where there is one.
     std::unique_ptr<Chunk> Take() {

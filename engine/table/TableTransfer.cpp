@@ -57,10 +57,8 @@ bool IsX12Envelope(std::string_view tag) {
     return tag == "ISA" || tag == "IEA" || tag == "GS" || tag == "GE" || tag == "ST" || tag == "SE";
 }
 
-//! Text of a token with line breaks removed, using `scratch` only when the document has line breaks.
-std::string_view CleanView(const EdiDocument &document, std::string_view raw, std::string &scratch) {
-    if (!document.HasLineBreaksInSegments())
-        return raw;
+//! Text of a token with line breaks removed, in `scratch`.
+std::string_view WithoutLineBreaks(std::string_view raw, std::string &scratch) {
     scratch.clear();
     for (char c : raw) {
         if (c != '\r' && c != '\n')
@@ -243,8 +241,25 @@ std::string TableTransfer::TranslateComponent(const std::string &elementId, int 
     return value;
 }
 
-TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const std::string &tag, const std::string &label,
-                                              int element, int component, TableMappings &mappings) {
+// Every field of every segment asks for its slot: a slot met before is found without a call.
+inline TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const std::string &tag,
+                                                     const std::string &label, int element, int component,
+                                                     TableMappings &mappings) {
+    const auto &positions = shape.elements;
+    if (static_cast<std::size_t>(element) < positions.size()) {
+        const auto &slots = positions[static_cast<std::size_t>(element)];
+        if (static_cast<std::size_t>(component) < slots.size()) {
+            FieldSlot *slot = slots[static_cast<std::size_t>(component)].get();
+            if (slot != nullptr && slot->resolved)
+                return *slot;
+        }
+    }
+    return ResolveSlot(shape, tag, label, element, component, mappings);
+}
+
+TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const std::string &tag,
+                                                     const std::string &label, int element, int component,
+                                                     TableMappings &mappings) {
     auto &positions = shape.elements;
     if (positions.size() <= static_cast<std::size_t>(element))
         positions.resize(static_cast<std::size_t>(element) + 1);
@@ -255,8 +270,6 @@ TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const std::st
     if (!kept)
         kept = std::make_unique<FieldSlot>();
     FieldSlot &slot = *kept;
-    if (slot.resolved)
-        return slot;
     // The element's dictionary name and position, then the position again (and the component's position).
     std::string prefix = label;
     prefix += '_';
@@ -333,7 +346,10 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
     const ValueDecoder &values = *decoder;
     std::string scratch;
     std::string decoded;
-    const std::string_view tagView = CleanView(document, document.GetTokenView(cursor.GetIndex() + 1), scratch);
+    // Text of a token without the line breaks a document may have inside its segments.
+    const bool lineBreaks = document.HasLineBreaksInSegments();
+    const auto clean = [&](std::string_view raw) { return lineBreaks ? WithoutLineBreaks(raw, scratch) : raw; };
+    const std::string_view tagView = clean(document.GetTokenView(cursor.GetIndex() + 1));
     if (!IsSegmentIncluded(mappings, tagView)) {
         partyLabel = nullptr;
         return;
@@ -346,7 +362,7 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
     const std::string *label = &info.defaultLabel;
     bool labelledByCode = false;
     for (int p = 0; p < labelElements && p < cursor.GetElementCount(); ++p) {
-        const std::string_view text = CleanView(document, cursor.GetElementView(p), scratch);
+        const std::string_view text = clean(cursor.GetElementView(p));
         if (text.empty())
             continue;
         CodeCache *codes = nullptr;
@@ -356,7 +372,7 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             meaning = codes->Meaning(dictionary, info.qualifierIds[p], values.Decode(text, decoded));
         }
         if (meaning == nullptr && info.componentMayQualify[p] && cursor.GetSubElementCount(p) > 0) {
-            const std::string_view first = CleanView(document, cursor.GetSubElementView(p, 0), scratch);
+            const std::string_view first = clean(cursor.GetSubElementView(p, 0));
             codes = &info.componentLabelCodes[p];
             meaning = codes->Meaning(dictionary, info.componentQualifierIds[p], values.Decode(first, decoded));
         }
@@ -400,9 +416,9 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
 
     // 3) The fields. Values as written are handed over with their token, so the table can refer to them instead
     //    of copying.
-    const bool asWritten = !document.HasLineBreaksInSegments();
-    cursor.ForEachElement([&](int e, int elementToken, int components) {
-        const std::string_view element = CleanView(document, document.GetTokenView(elementToken), scratch);
+    const bool asWritten = !lineBreaks;
+    cursor.ForEachElement([&](int e, int elementToken, int components, const SegmentCursor::ElementText &bytes) {
+        const std::string_view element = clean(bytes.Whole());
         if (element.empty())
             return;
         if (components == 0) {
@@ -423,7 +439,7 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             if (slot.use.load(std::memory_order_relaxed) == 0)
                 continue;
             const int token = elementToken + 1 + s;
-            const std::string_view value = CleanView(document, document.GetTokenView(token), scratch);
+            const std::string_view value = clean(bytes.Component(s));
             const bool plain = values.IsPlain(value);
             const std::string_view text = plain ? value : values.Decode(value, decoded);
             if (const std::string *meaning =
@@ -533,7 +549,6 @@ int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table
 // Only this thread calls the sink and changes the map: the walk leaves a field's first use for it to ask.
 int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
                                    EventSink &sink) {
-    struct Closed {};
     PassQueue queue;
     // Slots resolved during this walk leave the question of their use to this thread, until the walk is over.
     fieldUseLater = true;
@@ -548,11 +563,8 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
         try {
             chunk = queue.Take();
             const auto room = [&](std::size_t bytes) {
-                if (!chunk->IsFull(bytes))
-                    return;
-                if (!queue.Push(std::move(chunk)))
-                    throw Closed{};
-                chunk = queue.Take();
+                if (chunk->IsFull(bytes)) [[unlikely]]
+                    queue.HandOn(chunk);
             };
             SegmentCursor cursor = document.GetCursor();
             int marked = 0; // the segment whose number went in last
@@ -570,7 +582,7 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
                     chunk->AddValue(&slot, value, token >= 0);
                 });
             }
-        } catch (const Closed &) {
+        } catch (const PassQueue::Closed &) {
             chunk.reset();
         } catch (...) {
             failure = std::current_exception();

@@ -89,8 +89,11 @@ private:
     template <typename Visit> void WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit);
     TagInfo &InfoFor(std::string_view tag);
     TagInfo &LookUpTag(std::string_view tag);
+    //! The slot of a field position of a kind of segment, worked out the first time it is asked for.
     FieldSlot &Slot(SegmentShape &shape, const std::string &tag, const std::string &label, int element, int component,
                     TableMappings &mappings);
+    FieldSlot &ResolveSlot(SegmentShape &shape, const std::string &tag, const std::string &label, int element,
+                           int component, TableMappings &mappings);
     void CheckProgress(int &ticks, int position, EventSink &sink) const;
     //! Calls the walked-tokens handler every few thousand segments, with the index of the cursor's segment.
     void LetGoOfWalked(int segments, const SegmentCursor &cursor) const;

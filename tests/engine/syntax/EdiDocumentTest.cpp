@@ -266,6 +266,35 @@ TEST(Reader, ComponentCounts) {
     EXPECT_EQ(cursor.GetElementCount(), -1);
 }
 
+// The one-pass walk over a segment's elements finds the same bytes as the positional reads, with components,
+// released separators, empty elements, line breaks and a last segment without a terminator.
+TEST(Reader, ElementWalkSeesThePositionalBytes) {
+    const std::vector<std::string> texts = {
+        IsaHeader() + "N1*A*B:C*D:*:~\r\nN3*x\ny**~PO1*1:2:3*:~SE*1",
+        "UNA:+.? 'UNB+UNOC:3+A'FTX+AAA+++A?+B:C??:D?''QTY+1:?:2+:+''UNZ+1",
+    };
+    for (const std::string &text : texts) {
+        const auto document = ParseText(text);
+        auto cursor = document->GetCursor();
+        int visited = 0;
+        while (cursor.Next()) {
+            int next = 0;
+            cursor.ForEachElement([&](int n, int token, int components,
+                                      const nxedi::SegmentCursor::ElementText &element) {
+                EXPECT_EQ(n, next++);
+                EXPECT_EQ(token, cursor.GetElementToken(n));
+                EXPECT_EQ(components, cursor.GetSubElementCount(n));
+                EXPECT_EQ(element.Whole(), cursor.GetElementView(n)) << cursor.GetText() << " element " << n;
+                for (int m = 0; m < components; ++m)
+                    EXPECT_EQ(element.Component(m), cursor.GetSubElementView(n, m)) << cursor.GetText() << " " << n;
+                ++visited;
+            });
+            EXPECT_EQ(next, std::max(0, cursor.GetElementCount()));
+        }
+        EXPECT_GE(visited, 10);
+    }
+}
+
 TEST(Reader, CursorOfAnEmptyDocumentFindsNothing) {
     EdiDocument document;
     auto cursor = document.GetCursor();
