@@ -44,17 +44,7 @@ public:
         //! Adds a value; a value that is not the document's own bytes is copied, since the walk goes on with the
         //! buffer it is in.
         void AddValue(void *slot, std::string_view value, bool asWritten) {
-            const char *data = value.data();
-            if (!asWritten && !value.empty()) {
-                if (value.size() <= kTextBytes) {
-                    char *copy = texts.get() + textBytes;
-                    std::memcpy(copy, value.data(), value.size());
-                    textBytes += value.size();
-                    data = copy;
-                } else {
-                    data = longTexts.emplace_back(value).data();
-                }
-            }
+            const char *data = asWritten || value.empty() ? value.data() : Copy(value);
             entries[count++] = {slot, data, static_cast<std::uint32_t>(value.size()), asWritten};
         }
         void Clear() {
@@ -64,6 +54,15 @@ public:
         }
 
     private:
+        [[gnu::noinline]] const char *Copy(std::string_view value) {
+            if (value.size() > kTextBytes)
+                return longTexts.emplace_back(value).data();
+            char *copy = texts.get() + textBytes;
+            std::memcpy(copy, value.data(), value.size());
+            textBytes += value.size();
+            return copy;
+        }
+
         static constexpr std::size_t kEntries = 8192;
         static constexpr std::size_t kTextBytes = std::size_t(64) << 10;
         std::unique_ptr<Entry[]> entries;
