@@ -356,63 +356,69 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
     }
     TagInfo &info = InfoFor(tagView);
 
-    // 1) The label: the meaning of the first non-empty element among the first three, when the dictionary
-    //    defines it as a code, else, for a composite, the meaning of its first component; else the default label.
+    // The label and the shape it gives are settled at the first non-empty element: only the first non-empty
+    // element among the first three can name the segment, and the empty ones before it have no fields.
     SegmentShape *shape = &info.defaultShape;
     const std::string *label = &info.defaultLabel;
-    bool labelledByCode = false;
-    for (int p = 0; p < labelElements && p < cursor.GetElementCount(); ++p) {
-        const std::string_view text = clean(cursor.GetElementView(p));
-        if (text.empty())
-            continue;
-        CodeCache *codes = nullptr;
-        const std::string *meaning = nullptr;
-        if (info.mayQualify[p]) {
-            codes = &info.labelCodes[p];
-            meaning = codes->Meaning(dictionary, info.qualifierIds[p], values.Decode(text, decoded));
-        }
-        if (meaning == nullptr && info.componentMayQualify[p] && cursor.GetSubElementCount(p) > 0) {
-            const std::string_view first = clean(cursor.GetSubElementView(p, 0));
-            codes = &info.componentLabelCodes[p];
-            meaning = codes->Meaning(dictionary, info.componentQualifierIds[p], values.Decode(first, decoded));
-        }
-        if (meaning != nullptr) {
-            // The shape of a label is kept with the code that gave it, so a repeated code needs no lookup.
-            auto *labelled = static_cast<TagInfo::LabelledShape *>(codes->attached);
-            if (labelled == nullptr) {
-                labelled = &*info.codedShapes.try_emplace(*meaning).first;
-                if (!labelled->second)
-                    labelled->second = std::make_unique<SegmentShape>();
-                codes->attached = labelled;
+    bool labelSettled = false;
+    std::string labelScratch;
+    // p: the element's position; its cleaned text, components and bytes.
+    const auto settleLabel = [&](int p, std::string_view text, int components,
+                                 const SegmentCursor::ElementText *bytes) {
+        labelSettled = true;
+        // 1) The label: the meaning of that element, when the dictionary defines it as a code, else, for a
+        //    composite, the meaning of its first component; else the default label.
+        bool labelledByCode = false;
+        if (p < labelElements) {
+            CodeCache *codes = nullptr;
+            const std::string *meaning = nullptr;
+            if (info.mayQualify[p]) {
+                codes = &info.labelCodes[p];
+                meaning = codes->Meaning(dictionary, info.qualifierIds[p], values.Decode(text, decoded));
             }
-            shape = labelled->second.get();
-            label = &labelled->first;
-            labelledByCode = true;
-        }
-        break;
-    }
-
-    // 2) Party groups: a party labelled by its role code opens one; its members carry its label before their own.
-    switch (info.role) {
-    case PartyGroups::Role::Party:
-        partyLabel = labelledByCode ? label : nullptr;
-        break;
-    case PartyGroups::Role::Member:
-        if (partyLabel != nullptr) {
-            TagInfo::LabelledShape *&member = info.partyShapeIndex[{partyLabel, label}];
-            if (member == nullptr) {
-                member = &*info.partyShapes.try_emplace(*partyLabel + " " + *label).first;
-                if (!member->second)
-                    member->second = std::make_unique<SegmentShape>();
+            if (meaning == nullptr && info.componentMayQualify[p] && components > 0) {
+                const std::string_view raw = bytes->Component(0);
+                const std::string_view first = lineBreaks ? WithoutLineBreaks(raw, labelScratch) : raw;
+                codes = &info.componentLabelCodes[p];
+                meaning = codes->Meaning(dictionary, info.componentQualifierIds[p], values.Decode(first, decoded));
             }
-            shape = member->second.get();
-            label = &member->first;
+            if (meaning != nullptr) {
+                // The shape of a label is kept with the code that gave it, so a repeated code needs no lookup.
+                auto *labelled = static_cast<TagInfo::LabelledShape *>(codes->attached);
+                if (labelled == nullptr) {
+                    labelled = &*info.codedShapes.try_emplace(*meaning).first;
+                    if (!labelled->second)
+                        labelled->second = std::make_unique<SegmentShape>();
+                    codes->attached = labelled;
+                }
+                shape = labelled->second.get();
+                label = &labelled->first;
+                labelledByCode = true;
+            }
         }
-        break;
-    case PartyGroups::Role::Other:
-        partyLabel = nullptr;
-        break;
-    }
+        // 2) Party groups: a party labelled by its role code opens one; its members carry its label before
+        //    their own.
+        switch (info.role) {
+        case PartyGroups::Role::Party:
+            partyLabel = labelledByCode ? label : nullptr;
+            break;
+        case PartyGroups::Role::Member:
+            if (partyLabel != nullptr) {
+                TagInfo::LabelledShape *&member = info.partyShapeIndex[{partyLabel, label}];
+                if (member == nullptr) {
+                    member = &*info.partyShapes.try_emplace(*partyLabel + " " + *label).first;
+                    if (!member->second)
+                        member->second = std::make_unique<SegmentShape>();
+                }
+                shape = member->second.get();
+                label = &member->first;
+            }
+            break;
+        case PartyGroups::Role::Other:
+            partyLabel = nullptr;
+            break;
+        }
+    };
 
     // 3) The fields. Values as written are handed over with their token, so the table can refer to them instead
     //    of copying.
@@ -421,6 +427,8 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         const std::string_view element = clean(bytes.Whole());
         if (element.empty())
             return;
+        if (!labelSettled)
+            settleLabel(e, element, components, &bytes);
         if (components == 0) {
             FieldSlot &slot = Slot(*shape, info.tag, *label, e, 0, mappings);
             if (slot.use.load(std::memory_order_relaxed) == 0)
@@ -449,6 +457,9 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
                 visit(slot, text, asWritten && plain ? token : -1);
         }
     });
+    // A segment whose elements are all empty still opens or ends a party group.
+    if (!labelSettled)
+        settleLabel(labelElements, {}, 0, nullptr);
 }
 
 void TableTransfer::StartPass(const EdiDocument &document) {
