@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -72,24 +73,30 @@ class CodeCache {
 public:
     //! The meaning of `code` under `id`, or null; remembered for the next value.
     const std::string *Meaning(const TransDefinitions &dictionary, const std::string &id, std::string_view code) {
+        // The same code as the last one, the most common case, is answered here.
+        if (code.size() == lastCode.size() && cached && std::memcmp(code.data(), lastCode.data(), code.size()) == 0)
+            return found ? &lastMeaning : nullptr;
+        return LookUp(dictionary, id, code);
+    }
+    //! Something the caller keeps with the current meaning, forgotten when the code changes.
+    void *attached = nullptr;
+
+private:
+    [[gnu::noinline]] const std::string *LookUp(const TransDefinitions &dictionary, const std::string &id,
+                                                std::string_view code) {
         // A text longer than every code of the element (a whole composite, a free-text value) is none of them,
         // and leaves the remembered code as it is.
         if (longest == SIZE_MAX)
             longest = dictionary.LongestCode(id);
         if (code.size() > longest)
             return nullptr;
-        if (!cached || lastCode != code) {
-            lastCode.assign(code);
-            found = dictionary.FindDefinition(lastMeaning, id, code);
-            cached = true;
-            attached = nullptr;
-        }
+        lastCode.assign(code);
+        found = dictionary.FindDefinition(lastMeaning, id, code);
+        cached = true;
+        attached = nullptr;
         return found ? &lastMeaning : nullptr;
     }
-    //! Something the caller keeps with the current meaning, forgotten when the code changes.
-    void *attached = nullptr;
 
-private:
     std::size_t longest = SIZE_MAX; //!< bytes of the element's longest code, once asked
     bool cached = false;
     bool found = false;
@@ -147,6 +154,7 @@ struct TableTransfer::TagInfo {
     std::array<bool, labelElements> componentMayQualify{};    //!< whether that component has codes
     std::array<CodeCache, labelElements> componentLabelCodes; //!< the last code of each of those components
     PartyGroups::Role role = PartyGroups::Role::Other;        //!< what the tag is to party groups
+    bool x12Envelope = false; //!< an X12 envelope segment, left out unless the map translates envelopes
     SegmentShape defaultShape;                                //!< fields when the default label applies
     std::unordered_map<std::string, std::unique_ptr<SegmentShape>> codedShapes; //!< fields per code label
     //! Fields of a party group's member per full label (party label, blank, own label), and the same entries by
@@ -328,6 +336,7 @@ TableTransfer::TagInfo &TableTransfer::LookUpTag(std::string_view tag) {
         }
     }
     info->role = PartyGroups::RoleOf(standardNumber, tag);
+    info->x12Envelope = IsX12Envelope(tag);
     return *tags.emplace(info->tag, std::move(info)).first->second;
 }
 
@@ -349,12 +358,14 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
     // Text of a token without the line breaks a document may have inside its segments.
     const bool lineBreaks = document.HasLineBreaksInSegments();
     const auto clean = [&](std::string_view raw) { return lineBreaks ? WithoutLineBreaks(raw, scratch) : raw; };
+    // The text of a value, decoded only where it needs to be.
+    const auto decode = [&](std::string_view raw) { return values.IsPlain(raw) ? raw : values.Decode(raw, decoded); };
     const std::string_view tagView = clean(document.GetTokenView(cursor.GetIndex() + 1));
-    if (!IsSegmentIncluded(mappings, tagView)) {
+    TagInfo &info = InfoFor(tagView);
+    if (info.x12Envelope && !mappings.IsEnvelope()) {
         partyLabel = nullptr;
         return;
     }
-    TagInfo &info = InfoFor(tagView);
 
     // The label and the shape it gives are settled at the first non-empty element: only the first non-empty
     // element among the first three can name the segment, and the empty ones before it have no fields.
@@ -374,13 +385,13 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             const std::string *meaning = nullptr;
             if (info.mayQualify[p]) {
                 codes = &info.labelCodes[p];
-                meaning = codes->Meaning(dictionary, info.qualifierIds[p], values.Decode(text, decoded));
+                meaning = codes->Meaning(dictionary, info.qualifierIds[p], decode(text));
             }
             if (meaning == nullptr && info.componentMayQualify[p] && components > 0) {
                 const std::string_view raw = bytes->Component(0);
                 const std::string_view first = lineBreaks ? WithoutLineBreaks(raw, labelScratch) : raw;
                 codes = &info.componentLabelCodes[p];
-                meaning = codes->Meaning(dictionary, info.componentQualifierIds[p], values.Decode(first, decoded));
+                meaning = codes->Meaning(dictionary, info.componentQualifierIds[p], decode(first));
             }
             if (meaning != nullptr) {
                 // The shape of a label is kept with the code that gave it, so a repeated code needs no lookup.

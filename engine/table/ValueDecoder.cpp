@@ -121,10 +121,7 @@ std::string ValueDecoder::CharacterSetOf(std::string_view syntaxIdentifier) {
 
 void ValueDecoder::Open(std::string_view syntaxIdentifier, char releaseCharacter) {
     release = releaseCharacter == '\0' ? -1 : static_cast<unsigned char>(releaseCharacter);
-    for (int c = 0x80; c < 0x100; ++c)
-        special[static_cast<std::size_t>(c)] = true;
     if (release >= 0) {
-        special[static_cast<std::size_t>(release)] = true;
         releaseBytes = 0x0101010101010101ull * static_cast<std::uint64_t>(release);
     }
 

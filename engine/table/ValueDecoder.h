@@ -21,7 +21,7 @@ class EdiDocument;
 //!    where they are not. A byte that the named set leaves undefined becomes U+FFFD.
 //!
 //! ASCII text without release characters is its own UTF-8: IsPlain says so at the cost of one look at a flag
-//! for a document that holds neither, and of one table look per byte otherwise.
+//! for a document that holds neither, and of a few word tests per value otherwise.
 class ValueDecoder {
 public:
     //! The decoder for `document`: its syntax, release character and, for EDIFACT, the syntax identifier of
@@ -38,21 +38,26 @@ public:
     bool IsPlain(std::string_view raw) const {
         if (!active)
             return true;
-        // Eight bytes at a time: none above 0x7F, none equal to the release character.
-        std::size_t i = 0;
-        for (; i + 8 <= raw.size(); i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, raw.data() + i, sizeof word);
-            const std::uint64_t released = word ^ releaseBytes;
-            if ((word & 0x8080808080808080ull) != 0 ||
-                ((released - 0x0101010101010101ull) & ~released & 0x8080808080808080ull) != 0)
+        // Eight bytes at a time: none above 0x7F, none equal to the release character. A shorter rest is read
+        // as overlapping pieces that fill a word: a byte read twice changes nothing.
+        const char *at = raw.data();
+        std::size_t left = raw.size();
+        for (; left >= 8; at += 8, left -= 8) {
+            if (NeedsWork(Load<std::uint64_t>(at)))
                 return false;
         }
-        for (; i < raw.size(); ++i) {
-            if (special[static_cast<unsigned char>(raw[i])])
-                return false;
+        std::uint64_t word;
+        if (left >= 4) {
+            word = Load<std::uint32_t>(at) | static_cast<std::uint64_t>(Load<std::uint32_t>(at + left - 4)) << 32;
+        } else if (left >= 2) {
+            word = (Load<std::uint16_t>(at) | static_cast<std::uint32_t>(Load<std::uint16_t>(at + left - 2)) << 16) *
+                   0x0000000100000001ull;
+        } else if (left == 1) {
+            word = static_cast<unsigned char>(*at) * 0x0101010101010101ull;
+        } else {
+            return true;
         }
-        return true;
+        return !NeedsWork(word);
     }
     //! The text of `raw` as UTF-8; `raw` itself when it is plain, else a view of `scratch`.
     std::string_view Decode(std::string_view raw, std::string &scratch) const;
@@ -63,6 +68,18 @@ public:
     static std::string CharacterSetOf(std::string_view syntaxIdentifier);
 
 private:
+    template <typename T> static T Load(const char *at) {
+        T value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    //! Whether a word holds a byte above 0x7F or the release character.
+    bool NeedsWork(std::uint64_t word) const {
+        const std::uint64_t released = word ^ releaseBytes;
+        return (word & 0x8080808080808080ull) != 0 ||
+               ((released - 0x0101010101010101ull) & ~released & 0x8080808080808080ull) != 0;
+    }
+
     void Open(std::string_view syntaxIdentifier, char release);
     //! Appends the UTF-8 form of the bytes of `text` (no release characters left) to `out`.
     void AppendDecoded(std::string_view text, std::string &out) const;
@@ -74,8 +91,6 @@ private:
     //! The release character in each byte of a word; a byte above 0x7F, which the high-bit test finds anyway,
     //! when nothing is released.
     std::uint64_t releaseBytes = 0x8080808080808080ull;
-    //! Bytes that make a value need work.
-    std::array<bool, 256> special{};
     //! iconv name of the set decoded from.
     std::string characterSet = "UTF-8";
     //! The converter (an iconv_t), or null when bytes are read as UTF-8 with the ISO 8859-1 fallback.

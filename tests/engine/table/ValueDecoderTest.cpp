@@ -125,4 +125,26 @@ TEST(ValueDecoder, ChosenByTheDocument) {
     EXPECT_EQ(plain.Decode(raw, scratch).data(), raw.data());
 }
 
+// A value needs work wherever its one release character or byte above 0x7F stands, at any length: the test
+// reads words and overlapping pieces of them.
+TEST(ValueDecoder, PlainAtEveryLengthAndPlace) {
+    const ValueDecoder decoder("UNOC", '?');
+    for (std::size_t length = 0; length <= 19; ++length) {
+        const std::string plain(length, 'A');
+        EXPECT_TRUE(decoder.IsPlain(plain)) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            for (char special : {'?', '\xE9', '\x80', '\xFF'}) {
+                std::string value = plain;
+                value[at] = special;
+                EXPECT_FALSE(decoder.IsPlain(value)) << length << " " << at << " " << int(special);
+            }
+        }
+    }
+    // Bytes next to the release character's value, and the bytes after the value, do not count.
+    EXPECT_TRUE(decoder.IsPlain(">@>@>@>@>@"));
+    const std::string_view text = "AB?C";
+    EXPECT_TRUE(decoder.IsPlain(text.substr(0, 2)));
+    EXPECT_TRUE(ValueDecoder("UNOC", '\0').IsPlain("A?B"));
+}
+
 } // namespace
