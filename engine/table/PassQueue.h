@@ -25,7 +25,7 @@ public:
         void *slot;         //!< the field's slot, or null for the number of the segment whose values follow
         const char *data;   //!< the value's bytes
         std::uint32_t size; //!< the value's length, or the segment's number
-        bool asWritten;     //!< the bytes are the document's own, not a copy
+        bool inDocument;    //!< the bytes are the document's own, not a copy
     };
 
     //! A run of entries and the copies of the values that are not the document's own bytes. Its room is set
@@ -43,9 +43,9 @@ public:
         void AddSegment(int number) { entries[count++] = {nullptr, nullptr, static_cast<std::uint32_t>(number), false}; }
         //! Adds a value; a value that is not the document's own bytes is copied, since the walk goes on with the
         //! buffer it is in.
-        void AddValue(void *slot, std::string_view value, bool asWritten) {
-            const char *data = asWritten || value.empty() ? value.data() : Copy(value);
-            entries[count++] = {slot, data, static_cast<std::uint32_t>(value.size()), asWritten};
+        void AddValue(void *slot, std::string_view value, bool inDocument) {
+            const char *data = inDocument || value.empty() ? value.data() : Copy(value);
+            entries[count++] = {slot, data, static_cast<std::uint32_t>(value.size()), inDocument};
         }
         void Clear() {
             count = 0;

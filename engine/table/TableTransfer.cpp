@@ -117,6 +117,7 @@ struct TableTransfer::FieldSlot {
     std::string elementId = "--";   //!< the element's dictionary id, "--" when unknown
     bool hasCodes = false;          //!< whether the dictionary defines codes for the element (or component)
     std::string componentId;        //!< for a component: its dictionary id, when the dictionary knows it
+    bool component = false;         //!< the slot is a component's: its codes are those of componentId
     TableMapField *field = nullptr; //!< the map's field, once looked up
     CodeCache codes;                //!< the last code of the field and its meaning
     int column = -1;                //!< the table column, once known
@@ -284,6 +285,7 @@ TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const 
     AppendElementName(tag, element + 1, prefix, slot.elementId);
     prefix += std::to_string(element + 1);
     if (component > 0) {
+        slot.component = true;
         prefix += '_';
         prefix += std::to_string(component);
         if (dictionary.FindSubElement(slot.componentId, slot.elementId, component))
@@ -341,11 +343,12 @@ TableTransfer::TagInfo &TableTransfer::LookUpTag(std::string_view tag) {
 }
 
 // Both passes look at a segment the same way: every non-empty element, or every component of an element with
-// components, gets a column name and a translated value; visit(slot, value, token) runs for the fields the map
-// uses, with the value's token when the value is the token's raw bytes (its GetTokenView), else -1.
+// components, gets a column name; visit(slot, raw, inDocument) runs for the fields the map may use, with the
+// value as written, which is the document's own bytes unless line breaks had to be taken out.
 // Names depend only on the tag, the label and the position, so they are worked out once per kind of segment.
-// Values reach the table as text: release characters removed and decoded to UTF-8 (see ValueDecoder); codes
-// are looked up in that text.
+// Values reach the table as text (FieldText): release characters removed and decoded to UTF-8 (see
+// ValueDecoder); codes are looked up in that text. A pass on two threads does that on the thread that fills the
+// table, which has time to spare while the walk has none.
 template <typename Visit>
 void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit) {
     // A segment without elements has no fields (a file may hold very many empty segments).
@@ -431,10 +434,10 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         }
     };
 
-    // 3) The fields. Values as written are handed over with their token, so the table can refer to them instead
-    //    of copying.
-    const bool asWritten = !lineBreaks;
-    cursor.ForEachElement([&](int e, int elementToken, int components, const SegmentCursor::ElementText &bytes) {
+    // 3) The fields, as written: the visitor makes them into text (see FieldText). Without line breaks they are
+    //    the document's own bytes.
+    const bool inDocument = !lineBreaks;
+    cursor.ForEachElement([&](int e, int, int components, const SegmentCursor::ElementText &bytes) {
         const std::string_view element = clean(bytes.Whole());
         if (element.empty())
             return;
@@ -442,35 +445,34 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             settleLabel(e, element, components, &bytes);
         if (components == 0) {
             FieldSlot &slot = Slot(*shape, info.tag, *label, e, 0, mappings);
-            if (slot.use.load(std::memory_order_relaxed) == 0)
-                return;
-            const bool plain = values.IsPlain(element);
-            const std::string_view text = plain ? element : values.Decode(element, decoded);
-            if (const std::string *meaning =
-                    slot.hasCodes ? slot.codes.Meaning(dictionary, slot.elementId, text) : nullptr)
-                visit(slot, std::string_view(*meaning), -1);
-            else
-                visit(slot, text, asWritten && plain ? elementToken : -1);
+            if (slot.use.load(std::memory_order_relaxed) != 0)
+                visit(slot, element, inDocument);
             return;
         }
         for (int s = 0; s < components; ++s) {
             FieldSlot &slot = Slot(*shape, info.tag, *label, e, s + 1, mappings);
-            if (slot.use.load(std::memory_order_relaxed) == 0)
-                continue;
-            const int token = elementToken + 1 + s;
-            const std::string_view value = clean(bytes.Component(s));
-            const bool plain = values.IsPlain(value);
-            const std::string_view text = plain ? value : values.Decode(value, decoded);
-            if (const std::string *meaning =
-                    slot.hasCodes ? slot.codes.Meaning(dictionary, slot.componentId, text) : nullptr)
-                visit(slot, std::string_view(*meaning), -1);
-            else
-                visit(slot, text, asWritten && plain ? token : -1);
+            if (slot.use.load(std::memory_order_relaxed) != 0)
+                visit(slot, clean(bytes.Component(s)), inDocument);
         }
     });
     // A segment whose elements are all empty still opens or ends a party group.
     if (!labelSettled)
         settleLabel(labelElements, {}, 0, nullptr);
+}
+
+std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_view raw, bool inDocument,
+                                          const ValueDecoder &values, std::string &decoded, bool &asWritten) {
+    const bool plain = values.IsPlain(raw);
+    const std::string_view text = plain ? raw : values.Decode(raw, decoded);
+    if (slot.hasCodes) {
+        if (const std::string *meaning =
+                slot.codes.Meaning(dictionary, slot.component ? slot.componentId : slot.elementId, text)) {
+            asWritten = false;
+            return *meaning;
+        }
+    }
+    asWritten = inDocument && plain;
+    return text;
 }
 
 void TableTransfer::StartPass(const EdiDocument &document) {
@@ -511,7 +513,7 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
         if (++segments > loopDetectionSegments)
             break;
         CheckProgress(ticks, 0, sink);
-        WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view, int) {
+        WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view, bool) {
             if (IsUsed(slot, mappings))
                 table.AddLoopOccurrence(slot.name);
         });
@@ -553,14 +555,18 @@ int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table
     SegmentCursor cursor = document.GetCursor();
     int segments = 0;
     int ticks = 0;
+    std::string decoded;
     while (cursor.Next()) {
         ++segments;
         CheckProgress(ticks, segments, sink);
         LetGoOfWalked(segments, cursor);
         table.SetSegmentNumber(segments);
-        WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value, int token) {
-            if (IsUsed(slot, mappings))
-                FillField(slot, document, value, token >= 0, table, mappings, sink);
+        WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
+            if (!IsUsed(slot, mappings))
+                return;
+            bool asWritten = false;
+            const std::string_view text = FieldText(slot, raw, inDocument, *decoder, decoded, asWritten);
+            FillField(slot, document, text, asWritten, table, mappings, sink);
         });
     }
     return segments;
@@ -572,6 +578,9 @@ int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table
 int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
                                    EventSink &sink) {
     PassQueue queue;
+    // This thread makes the values into text with a decoder of its own: the walk decodes labels meanwhile.
+    const ValueDecoder fillValues(document);
+    std::string decoded;
     // Slots resolved during this walk leave the question of their use to this thread, until the walk is over.
     fieldUseLater = true;
     struct UseNowOnExit {
@@ -594,14 +603,14 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
                 ++segments;
                 LetGoOfWalked(segments, cursor);
                 // A segment's number goes in before its first value: segments without values take no room.
-                WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view value, int token) {
+                WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
                     if (marked != segments) {
                         room(0);
                         chunk->AddSegment(segments);
                         marked = segments;
                     }
-                    room(token >= 0 ? 0 : value.size());
-                    chunk->AddValue(&slot, value, token >= 0);
+                    room(inDocument ? 0 : raw.size());
+                    chunk->AddValue(&slot, raw, inDocument);
                 });
             }
         } catch (const PassQueue::Closed &) {
@@ -648,9 +657,12 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
                     continue;
                 }
                 FieldSlot &slot = *static_cast<FieldSlot *>(entry.slot);
-                if (IsUsed(slot, mappings))
-                    FillField(slot, document, std::string_view(entry.data, entry.size), entry.asWritten, table,
-                              mappings, sink);
+                if (!IsUsed(slot, mappings))
+                    continue;
+                bool asWritten = false;
+                const std::string_view text = FieldText(slot, std::string_view(entry.data, entry.size),
+                                                        entry.inDocument, fillValues, decoded, asWritten);
+                FillField(slot, document, text, asWritten, table, mappings, sink);
             }
             queue.Recycle(std::move(chunk));
         }

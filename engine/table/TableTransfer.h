@@ -85,7 +85,8 @@ private:
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
 
-    //! Walks the fields of the cursor's segment, calling visit(slot, value) for each used field.
+    //! Walks the fields of the cursor's segment, calling visit(slot, raw, inDocument) for each field the map may
+    //! use, with the value as written (line breaks removed).
     template <typename Visit> void WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit);
     TagInfo &InfoFor(std::string_view tag);
     TagInfo &LookUpTag(std::string_view tag);
@@ -97,6 +98,11 @@ private:
     void CheckProgress(int &ticks, int position, EventSink &sink) const;
     //! Calls the walked-tokens handler every few thousand segments, with the index of the cursor's segment.
     void LetGoOfWalked(int segments, const SegmentCursor &cursor) const;
+    //! The text of a field's value as written: release characters removed, decoded to UTF-8 with `values` (in
+    //! `decoded` where that changes it), and a code of the field's element replaced by its meaning. `asWritten`
+    //! tells whether the text is the raw bytes themselves and those are the document's own (`inDocument`).
+    std::string_view FieldText(FieldSlot &slot, std::string_view raw, bool inDocument, const ValueDecoder &values,
+                               std::string &decoded, bool &asWritten);
     //! Whether the map uses the slot's field, asking it first where the slot has not yet.
     static bool IsUsed(FieldSlot &slot, TableMappings &mappings);
     //! Counts a value of a used field and puts it into the field's column (as written: the document's own bytes).
