@@ -161,7 +161,7 @@ void ResultTable::SetColumnTokenView(int position, const EdiDocument &document, 
     Place(position, value, start, sink);
 }
 
-void ResultTable::Place(int position, std::string_view value, std::uint32_t ref, EventSink &sink) {
+inline void ResultTable::Place(int position, std::string_view value, std::uint32_t ref, EventSink &sink) {
     TableColumn &column = *columns[static_cast<std::size_t>(position)];
     const bool isKey = position == keyColumn;
     if (rowCount == 0)
@@ -177,11 +177,14 @@ void ResultTable::Place(int position, std::string_view value, std::uint32_t ref,
     column.lastSetRow = rowCount - 1;
     if (!value.empty())
         column.entries.PushBack(rowCount - 1, ref);
-    if (sink.IsDebug()) {
-        std::string message = isKey ? "Key field: " : "field: ";
-        message.append(column.GetName()).append(" = [").append(value).append("]");
-        sink.OnDebugMessage(message);
-    }
+    if (sink.IsDebug())
+        ShowPlaced(column, isKey, value, sink);
+}
+
+void ResultTable::ShowPlaced(const TableColumn &column, bool isKey, std::string_view value, EventSink &sink) {
+    std::string message = isKey ? "Key field: " : "field: ";
+    message.append(column.GetName()).append(" = [").append(value).append("]");
+    sink.OnDebugMessage(message);
 }
 
 // A value equal to the one the row keeps loses nothing; any other is counted, and named when details are shown.

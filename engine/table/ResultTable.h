@@ -142,6 +142,9 @@ private:
     int AddColumn(const TableMapField &field, int mapPosition);
     //! Puts a value into the current row of a column; `ref` is kept only for a non-empty value.
     void Place(int column, std::string_view value, std::uint32_t ref, EventSink &sink);
+    //! The debug message of a value placed.
+    [[gnu::noinline]] static void ShowPlaced(const TableColumn &column, bool isKey, std::string_view value,
+                                             EventSink &sink);
     std::uint32_t StoreText(std::string_view value);
     //! Counts a value the row rule leaves out of `column`, unless it equals the value the row keeps.
     void NotWritten(const TableColumn &column, std::string_view value, EventSink &sink);

@@ -520,14 +520,12 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
     }
 }
 
-void TableTransfer::FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value, bool asWritten,
-                              ResultTable &table, TableMappings &mappings, EventSink &sink) {
-    if (slot.field == nullptr)
-        slot.field = mappings.FindField(slot.name);
+inline void TableTransfer::FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value,
+                                     bool asWritten, ResultTable &table, TableMappings &mappings, EventSink &sink) {
+    if (slot.field == nullptr || slot.column < 0) [[unlikely]]
+        FindFieldAndColumn(slot, table, mappings);
     if (slot.field != nullptr)
         slot.field->IncrementCount();
-    if (slot.column < 0)
-        slot.column = table.ColumnFor(mappings, slot.name);
     if (slot.column < 0)
         return;
     if (asWritten)
@@ -536,17 +534,26 @@ void TableTransfer::FillField(FieldSlot &slot, const EdiDocument &document, std:
         table.SetColumnValue(slot.column, value, sink);
 }
 
+void TableTransfer::FindFieldAndColumn(FieldSlot &slot, ResultTable &table, TableMappings &mappings) {
+    if (slot.field == nullptr)
+        slot.field = mappings.FindField(slot.name);
+    if (slot.column < 0)
+        slot.column = table.ColumnFor(mappings, slot.name);
+}
+
 void TableTransfer::LetGoOfWalked(int segments, const SegmentCursor &cursor) const {
     if (segments % walkedInterval == 0 && walkedTokens)
         walkedTokens(cursor.GetIndex());
 }
 
-bool TableTransfer::IsUsed(FieldSlot &slot, TableMappings &mappings) {
-    int use = slot.use.load(std::memory_order_relaxed);
-    if (use < 0) {
-        use = mappings.IsFieldUsed(slot.segmentName, slot.name) ? 1 : 0;
-        slot.use.store(use, std::memory_order_relaxed);
-    }
+inline bool TableTransfer::IsUsed(FieldSlot &slot, TableMappings &mappings) {
+    const int use = slot.use.load(std::memory_order_relaxed);
+    return use < 0 ? AskUse(slot, mappings) : use == 1;
+}
+
+bool TableTransfer::AskUse(FieldSlot &slot, TableMappings &mappings) {
+    const int use = mappings.IsFieldUsed(slot.segmentName, slot.name) ? 1 : 0;
+    slot.use.store(use, std::memory_order_relaxed);
     return use == 1;
 }
 

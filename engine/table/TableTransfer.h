@@ -105,9 +105,12 @@ private:
                                std::string &decoded, bool &asWritten);
     //! Whether the map uses the slot's field, asking it first where the slot has not yet.
     static bool IsUsed(FieldSlot &slot, TableMappings &mappings);
+    [[gnu::noinline]] static bool AskUse(FieldSlot &slot, TableMappings &mappings);
     //! Counts a value of a used field and puts it into the field's column (as written: the document's own bytes).
     void FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value, bool asWritten,
                    ResultTable &table, TableMappings &mappings, EventSink &sink);
+    //! Looks up the map field and the table column of a slot that does not have them yet.
+    [[gnu::noinline]] static void FindFieldAndColumn(FieldSlot &slot, ResultTable &table, TableMappings &mappings);
     //! The translation pass on the calling thread; gives the number of segments walked.
     int WalkIntoTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink);
     //! The translation pass with the walk on a second thread; gives the number of segments walked.
