@@ -70,6 +70,30 @@ TEST(CSVOutputAdapterValues, QuotesAreDoubledAndAllElseKept) {
     }
 }
 
+// Values are copied in words and overlapping pieces of words: a quote is doubled wherever it stands, at any
+// length.
+TEST(CSVOutputAdapterValues, QuotesAtEveryLengthAndPlace) {
+    Table table{{{"v", true}}, {}};
+    std::vector<std::string> values;
+    for (std::size_t length = 0; length <= 19; ++length) {
+        values.push_back(std::string(length, 'x'));
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string value(length, 'x');
+            value[at] = '"';
+            values.push_back(value);
+        }
+    }
+    std::string expected = "\"v\"";
+    for (const std::string &value : values) {
+        table.cells.push_back({value.c_str()});
+        std::string quoted;
+        for (char ch : value)
+            quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        expected += "\r\n\"" + quoted + "\"";
+    }
+    EXPECT_EQ(Render(1, table), expected);
+}
+
 // Column names are sanitized: blank / < > ' " = , ) ( each become "_", so a name never needs a doubled quote;
 // every other byte, non-ASCII ones included, is kept and the length never changes.
 TEST(CSVOutputAdapterNames, NamesAreSanitized) {
