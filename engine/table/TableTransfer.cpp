@@ -460,8 +460,8 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         settleLabel(labelElements, {}, 0, nullptr);
 }
 
-std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_view raw, bool inDocument,
-                                          const ValueDecoder &values, std::string &decoded, bool &asWritten) {
+inline std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_view raw, bool inDocument,
+                                                 const ValueDecoder &values, std::string &decoded, bool &asWritten) {
     const bool plain = values.IsPlain(raw);
     const std::string_view text = plain ? raw : values.Decode(raw, decoded);
     if (slot.hasCodes) {
