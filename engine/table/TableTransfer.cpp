@@ -361,8 +361,6 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
     // Text of a token without the line breaks a document may have inside its segments.
     const bool lineBreaks = document.HasLineBreaksInSegments();
     const auto clean = [&](std::string_view raw) { return lineBreaks ? WithoutLineBreaks(raw, scratch) : raw; };
-    // The text of a value, decoded only where it needs to be.
-    const auto decode = [&](std::string_view raw) { return values.IsPlain(raw) ? raw : values.Decode(raw, decoded); };
     const std::string_view tagView = clean(document.GetTokenView(cursor.GetIndex() + 1));
     TagInfo &info = InfoFor(tagView);
     if (info.x12Envelope && !mappings.IsEnvelope()) {
@@ -388,13 +386,13 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             const std::string *meaning = nullptr;
             if (info.mayQualify[p]) {
                 codes = &info.labelCodes[p];
-                meaning = codes->Meaning(dictionary, info.qualifierIds[p], decode(text));
+                meaning = codes->Meaning(dictionary, info.qualifierIds[p], values.Decode(text, decoded));
             }
             if (meaning == nullptr && info.componentMayQualify[p] && components > 0) {
                 const std::string_view raw = bytes->Component(0);
                 const std::string_view first = lineBreaks ? WithoutLineBreaks(raw, labelScratch) : raw;
                 codes = &info.componentLabelCodes[p];
-                meaning = codes->Meaning(dictionary, info.componentQualifierIds[p], decode(first));
+                meaning = codes->Meaning(dictionary, info.componentQualifierIds[p], values.Decode(first, decoded));
             }
             if (meaning != nullptr) {
                 // The shape of a label is kept with the code that gave it, so a repeated code needs no lookup.
@@ -462,8 +460,9 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
 
 inline std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_view raw, bool inDocument,
                                                  const ValueDecoder &values, std::string &decoded, bool &asWritten) {
-    const bool plain = values.IsPlain(raw);
-    const std::string_view text = plain ? raw : values.Decode(raw, decoded);
+    // Decode gives the raw bytes themselves when they are already the text.
+    const std::string_view text = values.Decode(raw, decoded);
+    const bool plain = text.data() == raw.data();
     if (slot.hasCodes) {
         if (const std::string *meaning =
                 slot.codes.Meaning(dictionary, slot.component ? slot.componentId : slot.elementId, text)) {

@@ -138,9 +138,7 @@ void ValueDecoder::Open(std::string_view syntaxIdentifier, char releaseCharacter
     converter = opened == reinterpret_cast<iconv_t>(-1) ? nullptr : static_cast<void *>(opened);
 }
 
-std::string_view ValueDecoder::Decode(std::string_view raw, std::string &scratch) const {
-    if (IsPlain(raw))
-        return raw;
+std::string_view ValueDecoder::DecodeWork(std::string_view raw, std::string &scratch) const {
     scratch.clear();
     if (release < 0) {
         AppendDecoded(raw, scratch);

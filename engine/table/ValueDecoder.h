@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -60,7 +59,9 @@ public:
         return !NeedsWork(word);
     }
     //! The text of `raw` as UTF-8; `raw` itself when it is plain, else a view of `scratch`.
-    std::string_view Decode(std::string_view raw, std::string &scratch) const;
+    std::string_view Decode(std::string_view raw, std::string &scratch) const {
+        return IsPlain(raw) ? raw : DecodeWork(raw, scratch);
+    }
 
     //! The character set the bytes are read in (an iconv name), "UTF-8" for UTF-8 with the ISO 8859-1 fallback.
     const std::string &CharacterSet() const { return characterSet; }
@@ -80,6 +81,8 @@ private:
                ((released - 0x0101010101010101ull) & ~released & 0x8080808080808080ull) != 0;
     }
 
+    //! Decode for a value that is not plain.
+    std::string_view DecodeWork(std::string_view raw, std::string &scratch) const;
     void Open(std::string_view syntaxIdentifier, char release);
     //! Appends the UTF-8 form of the bytes of `text` (no release characters left) to `out`.
     void AppendDecoded(std::string_view text, std::string &out) const;
