@@ -58,6 +58,11 @@ bool IsX12Envelope(std::string_view tag) {
     return tag == "ISA" || tag == "IEA" || tag == "GS" || tag == "GE" || tag == "ST" || tag == "SE";
 }
 
+//! Whether a segment's fields are translated: X12 envelope segments only with the envelope switch.
+bool IsIncluded(const TableMappings &mappings, bool x12Envelope) {
+    return mappings.IsEnvelope() || !x12Envelope;
+}
+
 //! Text of a token with line breaks removed, in `scratch`.
 std::string_view WithoutLineBreaks(std::string_view raw, std::string &scratch) {
     scratch.clear();
@@ -170,7 +175,7 @@ TableTransfer::TableTransfer(std::string dictionaryPath, const TransDefinitions 
 TableTransfer::~TableTransfer() = default;
 
 bool TableTransfer::IsSegmentIncluded(const TableMappings &mappings, std::string_view tag) const {
-    return mappings.IsEnvelope() || !IsX12Envelope(tag);
+    return IsIncluded(mappings, IsX12Envelope(tag));
 }
 
 bool TableTransfer::QualifierLabel(const std::string &tag, int position, const std::string &text,
@@ -326,7 +331,8 @@ TableTransfer::TagInfo &TableTransfer::LookUpTag(std::string_view tag) {
     info->tag = std::string(tag);
     if (!dictionary.FindSegmentName(info->defaultLabel, info->tag, standardNumber))
         info->defaultLabel = info->tag;
-    if (!IsX12Envelope(tag)) {
+    info->x12Envelope = IsX12Envelope(tag);
+    if (!info->x12Envelope) {
         for (int p = 0; p < labelElements; ++p) {
             std::string name;
             if (!dictionary.FindElement(info->qualifierIds[p], name, info->tag, p + 1, standardNumber))
@@ -338,7 +344,6 @@ TableTransfer::TagInfo &TableTransfer::LookUpTag(std::string_view tag) {
         }
     }
     info->role = PartyGroups::RoleOf(standardNumber, tag);
-    info->x12Envelope = IsX12Envelope(tag);
     return *tags.emplace(info->tag, std::move(info)).first->second;
 }
 
@@ -363,7 +368,7 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
     const auto clean = [&](std::string_view raw) { return lineBreaks ? WithoutLineBreaks(raw, scratch) : raw; };
     const std::string_view tagView = clean(document.GetTokenView(cursor.GetIndex() + 1));
     TagInfo &info = InfoFor(tagView);
-    if (info.x12Envelope && !mappings.IsEnvelope()) {
+    if (!IsIncluded(mappings, info.x12Envelope)) {
         partyLabel = nullptr;
         return;
     }
