@@ -50,10 +50,12 @@ public:
     //! The raw bytes of an element as ForEachElement visits it, and of its components.
     class ElementText {
     public:
-        ElementText(const char *bytes, const CompactOffsets &offsets, std::size_t token, std::uint32_t start)
-            : bytes(bytes), offsets(offsets), token(token), start(start) {}
+        //! Token `token` of the document, whose bytes are [start, end).
+        ElementText(const char *bytes, const CompactOffsets &offsets, std::size_t token, std::uint32_t start,
+                    std::uint32_t end)
+            : bytes(bytes), offsets(offsets), token(token), start(start), end(end) {}
         //! The element's bytes, as GetElementView gives them.
-        std::string_view Whole() const { return {bytes + start, offsets[token] - start}; }
+        std::string_view Whole() const { return {bytes + start, end - start}; }
         //! Component m's bytes, as GetSubElementView gives them; m must be below the element's components.
         std::string_view Component(int m) const {
             const std::size_t at = token + 1 + static_cast<std::size_t>(m);
@@ -68,6 +70,7 @@ public:
         const CompactOffsets &offsets;
         std::size_t token;
         std::uint32_t start;
+        std::uint32_t end;
     };
 
     //! Visits the elements of the current segment in order, in one pass over its tokens: visit(n, token,
@@ -115,8 +118,10 @@ template <typename Visit> void SegmentCursor::ForEachElement(Visit &&visit) cons
             while (after < count && kinds[after] == kSubElementKind)
                 ++after;
         }
-        visit(n, static_cast<int>(token), static_cast<int>(after - token - 1), ElementText(bytes, offsets, token, start));
-        start = offsets[token] + 1;
+        const std::uint32_t end = offsets[token];
+        visit(n, static_cast<int>(token), static_cast<int>(after - token - 1),
+              ElementText(bytes, offsets, token, start, end));
+        start = end + 1;
         token = after;
     }
 }
