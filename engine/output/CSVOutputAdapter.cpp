@@ -16,60 +16,24 @@ bool HasQuote(std::uint64_t word) {
     return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
 }
 
-template <typename T> T Load(const char *at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-template <typename T> void Store(char *at, T value) {
-    std::memcpy(at, &value, sizeof value);
-}
-
 //! Copies `size` bytes of `value` to `out` in double quotes, doubling each double quote; gives the end written.
 //! `out` has room for 2 * size + 2 bytes.
-[[gnu::always_inline]] inline char *PutQuoted(char *out, const char *value, std::size_t size) {
+char *PutQuoted(char *out, const char *value, std::size_t size) {
     *out++ = '"';
-    // Eight bytes at a time while no quote is among them. A shorter rest without a quote is tested and copied
-    // as two overlapping pieces (a byte read or written twice is the same byte); anything else byte by byte.
+    // Eight bytes at a time while no quote is among them, the rest byte by byte.
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
-        const auto word = Load<std::uint64_t>(value + i);
+        std::uint64_t word;
+        std::memcpy(&word, value + i, sizeof word);
         if (HasQuote(word))
             break;
-        Store(out, word);
+        std::memcpy(out, &word, sizeof word);
         out += sizeof word;
     }
-    const std::size_t left = size - i;
-    const char *rest = value + i;
-    bool copied = false;
-    if (left >= 8) {
-        // A quote lies among the next eight bytes.
-    } else if (left >= 4) {
-        const auto first = Load<std::uint32_t>(rest);
-        const auto last = Load<std::uint32_t>(rest + left - 4);
-        if (!HasQuote(first | static_cast<std::uint64_t>(last) << 32)) {
-            Store(out, first);
-            Store(out + left - 4, last);
-            copied = true;
-        }
-    } else if (left >= 2) {
-        const auto first = Load<std::uint16_t>(rest);
-        const auto last = Load<std::uint16_t>(rest + left - 2);
-        if (!HasQuote((first | static_cast<std::uint32_t>(last) << 16) * 0x0000000100000001ull)) {
-            Store(out, first);
-            Store(out + left - 2, last);
-            copied = true;
-        }
-    }
-    if (copied) {
-        out += left;
-    } else {
-        for (; i < size; ++i) {
-            if (value[i] == '"')
-                *out++ = '"';
-            *out++ = value[i];
-        }
+    for (; i < size; ++i) {
+        if (value[i] == '"')
+            *out++ = '"';
+        *out++ = value[i];
     }
     *out++ = '"';
     return out;
