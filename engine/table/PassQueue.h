@@ -40,7 +40,9 @@ public:
         bool IsFull(std::size_t copyBytes) const {
             return count == kEntries || (copyBytes <= kTextBytes && textBytes + copyBytes > kTextBytes);
         }
-        void AddSegment(int number) { entries[count++] = {nullptr, nullptr, static_cast<std::uint32_t>(number), false}; }
+        void AddSegment(int number) {
+            entries[count++] = {nullptr, nullptr, static_cast<std::uint32_t>(number), false};
+        }
         //! Adds a value; a value that is not the document's own bytes is copied, since the walk goes on with the
         //! buffer it is in.
         void AddValue(void *slot, std::string_view value, bool inDocument) {

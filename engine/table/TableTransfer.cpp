@@ -160,8 +160,8 @@ struct TableTransfer::TagInfo {
     std::array<bool, labelElements> componentMayQualify{};    //!< whether that component has codes
     std::array<CodeCache, labelElements> componentLabelCodes; //!< the last code of each of those components
     PartyGroups::Role role = PartyGroups::Role::Other;        //!< what the tag is to party groups
-    bool x12Envelope = false; //!< an X12 envelope segment, left out unless the map translates envelopes
-    SegmentShape defaultShape;                                //!< fields when the default label applies
+    bool x12Envelope = false;  //!< an X12 envelope segment, left out unless the map translates envelopes
+    SegmentShape defaultShape; //!< fields when the default label applies
     std::unordered_map<std::string, std::unique_ptr<SegmentShape>> codedShapes; //!< fields per code label
     //! Fields of a party group's member per full label (party label, blank, own label), and the same entries by
     //! the two labels' addresses, which stay put for the run.

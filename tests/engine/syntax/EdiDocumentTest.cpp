@@ -279,16 +279,16 @@ TEST(Reader, ElementWalkSeesThePositionalBytes) {
         int visited = 0;
         while (cursor.Next()) {
             int next = 0;
-            cursor.ForEachElement([&](int n, int token, int components,
-                                      const nxedi::SegmentCursor::ElementText &element) {
-                EXPECT_EQ(n, next++);
-                EXPECT_EQ(token, cursor.GetElementToken(n));
-                EXPECT_EQ(components, cursor.GetSubElementCount(n));
-                EXPECT_EQ(element.Whole(), cursor.GetElementView(n)) << cursor.GetText() << " element " << n;
-                for (int m = 0; m < components; ++m)
-                    EXPECT_EQ(element.Component(m), cursor.GetSubElementView(n, m)) << cursor.GetText() << " " << n;
-                ++visited;
-            });
+            cursor.ForEachElement(
+                [&](int n, int token, int components, const nxedi::SegmentCursor::ElementText &element) {
+                    EXPECT_EQ(n, next++);
+                    EXPECT_EQ(token, cursor.GetElementToken(n));
+                    EXPECT_EQ(components, cursor.GetSubElementCount(n));
+                    EXPECT_EQ(element.Whole(), cursor.GetElementView(n)) << cursor.GetText() << " element " << n;
+                    for (int m = 0; m < components; ++m)
+                        EXPECT_EQ(element.Component(m), cursor.GetSubElementView(n, m)) << cursor.GetText() << " " << n;
+                    ++visited;
+                });
             EXPECT_EQ(next, std::max(0, cursor.GetElementCount()));
         }
         EXPECT_GE(visited, 10);
