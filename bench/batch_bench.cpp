@@ -1,23 +1,27 @@
-// End-to-end speed of the batch runner: ParvolinBatch on generated X12 850 and EDIFACT ORDERS files of 10 MB and
-// 100 MB, and on files of nothing but empty segments after an X12 header, to CSV and to XML. For each run: MB/s of
-// input (wall clock of the whole program, start to exit), peak resident memory of the program (its own high-water
-// mark, from wait4) and that peak as a multiple of the input size; next to a plain pass that reads the same file in
-// 1 MiB chunks and counts its segment terminators, and the time of flat_reference (a plain splitter that writes one
-// flat CSV row per segment as it reads, built beside this program) with our time as a multiple of its time. Each
-// translation runs twice with the same per-user folder (the first creates the map, the second reuses it); the
-// faster run is shown. After each kind of file, the CSV time of each size as a multiple of the size before it.
-// Sizes over 100 MB run the X12 file to CSV only (their XML and EDIFACT outputs would be tens of gigabytes).
+// End-to-end speed of the batch runner: ParvolinBatch on generated X12 850 and EDIFACT ORDERS files of 10 MB and 100
+// MB, and on files of nothing but empty segments after an X12 header, to CSV and to XML. For each run: MB/s of input
+// (wall clock of the whole program, start to exit), peak resident memory of the program (its own high-water mark, from
+// wait4) and that peak as a multiple of the input size; next to a plain pass that reads the same file in 1 MiB chunks
+// and counts its segment terminators, and the time of flat_reference (a plain splitter that writes one flat CSV row per
+// segment as it reads, built beside this program) with our time as a multiple of its time. Each translation runs twice
+// with the same per-user folder, which holds the built dictionary as after a user's first start (the first run creates
+// the map, the second reuses it); the faster run is shown. Last, the size of the run's output and the time a plain
+// program takes to write that many bytes into the same folder, also as a multiple of the reference's time: the part of
+// any run's time that its output's size alone decides. After each kind of file, the CSV time of each size as a multiple
+// of the size before it. Sizes over 100 MB run the X12 file to CSV only (their XML and EDIFACT outputs would be tens of
+// gigabytes).
 //
 //   batch_bench [megabytes...]          (default: 10 100; for example 10 100 1000)
 //
-// Finds ParvolinBatch, generate_interchanges and flat_reference in the build folder this program was built in. Works in
-// a temporary folder (inputs, outputs and the per-user folder), removed at the end.
+// Finds ParvolinBatch, generate_interchanges and flat_reference in the build folder this program was built in. Works
+// in a temporary folder (inputs, outputs and the per-user folder), removed at the end.
 
 #include "bench/ProgramRun.h"
 #include "storage/Provisioning.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -56,6 +60,30 @@ double ChunkedRead(const std::string &path, char terminator) {
     return best;
 }
 
+//! Seconds to write `bytes` bytes into a new file at `path` in 1 MiB blocks and close it (best of two): the least
+//! any program takes to put an output of that size into the file system, whatever it computes.
+double PlainWrite(const std::string &path, std::uintmax_t bytes) {
+    const std::vector<char> block(std::size_t{1} << 20, 'x');
+    double best = 1e30;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto start = Clock::now();
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return 0;
+        for (std::uintmax_t left = bytes; left > 0;) {
+            const std::size_t piece = static_cast<std::size_t>(std::min<std::uintmax_t>(left, block.size()));
+            const ssize_t written = write(fd, block.data(), piece);
+            if (written <= 0)
+                break;
+            left -= static_cast<std::uintmax_t>(written);
+        }
+        close(fd);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        unlink(path.c_str());
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -80,13 +108,19 @@ int main(int argc, char **argv) {
         return 1;
     }
     const fs::path work = pattern;
-    nxsl::ProvisionUserFolder(work / "data/ParvolinGui");
+    // As a user's folder after a first start: the dictionary names the columns and gives codes their meanings.
+    const nxsl::ProvisionReport provisioned =
+        nxsl::ProvisionUserFolder(work / "data/ParvolinGui", PARVOLIN_BUILT_DICTIONARY);
+    if (!provisioned.dictionaryCopied) {
+        std::fprintf(stderr, "build the dictionary first (%s)\n", PARVOLIN_BUILT_DICTIONARY);
+        return 2;
+    }
     const std::vector<std::string> environment = {"HOME=" + work.string(), "XDG_DATA_HOME=" + (work / "data").string()};
 
     // The reference runs with huge pages for its heap, as it was measured when the goals were set.
     const std::vector<std::string> referenceEnvironment = {"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"};
-    std::printf("%-22s %-4s %8s %9s %11s %11s %10s %9s %9s %8s\n", "input", "to", "MB", "seconds", "batch MB/s",
-                "read MB/s", "peak MB", "peak/in", "ref s", "x ref");
+    std::printf("%-22s %-4s %8s %9s %11s %11s %10s %9s %9s %8s %8s %9s %8s\n", "input", "to", "MB", "seconds",
+                "batch MB/s", "read MB/s", "peak MB", "peak/in", "ref s", "x ref", "out MB", "write s", "x ref");
     int failures = 0;
     // "empty": an interchange header and then nothing but empty segments, the degenerate input whose memory
     // must stay bounded like that of real segments.
@@ -135,15 +169,18 @@ int main(int argc, char **argv) {
                     if (m.seconds < best.seconds)
                         best = m;
                 }
+                const std::uintmax_t outputBytes = fs::exists(output) ? fs::file_size(output) : 0;
                 fs::remove(output);
+                const double writeSeconds = PlainWrite(output, outputBytes);
                 if (std::string(format) == "csv") {
                     csvSeconds.push_back(best.seconds);
                     csvSizes.push_back(megabytes);
                 }
-                std::printf("%-22s %-4s %8.1f %9.3f %11.0f %11.0f %10.1f %8.2fx %9.3f %7.2fx\n",
+                std::printf("%-22s %-4s %8.1f %9.3f %11.0f %11.0f %10.1f %8.2fx %9.3f %7.2fx %8.0f %9.3f %7.2fx\n",
                             fs::path(input).filename().c_str(), format, mb, best.seconds, mb / best.seconds,
                             mb / readSeconds, best.peakKb / 1024.0, best.peakKb * 1024.0 / 1e6 / mb, referenceSeconds,
-                            best.seconds / referenceSeconds);
+                            best.seconds / referenceSeconds, static_cast<double>(outputBytes) / 1e6, writeSeconds,
+                            writeSeconds / referenceSeconds);
                 std::fflush(stdout);
             }
             fs::remove(input);
