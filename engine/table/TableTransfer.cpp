@@ -119,10 +119,9 @@ struct TableTransfer::FieldSlot {
     //! The map's answer for the name: 1 used, 0 not, -1 not asked yet. A pass on two threads asks when it fills
     //! the table, so that new fields join the map in the order they are met.
     std::atomic<int> use{-1};
-    std::string elementId = "--";   //!< the element's dictionary id, "--" when unknown
-    bool hasCodes = false;          //!< whether the dictionary defines codes for the element (or component)
-    std::string componentId;        //!< for a component: its dictionary id, when the dictionary knows it
-    bool component = false;         //!< the slot is a component's: its codes are those of componentId
+    //! The dictionary id whose codes the field's values are: the element's, or for a component its own.
+    std::string codesId;
+    bool hasCodes = false;          //!< whether the dictionary defines codes for that id
     TableMapField *field = nullptr; //!< the map's field, once looked up
     CodeCache codes;                //!< the last code of the field and its meaning
     int column = -1;                //!< the table column, once known
@@ -287,16 +286,17 @@ TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const 
     // The element's dictionary name and position, then the position again (and the component's position).
     std::string prefix = label;
     prefix += '_';
-    AppendElementName(tag, element + 1, prefix, slot.elementId);
+    std::string elementId = "--"; // when the dictionary does not know the element
+    AppendElementName(tag, element + 1, prefix, elementId);
     prefix += std::to_string(element + 1);
     if (component > 0) {
-        slot.component = true;
         prefix += '_';
         prefix += std::to_string(component);
-        if (dictionary.FindSubElement(slot.componentId, slot.elementId, component))
-            slot.hasCodes = dictionary.HasCodesFor(slot.componentId);
+        if (dictionary.FindSubElement(slot.codesId, elementId, component))
+            slot.hasCodes = dictionary.HasCodesFor(slot.codesId);
     } else {
-        slot.hasCodes = dictionary.HasCodesFor(slot.elementId);
+        slot.codesId = std::move(elementId);
+        slot.hasCodes = dictionary.HasCodesFor(slot.codesId);
     }
     slot.name = CleanName(std::move(prefix));
     slot.segmentName = SegmentName(tag);
@@ -469,8 +469,7 @@ inline std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_vi
     const std::string_view text = values.Decode(raw, decoded);
     const bool plain = text.data() == raw.data();
     if (slot.hasCodes) {
-        if (const std::string *meaning =
-                slot.codes.Meaning(dictionary, slot.component ? slot.componentId : slot.elementId, text)) {
+        if (const std::string *meaning = slot.codes.Meaning(dictionary, slot.codesId, text)) {
             asWritten = false;
             return *meaning;
         }
