@@ -589,7 +589,7 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
                                    EventSink &sink) {
     PassQueue queue;
     // This thread makes the values into text with a decoder of its own: the walk decodes labels meanwhile.
-    const ValueDecoder fillValues(document);
+    const ValueDecoder fillValues(*decoder);
     std::string decoded;
     // Slots resolved during this walk leave the question of their use to this thread, until the walk is over.
     fieldUseLater = true;

@@ -106,6 +106,15 @@ ValueDecoder::ValueDecoder(std::string_view syntaxIdentifier, char release) {
     Open(syntaxIdentifier, release);
 }
 
+ValueDecoder::ValueDecoder(const ValueDecoder &other)
+    : active(other.active), release(other.release), releaseBytes(other.releaseBytes), characterSet(other.characterSet) {
+    // The set is one `other` opened, so it opens again.
+    if (other.converter != nullptr) {
+        const iconv_t opened = iconv_open("UTF-8", characterSet.c_str());
+        converter = opened == reinterpret_cast<iconv_t>(-1) ? nullptr : static_cast<void *>(opened);
+    }
+}
+
 ValueDecoder::~ValueDecoder() {
     if (converter != nullptr)
         iconv_close(AsIconv(converter));

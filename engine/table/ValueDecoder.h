@@ -30,7 +30,9 @@ public:
     //! and a release character (NUL: none).
     ValueDecoder(std::string_view syntaxIdentifier, char release);
     ~ValueDecoder();
-    ValueDecoder(const ValueDecoder &) = delete;
+    //! A decoder like `other`, with a converter of its own: for another thread, without looking at the document
+    //! again.
+    ValueDecoder(const ValueDecoder &other);
     ValueDecoder &operator=(const ValueDecoder &) = delete;
 
     //! Whether `raw` is already the text: no release character and no byte outside ASCII.

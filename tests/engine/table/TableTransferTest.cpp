@@ -254,17 +254,23 @@ TEST(ColumnNaming, BothDatesOfAMessageAreKept) {
 }
 
 // Values lose their release characters before they are stored or looked up as codes; the interchange identity
-// keeps them as written.
+// keeps them as written. The same holds when the table is filled on a second thread, which decodes with a
+// converter of its own.
 TEST(TableTransfer, ReleaseCharactersLeaveValues) {
-    Translation translation(labelRows);
-    RecordingSink sink(false);
-    const auto result =
-        translation.Run("UNB+UNOC:3+S?+1+R'UNH+1+ORDERS'NAD+B?Y+1'FTX+AAA+++Dr?. med?. A?:B??+C?''", sink);
-    EXPECT_EQ(sink.messages.at(0).rfind("Map: [ ORDERS - S?+1 ]", 0), 0u) << sink.messages.at(0);
-    ASSERT_EQ(result.rows.size(), 1u);
-    EXPECT_NE(result.rows[0].find("|Buyer|1|"), std::string::npos) << result.rows[0];
-    const std::string ending = "|AAA|Dr. med. A:B?|C'"; // "??+" ends the element
-    EXPECT_EQ(result.rows[0].substr(result.rows[0].size() - std::min(ending.size(), result.rows[0].size())), ending);
+    for (unsigned threads : {1u, 2u}) {
+        SCOPED_TRACE(threads);
+        Translation translation(labelRows);
+        RecordingSink sink(false);
+        const auto result =
+            translation.Run("UNB+UNOC:3+S?+1+R'UNH+1+ORDERS'NAD+B?Y+1+M\xFCller'FTX+AAA+++Dr?. med?. A?:B??+C?''", sink,
+                            {}, false, threads);
+        EXPECT_EQ(sink.messages.at(0).rfind("Map: [ ORDERS - S?+1 ]", 0), 0u) << sink.messages.at(0);
+        ASSERT_EQ(result.rows.size(), 1u);
+        EXPECT_NE(result.rows[0].find("|Buyer|1|M\u00fcller|"), std::string::npos) << result.rows[0];
+        const std::string ending = "|AAA|Dr. med. A:B?|C'"; // "??+" ends the element
+        EXPECT_EQ(result.rows[0].substr(result.rows[0].size() - std::min(ending.size(), result.rows[0].size())),
+                  ending);
+    }
 }
 
 // The row rule keeps a column's first value within a record; a different later value is counted in one message

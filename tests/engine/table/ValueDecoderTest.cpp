@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using nxedi::ValueDecoder;
 using parvolin::test::IsaHeader;
 using parvolin::test::ParseText;
@@ -123,6 +125,21 @@ TEST(ValueDecoder, ChosenByTheDocument) {
     std::string scratch;
     const std::string_view raw = "Miller";
     EXPECT_EQ(plain.Decode(raw, scratch).data(), raw.data());
+}
+
+// A copy decodes as its original, with a converter of its own that outlives the original's; a copy of a decoder
+// that found the document plain finds values plain too.
+TEST(ValueDecoder, CopyDecodesAlike) {
+    const auto unod = ParseText("UNA:+.? 'UNB+UNOD:3+S+R'UNH+1+ORDERS'NAD+BY++\xB1'");
+    auto original = std::make_unique<ValueDecoder>(*unod);
+    const ValueDecoder copy(*original);
+    original.reset();
+    EXPECT_EQ(copy.CharacterSet(), "ISO-8859-2");
+    EXPECT_EQ(Decode(copy, "\xB1?+Co"), "\u0105+Co");
+
+    const auto ascii = ParseText("UNA:+.? 'UNB+UNOD:3+S+R'UNH+1+ORDERS'NAD+BY++Miller'");
+    const ValueDecoder plain(*ascii);
+    EXPECT_TRUE(ValueDecoder(plain).IsPlain("M\xFCller?+"));
 }
 
 // A value needs work wherever its one release character or byte above 0x7F stands, at any length: the test
