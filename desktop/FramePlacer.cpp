@@ -44,6 +44,13 @@ wxRect PlaceFrame(const wxRect &stored, const wxSize &minimum, const std::vector
     return placed;
 }
 
+wxRect PlaceFloatingPane(const wxRect &stored, const std::vector<wxRect> &displays) {
+    const bool sized = stored.GetWidth() > 0 && stored.GetHeight() > 0;
+    const wxRect assumed(stored.GetPosition(), sized ? stored.GetSize() : wxSize(200, 100));
+    const wxRect placed = PlaceFrame(assumed, wxSize(1, 1), displays);
+    return sized ? placed : wxRect(placed.GetPosition(), stored.GetSize());
+}
+
 std::vector<wxRect> DisplayAreas() {
     std::vector<wxRect> areas;
     const unsigned count = wxDisplay::GetCount();

@@ -12,5 +12,9 @@
 //! `displays` are the work areas of the connected displays, the primary one first.
 wxRect PlaceFrame(const wxRect &stored, const wxSize &minimum, const std::vector<wxRect> &displays);
 
+//! Where a floating pane of the window goes: as PlaceFrame, without a minimum size. A pane without a stored
+//! size (either side 0 or less) keeps it and is placed as if it were 200 x 100 pixels.
+wxRect PlaceFloatingPane(const wxRect &stored, const std::vector<wxRect> &displays);
+
 //! The work areas of the connected displays, the primary one first.
 std::vector<wxRect> DisplayAreas();

@@ -2,6 +2,7 @@
 
 #include "desktop/MainFrm.h"
 #include "desktop/WxText.h"
+#include "engine/run/FailureText.h"
 
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -22,16 +23,37 @@ bool MainApp::OnInit() {
         startFailed = true;
         return true;
     }
-    // 4) Arguments in order after the program name.
-    frame->HandleArguments(Arguments());
-    if (frame->IsClosed())
-        return true; // closed while the files were translated
-    // 5)
+    // 4), 5) The window first, then the files named on the command line, from the event loop: the log, the
+    // gauge and Stop work for them as for File > Open EDI.
     SetTopWindow(frame);
     frame->Show(true);
+    frame->ApplyPlacementAfterShow();
     // The results grid takes the keyboard first: the property grids would keep menu shortcuts from the window.
     frame->ResultsGrid()->SetFocus();
+    if (!Arguments().empty())
+        frame->CallAfter([frame] { frame->HandleArguments(Arguments()); });
     return true;
+}
+
+bool MainApp::OnExceptionInMainLoop() {
+    // Whatever escaped an event handler is shown, and the program goes on.
+    ShowEscapedFailure();
+    return true;
+}
+
+void MainApp::OnUnhandledException() {
+    ShowEscapedFailure();
+}
+
+void MainApp::ShowEscapedFailure() {
+    std::string text;
+    try {
+        throw;
+    } catch (...) {
+        text = nxedi::CurrentFailureText("unexpected error");
+    }
+    wxMessageBox("ERROR. " + nxgui::ToWx(text), "Message", wxOK | wxCENTRE,
+                 wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
 }
 
 int MainApp::OnRun() {

@@ -20,6 +20,8 @@ const char *const kNoUserFolder = "Unable to open User directory to save configu
 const char *const kUnsavedMap = "Unsaved translation map changes will be lost.";
 const char *const kHelpNotFound = "Unable to open help file Parvolin.PDF. File not found.";
 const char *const kHelpNoViewer = "Unable to open help file Parvolin.PDF. Do you have Acrobat Reader installed?";
+//! The text of a failure that is neither the engine's, the database's nor the utilities'.
+const char *const kUnexpected = "unexpected error";
 
 } // namespace
 
@@ -120,6 +122,9 @@ void MainFrm::LoadDictionary() {
 }
 
 void MainFrm::HandleArguments(const std::vector<std::string> &arguments) {
+    // The window may have been closed before the event loop came to the arguments.
+    if (closed)
+        return;
     CommandScope scope(*this);
     for (const std::string &argument : arguments) {
         if (closePending)
@@ -167,6 +172,19 @@ void MainFrm::RefreshTitle() {
 
 void MainFrm::ShowError(const wxString &text) {
     wxMessageBox("ERROR. " + text, "Message", wxOK | wxCENTRE, this);
+}
+
+bool MainFrm::ProcessEvent(wxEvent &event) {
+    try {
+        return wxFrame::ProcessEvent(event);
+    } catch (...) {
+        ShowCurrentFailure();
+        return true;
+    }
+}
+
+void MainFrm::ShowCurrentFailure() {
+    ShowError(nxgui::ToWx(nxedi::CurrentFailureText(kUnexpected)));
 }
 
 void MainFrm::ShowHelp() {

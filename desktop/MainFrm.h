@@ -13,8 +13,10 @@
 #include <wx/notebook.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,12 @@ public:
     //! The close has completed: the window is destroyed at the next idle time and must not be used further.
     bool IsClosed() const { return closed; }
 
+    //! Every event of the window passes here: whatever a command throws is shown in the "ERROR. " box and the
+    //! window goes on, so no command can end the program.
+    bool ProcessEvent(wxEvent &event) override;
+    //! Shows the failure being handled in the "ERROR. " box. Call only inside a catch block.
+    void ShowCurrentFailure();
+
     // Map view and results tools.
     void RefreshMapView();
     void FillRecordCountChoice();
@@ -93,6 +101,13 @@ public:
     void SaveSettings();
     void LoadRecentFiles();
     void SaveRecentFiles();
+    //! Applies the place and size read from config.ini again once the window is shown (a window manager places
+    //! a window by its own rules when it first appears).
+    void ApplyPlacementAfterShow();
+    void OnMoveWhilePlacing(wxMoveEvent &event);
+    void EndPlacement();
+    //! Moves every floating pane whose caption would show on no display onto the primary display.
+    void KeepFloatingPanesInReach();
 
     // Widgets and state, for the sink, the tests and the benchmark.
     axStatusBar *StatusBar() const { return statusBar; }
@@ -201,6 +216,11 @@ private:
     bool closePending = false;
     bool closed = false;
     int commandDepth = 0;
+
+    //! The place and size read from config.ini, kept within the displays; none when the file had none.
+    std::optional<wxRect> placement;
+    //! Ends the answering of a window manager's placement (ApplyPlacementAfterShow).
+    wxTimer placementTimer;
 
     // Results grid and find state.
     int lastRecordIndex = -1;

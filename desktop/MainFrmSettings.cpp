@@ -12,6 +12,8 @@ namespace {
 
 const char *const kConfigFile = "/config.ini";
 const char *const kRecentFile = "/recent.ini";
+//! How long after the window is shown a window manager's own placement is answered with the stored place.
+constexpr int kPlacementMs = 1500;
 
 } // namespace
 
@@ -27,13 +29,60 @@ bool MainFrm::LoadSettings() {
     // 3) A stored size below the minimum, or a place off every display, is brought back into reach.
     if (stored.hasFrame) {
         const FramePlacement &frame = stored.frame;
-        SetSize(PlaceFrame(wxRect(frame.posx, frame.posy, frame.width, frame.height), GetMinSize(), DisplayAreas()));
+        placement = PlaceFrame(wxRect(frame.posx, frame.posy, frame.width, frame.height), GetMinSize(), DisplayAreas());
+        SetSize(*placement);
     }
-    // 4)
-    if (!stored.auiPerspective.empty())
-        auiManager.LoadPerspective(nxgui::ToWx(stored.auiPerspective), true);
+    // 4) The pane layout; a floating pane whose caption would show on no display is brought back onto one.
+    if (!stored.auiPerspective.empty()) {
+        auiManager.LoadPerspective(nxgui::ToWx(stored.auiPerspective), false);
+        KeepFloatingPanesInReach();
+        auiManager.Update();
+    }
     // 5)
     return true;
+}
+
+void MainFrm::KeepFloatingPanesInReach() {
+    const std::vector<wxRect> displays = DisplayAreas();
+    wxAuiPaneInfoArray &panes = auiManager.GetAllPanes();
+    for (std::size_t i = 0; i < panes.GetCount(); ++i) {
+        wxAuiPaneInfo &pane = panes[i];
+        if (!pane.IsFloating())
+            continue;
+        const wxRect placed = PlaceFloatingPane(wxRect(pane.floating_pos, pane.floating_size), displays);
+        pane.FloatingPosition(placed.GetPosition());
+    }
+}
+
+void MainFrm::ApplyPlacementAfterShow() {
+    // A window manager places a new window by its own rules when it maps it, after the toolkit has asked for the
+    // stored place. For a short while after the window is shown, every move that lands elsewhere is answered
+    // with the stored place; the first move that lands there, or the end of that while, ends it.
+    if (!placement)
+        return;
+    SetSize(*placement);
+    placementTimer.SetOwner(this);
+    Bind(wxEVT_MOVE, &MainFrm::OnMoveWhilePlacing, this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent &) { EndPlacement(); }, placementTimer.GetId());
+    placementTimer.StartOnce(kPlacementMs);
+}
+
+void MainFrm::OnMoveWhilePlacing(wxMoveEvent &event) {
+    event.Skip();
+    if (!placement || IsIconized() || IsMaximized())
+        return;
+    if (GetPosition() == placement->GetPosition())
+        return EndPlacement();
+    CallAfter([this] {
+        if (placement)
+            SetSize(*placement);
+    });
+}
+
+void MainFrm::EndPlacement() {
+    placementTimer.Stop();
+    Unbind(wxEVT_MOVE, &MainFrm::OnMoveWhilePlacing, this);
 }
 
 void MainFrm::SaveSettings() {

@@ -1,7 +1,11 @@
-// The program as a user starts it, on the test's display: the keyboard reaches its menus, and a start that
-// cannot load the dictionary shows the error and ends with exit code 1.
+// The program as a user starts it, on the test's display: the keyboard reaches its menus, the window appears
+// before the files named on the command line are translated, a damaged config.db ends no command, a window
+// manager does not move a restored window, and a start that cannot load the dictionary shows the error and ends
+// with exit code 1.
 
 #include "DesktopTestSupport.h"
+
+#include "common/ConfigFile.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -68,9 +72,34 @@ public:
                      name + "$' 2>/dev/null | head -1");
     }
 
+    //! Presses `keys` (xdotool key names) in the window `window`.
+    static void Keys(const std::string &window, const std::string &keys) {
+        Shell("xdotool windowfocus --sync " + window + " key " + keys);
+    }
+
 private:
     pid_t pid = -1;
     int exitCode = -1;
+};
+
+//! A window manager (openbox) on the test's display for as long as it lives.
+class WindowManager {
+public:
+    WindowManager() {
+        char name[] = "openbox";
+        char *argv[] = {name, nullptr};
+        EXPECT_EQ(posix_spawnp(&pid, "openbox", nullptr, nullptr, argv, environ), 0) << "openbox is missing";
+        wxMilliSleep(1000); // until it manages the display
+    }
+    ~WindowManager() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid = -1;
 };
 
 } // namespace
@@ -96,4 +125,62 @@ TEST(Program, DictionaryThatCannotBeLoadedEndsTheStart) {
     EXPECT_EQ(program.ExitCode(0.5), -1); // the program waits for the user
     Shell("xdotool windowfocus --sync " + box + " key Return");
     EXPECT_EQ(program.ExitCode(20), 1);
+}
+
+// A file named on the command line is translated after the window is shown: the window, titled without a file
+// while the run goes on, is there to be used (and closed) before the translation ends.
+TEST(Program, WindowAppearsBeforeTheCommandLineIsTranslated) {
+    DesktopHome home;
+    const std::string file = WriteLongInterchange(home.Folder(), "long.edi", 60);
+    Program program({file});
+    const std::string window = program.Window("Parvolin");
+    ASSERT_FALSE(window.empty()) << "no window titled without a file while the command line is translated";
+    // The run has added fields to the map that are not saved yet, so closing asks first.
+    Program::Keys(window, "alt+x");
+    const std::string question = program.Window("Confirm");
+    ASSERT_FALSE(question.empty()) << "closing during the run asked nothing";
+    Program::Keys(question, "Return");
+    EXPECT_EQ(program.ExitCode(30), 0);
+}
+
+// A damaged config.db: Open EDI shows the database's error in the "ERROR. " box instead of ending the program,
+// which goes on and closes normally.
+TEST(Program, DamagedConfigDatabaseEndsNoCommand) {
+    DesktopHome home;
+    std::filesystem::create_directories(home.UserFolder());
+    {
+        std::ofstream damaged(home.UserFolder() + "/config.db", std::ios::binary);
+        for (int i = 0; i < 4096; ++i)
+            damaged.put(static_cast<char>((i * 7919 + 13) % 251));
+    }
+    Program program({});
+    const std::string window = program.Window("Parvolin");
+    ASSERT_FALSE(window.empty());
+    Program::Keys(window, "ctrl+o");
+    const std::string box = program.Window("Message");
+    ASSERT_FALSE(box.empty()) << "no error box";
+    EXPECT_EQ(program.ExitCode(0.5), -1) << "the program ended";
+    Program::Keys(box, "Return");
+    Program::Keys(window, "alt+x");
+    EXPECT_EQ(program.ExitCode(20), 0);
+}
+
+// Under a window manager, the place stored at the last close is where the window appears again (the manager's
+// own placement of a new window is answered with it), so a second close stores the same place.
+TEST(Program, StoredPlaceKeptUnderAWindowManager) {
+    DesktopHome home;
+    std::filesystem::create_directories(home.UserFolder());
+    home.Folder().Write("data/ParvolinGui/config.ini",
+                        "frame.posx=140\r\nframe.posy=60\r\nframe.width=1060\r\nframe.height=710\r\n");
+    WindowManager manager;
+    Program program({});
+    const std::string window = program.Window("Parvolin");
+    ASSERT_FALSE(window.empty());
+    wxMilliSleep(2000);
+    Program::Keys(window, "alt+x");
+    ASSERT_EQ(program.ExitCode(20), 0);
+    const nxco::ConfigFile stored(home.UserFolder() + "/config.ini");
+    EXPECT_EQ(stored.GetValue("frame.posx"), "140");
+    EXPECT_EQ(stored.GetValue("frame.posy"), "60");
+    EXPECT_EQ(stored.GetValue("frame.width"), "1060");
 }
