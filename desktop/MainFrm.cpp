@@ -264,7 +264,7 @@ void MainFrm::OnUpdateIdleOnly(wxUpdateUIEvent &event) {
 }
 
 void MainFrm::OnUpdateRename(wxUpdateUIEvent &event) {
-    event.Enable(!processing && currentMap != nullptr);
+    event.Enable(!processing && currentMap && !currentMap->Identity().empty());
 }
 
 void MainFrm::OnUpdateToggleLog(wxUpdateUIEvent &event) {

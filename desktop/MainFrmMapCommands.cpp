@@ -57,8 +57,8 @@ void MainFrm::OnLoadMap(wxCommandEvent &) {
 }
 
 void MainFrm::OnRenameMap(wxCommandEvent &) {
-    // 1)
-    if (!currentMap)
+    // 1) Only a map that was found or loaded has a stored row to rename.
+    if (!currentMap || currentMap->Identity().empty())
         return;
     // 2)
     wxTextEntryDialog dialog(this, kRenamePrompt, kRenameCaption, nxgui::ToWx(currentMap->MapName()),
@@ -111,7 +111,8 @@ void MainFrm::OnDeleteMap(wxCommandEvent &) {
 
 void MainFrm::OnDeleteAllMaps(wxCommandEvent &) {
     // 1)
-    if (wxMessageBox(kDeleteAllQuestion, "Confirm", wxOK | wxCANCEL, this) != wxOK)
+    // A destructive question: Cancel is the default answer.
+    if (wxMessageBox(kDeleteAllQuestion, "Confirm", wxOK | wxCANCEL | wxCANCEL_DEFAULT, this) != wxOK)
         return;
     try {
         // 2) Both tables in one transaction.

@@ -22,10 +22,16 @@ namespace {
 const char *const kStarted = "Started processing please wait...";
 const char *const kFinished = "Finished processing";
 const char *const kNoMappings = "Failed to load mappings";
+const char *const kUnexpected = "unexpected error";
 //! Where a run without output content and without a file name writes its empty document.
 const char *const kNoOutputFile = "/dev/null";
 //! Padding beside the widest row label when the row-label column is fitted.
 constexpr int kLabelPadding = 12;
+
+//! The first line of a failure's text, for the status bar.
+std::string FirstLine(const std::string &text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
 
 } // namespace
 
@@ -101,6 +107,7 @@ void MainFrm::RunTranslation(const std::string &path) {
     logText->Clear();
     // 5)
     const std::string mapName = autoSelectMap ? std::string() : currMapName;
+    std::string failure;
     // 6), 7)
     processing = true;
     stopRequested = false;
@@ -136,14 +143,23 @@ void MainFrm::RunTranslation(const std::string &path) {
         UpdateToolStates();
         FillRecordCountChoice();
     } catch (...) {
-        // The engine has written the failure and "STOP" or "ERROR" to the log; this disposes of the exception.
-        nxedi::CurrentFailureText("");
+        // The engine has written the failure and "STOP" or "ERROR" to the log; the status bar tells it beside
+        // the log, unless the user stopped the run.
+        failure = nxedi::CurrentFailureText(kUnexpected);
+        if (stopRequested)
+            failure.clear();
+        // A run that failed before it found its map leaves no map: the map commands and the map pane have
+        // nothing to work on (a rename would store an empty map).
+        if (currentMap && currentMap->Identity().empty())
+            currentMap.reset();
     }
     // 15)
     FlushRunOutput();
     processing = false;
     UpdateToolStates();
     statusBar->SetRunStatus(kFinished);
+    if (!failure.empty())
+        statusBar->ShowRunFailure(wxString(kFinished) + " - " + nxgui::ToWx(FirstLine(failure)));
 }
 
 void MainFrm::AppendLog(const std::string &text) {

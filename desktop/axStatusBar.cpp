@@ -1,5 +1,7 @@
 #include "desktop/axStatusBar.h"
 
+#include <algorithm>
+
 wxBEGIN_EVENT_TABLE(axStatusBar, wxStatusBar) EVT_SIZE(axStatusBar::OnSize) wxEND_EVENT_TABLE()
 
     axStatusBar::axStatusBar(wxWindow *frame)
@@ -10,18 +12,34 @@ wxBEGIN_EVENT_TABLE(axStatusBar, wxStatusBar) EVT_SIZE(axStatusBar::OnSize) wxEN
     GetFieldRect(GaugeField, field);
     gauge = new wxGauge(this, wxID_ANY, 100, field.GetPosition(), field.GetSize(), wxGA_HORIZONTAL, wxDefaultValidator,
                         "gauge");
+    failure = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                               wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    failure->SetForegroundColour(ErrorColour());
+    failure->SetFont(failure->GetFont().Bold());
+    failure->Hide();
+    PlaceChildren();
 }
 
-void axStatusBar::PlaceGauge() {
+wxColour axStatusBar::ErrorColour() {
+    return wxColour(192, 28, 40);
+}
+
+void axStatusBar::PlaceChildren() {
     wxRect field;
-    if (!GetFieldRect(GaugeField, field))
-        return;
-    gauge->Move(field.GetPosition());
-    gauge->SetSize(field.GetSize());
+    if (GetFieldRect(GaugeField, field)) {
+        gauge->Move(field.GetPosition());
+        gauge->SetSize(field.GetSize());
+    }
+    if (GetFieldRect(RunStatusField, field)) {
+        // Over the field's text, vertically centred like it.
+        const int height = std::min(field.GetHeight(), failure->GetBestSize().GetHeight());
+        failure->SetSize(field.GetX() + 2, field.GetY() + (field.GetHeight() - height) / 2, field.GetWidth() - 4,
+                         height);
+    }
 }
 
 void axStatusBar::OnSize(wxSizeEvent &event) {
-    PlaceGauge();
+    PlaceChildren();
     event.Skip();
 }
 
@@ -31,11 +49,28 @@ void axStatusBar::SetProgressRange(int range) {
 }
 
 void axStatusBar::SetProgressValue(int value) {
-    gauge->SetValue(value < 0 ? 0 : (value > gauge->GetRange() ? gauge->GetRange() : value));
+    const int range = gauge->GetRange();
+    value = std::clamp(value, 0, std::max(range, 0));
+    gauge->SetValue(value);
     gauge->Refresh();
+    const wxString percent =
+        value > 0 && range > 0
+            ? wxString::Format("%d %%", static_cast<int>(static_cast<long long>(value) * 100 / range))
+            : wxString();
+    if (GetStatusText(PercentField) != percent)
+        SetStatusText(percent, PercentField);
 }
 
 void axStatusBar::SetRunStatus(const wxString &text) {
+    failure->Hide();
     SetStatusText(text, RunStatusField);
     Refresh();
+}
+
+void axStatusBar::ShowRunFailure(const wxString &text) {
+    failure->SetLabelText(text);
+    failure->SetToolTip(text);
+    PlaceChildren();
+    failure->Show();
+    failure->Refresh();
 }

@@ -167,6 +167,7 @@ TEST(MapCommands, DeleteAndDeleteAll) {
     Command(*t.frame.Get(), ID_DELETE_ALL_MAPS);
     EXPECT_EQ(t.user.Dialogs().back().message, "Do you want to delete all maps?");
     EXPECT_EQ(t.user.Dialogs().back().caption, "Confirm");
+    EXPECT_TRUE(t.user.Dialogs().back().style & wxCANCEL_DEFAULT) << "a destructive question defaults to Cancel";
     EXPECT_EQ(MapNames(t.home).size(), 1u);
     EXPECT_NE(t.frame->CurrentMap(), nullptr);
     t.user.Then(wxID_OK);
@@ -267,4 +268,20 @@ TEST(MapCommands, DatabaseErrorsAreShownAndSurvived) {
     Command(*t.frame.Get(), ID_LOAD_MAP);
     EXPECT_NE(lastError().find("Connection failed."), std::string::npos) << lastError();
     EXPECT_FALSE(std::filesystem::exists(t.home.UserFolder() + "/config.db"));
+}
+
+// A run that fails before it finds its map leaves no map: the caption names none, and Rename is not offered (it
+// would store an empty map).
+TEST(MapCommands, NoMapAfterARunThatFoundNone) {
+    DesktopHome home;
+    ModalScript user;
+    Window frame(home);
+    const std::string notEdi = home.Folder().Write("notes.txt", "nothing to translate here");
+    frame->HandleArguments({notEdi});
+    EXPECT_EQ(frame->CurrentMap(), nullptr);
+    EXPECT_EQ(nxgui::ToNarrow(frame->AuiManager().GetPane("m_panel4").caption), "Translation Map");
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_RENAME_MAP));
+    Command(*frame.Get(), ID_RENAME_MAP);
+    EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mapnames"), 0);
 }

@@ -314,3 +314,29 @@ TEST(DesktopRun, HistoryEntryWithANamedMap) {
     EXPECT_EQ(frame->CurrentEdiFile(), file);
     EXPECT_NE(Log(*frame.Get()).find("COMPLETE"), std::string::npos);
 }
+
+// The status bar tells the run beside the log: the gauge's percentage while it goes, and a failure in the error
+// colour over the run status field once it has ended; the next run's start clears it. A stopped run is no failure.
+TEST(DesktopRun, StatusBarShowsProgressAndFailure) {
+    DesktopHome home;
+    ModalScript user;
+    Window frame(home);
+    axStatusBar &status = *frame->StatusBar();
+    status.SetProgressRange(200);
+    status.SetProgressValue(50);
+    EXPECT_EQ(status.GetStatusText(axStatusBar::PercentField), "25 %");
+    status.SetProgressValue(0);
+    EXPECT_EQ(status.GetStatusText(axStatusBar::PercentField), "");
+
+    frame->HandleArguments({home.Folder().Write("notes.txt", "nothing to translate here")});
+    EXPECT_EQ(status.GetStatusText(axStatusBar::RunStatusField), "Finished processing");
+    ASSERT_NE(status.RunFailure(), nullptr) << "a failed run is not shown in the status bar";
+    const std::string shown = nxgui::ToNarrow(status.RunFailure()->GetLabel());
+    EXPECT_EQ(shown.rfind("Finished processing - Invalid  file.", 0), 0u) << shown;
+    EXPECT_EQ(status.RunFailure()->GetForegroundColour(), axStatusBar::ErrorColour());
+    EXPECT_TRUE(status.RunFailure()->GetScreenRect().Intersects(status.GetScreenRect()));
+    Screenshot(*frame.Get(), "desktop-failed-run.png");
+
+    frame->HandleArguments({Example(kExample)});
+    EXPECT_EQ(status.RunFailure(), nullptr);
+}
