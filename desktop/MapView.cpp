@@ -87,8 +87,8 @@ void AppendField(wxPropertyGrid &grid, const nxedi::TableMapField &field, wxPGPr
     property->SetHelpString(help);
     grid.Append(property);
     if (field.Loop() == 1) {
-        // Only what is set here differs from the grid's own look of a label.
-        wxPGCell cell;
+        // The grid's own look of a label (a copy of its default cell), with a bold font and another colour.
+        wxPGCell cell = property->GetCell(0);
         cell.SetFont(grid.GetFont().Bold());
         cell.SetFgCol(wxColour(0, 70, 160));
         property->SetCell(0, cell);

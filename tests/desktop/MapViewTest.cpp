@@ -91,8 +91,12 @@ TEST(MapPane, OneCategoryPerSegmentWithTooltipsAndTheKey) {
                       field.SegmName() + "_" + field.FieldName() + (key ? "\nKey field" : ""));
             const wxFont font = property->GetCell(0).GetFont();
             EXPECT_EQ(font.IsOk() && font.GetWeight() == wxFONTWEIGHT_BOLD, key) << field.FieldName();
+            // Only the font and the text colour differ: the row is painted as every other.
+            EXPECT_EQ(property->GetCell(0).GetBgCol(), grid->GetPropertyDefaultCell().GetBgCol());
         }
     }
+
+    Screenshot(*frame.Get(), "desktop-map-key-field.png");
 
     // The grid's labels are the tooltips' names.
     const wxString label = frame->ResultsGrid()->GetTable()->GetRowLabelValue(0);
