@@ -31,10 +31,13 @@ nxgui::ExportFormat FormatOfFilter(int filter) {
     }
 }
 
-//! The folder of a file, when it still exists; empty otherwise.
+//! The folder of a file (made absolute: a path named on the command line may be relative), when it still
+//! exists; empty otherwise.
 wxString ExistingFolderOf(const wxString &file) {
-    const wxString folder = wxFileName(file).GetPath();
-    return !folder.empty() && wxDirExists(folder) ? folder : wxString();
+    wxFileName name(file);
+    name.MakeAbsolute();
+    const wxString folder = name.GetPath();
+    return wxDirExists(folder) ? folder : wxString();
 }
 
 //! The file chosen in a chooser answered with OK. The toolkit gives the whole path only from a chooser that was

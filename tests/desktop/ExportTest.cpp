@@ -101,11 +101,13 @@ TEST(Export, EqualsTheFileOfTheRun) {
 }
 
 // Cancel writes nothing. A file that cannot be written is reported in the error box and leaves the window as it
-// was; an existing file stays until an export replaces it whole.
+// was; an existing file is replaced whole (here by the EDIFACT example's results, as its run wrote them).
 TEST(Export, CancelAndFailures) {
     DesktopHome home;
     ModalScript user;
     Window frame(home);
+    frame->currOutputFormat = "XML";
+    frame->currOutputFile = home / "run.xml";
     frame->HandleArguments({Example("edifact-orders.edi")});
     ASSERT_GT(frame->ResultsTable()->RecordCount(), 0);
 
@@ -137,9 +139,7 @@ TEST(Export, CancelAndFailures) {
     const std::string existing = home.Folder().Write("existing.xml", "old");
     user.Then(ChooseExport(existing, 2));
     Command(*frame.Get(), ID_EXPORT_RESULTS);
-    const std::string text = TempFolder::Read(existing);
-    EXPECT_EQ(text.rfind("<EDI>\r\n<Line>\n", 0), 0u) << text;
-    EXPECT_TRUE(text.ends_with("</Line>\n</EDI>\r\n")) << text;
+    EXPECT_EQ(TempFolder::Read(existing), TempFolder::Read(home / "run.xml"));
 }
 
 // Export is offered only while no run is going and the grid has records: not after New, not during a run.
