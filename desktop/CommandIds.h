@@ -21,4 +21,5 @@ enum CommandId : int {
     ID_FIND_TEXT = 1018,           //!< toolbar: the find text box (Enter finds)
     ID_FIND_AND_BOOKMARK = 1019,   //!< View: Find And Bookmark
     ID_CLEAR_BOOKMARKS = 1020,     //!< View: Clear Bookmarks
+    ID_EXPORT_RESULTS = 1021,      //!< File: Export Results
 };

@@ -78,6 +78,7 @@ wxBEGIN_EVENT_TABLE(MainFrm, wxFrame) EVT_MENU(wxID_NEW, MainFrm::OnNew) EVT_MEN
     RefreshTitle();
     // 22) The dictionary, once for the life of the window.
     LoadDictionary();
+    BindFileCommands();
     // 23)
     UpdateToolStates();
 }

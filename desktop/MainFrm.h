@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/DesktopSettings.h"
+#include "desktop/ResultsExport.h"
 #include "engine/run/ReportRun.h"
 #include "storage/TableMappings.h"
 #include "storage/TranslationOptions.h"
@@ -30,7 +31,7 @@ class ResultGridTable;
 //! Its operations live in files by concern: MainFrm.cpp (start, commands, title, panes, help, close),
 //! MainFrmBuild.cpp (menus, toolbar, panes), MainFrmRun.cpp (open and translate, log, results grid),
 //! MainFrmMapView.cpp (map view and results tools), MainFrmMapCommands.cpp (map commands) and
-//! MainFrmSettings.cpp (config.ini and recent.ini).
+//! MainFrmSettings.cpp (config.ini and recent.ini), MainFrmFiles.cpp (export, dropped files, the choosers' folder).
 //! The translation options, output choice and column sizes (DesktopSettings) are the window's own public fields:
 //! read and written by the settings, put into and read back from the options and column sizes dialogs.
 class MainFrm : public wxFrame, public DesktopSettings {
@@ -90,6 +91,14 @@ public:
     //! Shows the failure being handled in the "ERROR. " box. Call only inside a catch block.
     void ShowCurrentFailure();
 
+    // Export, dropped files and the choosers' folder (MainFrmFiles.cpp).
+    //! Writes the results grid's fields and records to `path` as a run writes that format; false when it could
+    //! not be written (the user was told, and an existing file is as it was).
+    bool ExportResultsTo(const std::string &path, nxgui::ExportFormat format);
+    //! Where the file choosers start: the folder of the file last exported, unless a file was opened since;
+    //! else the folder of the most recent file-history entry (the file last opened); else the current folder.
+    wxString ChooserFolder() const;
+
     // Map view and results tools.
     void RefreshMapView();
     void FillRecordCountChoice();
@@ -138,6 +147,8 @@ private:
     void BuildToolbar();
     void BuildPanes();
     void LoadDictionary();
+    //! Binds Export Results, dropped files and the results grid's label tooltips (MainFrmFiles.cpp).
+    void BindFileCommands();
     //! Ends a close that had to wait for the run to unwind: settings saved, map deleted, window destroyed.
     void FinishClose();
 
@@ -155,6 +166,11 @@ private:
     void OnUpdateRename(wxUpdateUIEvent &event);
     void OnUpdateToggleLog(wxUpdateUIEvent &event);
     void OnUpdateToggleMap(wxUpdateUIEvent &event);
+
+    // Export and dropped files (MainFrmFiles.cpp).
+    void OnExportResults(wxCommandEvent &event);
+    void OnUpdateExportResults(wxUpdateUIEvent &event);
+    void OnDropFiles(wxDropFilesEvent &event);
 
     // Map view and results tools (MainFrmMapView.cpp).
     void OnSetColumnSizes(wxCommandEvent &event);
@@ -205,6 +221,10 @@ private:
     std::string edidDbPath;
     std::string configDbPath;
     std::string currentEdiFile;
+    //! The file last exported in this session, and the newest file-history entry at that time: a different newest
+    //! entry means that a file was opened since.
+    std::string lastExportFile;
+    wxString historyTopAtExport;
 
     // Flags.
     bool processing = false;

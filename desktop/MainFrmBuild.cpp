@@ -38,6 +38,7 @@ void MainFrm::BuildMenus() {
 
     fileMenu->Append(wxID_NEW, "&New\tCtrl+N", "New Translation");
     fileMenu->Append(wxID_OPEN, "&Open EDI...\tCtrl+O", "Load EDI file...");
+    fileMenu->Append(ID_EXPORT_RESULTS, "&Export Results...", "Export the results grid to a file");
     fileMenu->AppendSeparator();
     fileMenu->Append(wxID_EXIT, "E&xit\tAlt+X", "Close application");
 

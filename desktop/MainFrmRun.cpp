@@ -79,7 +79,7 @@ void MainFrm::OpenEdiFile(const std::string &path) {
     // 6), 7) The file given, or one chosen now.
     std::string file = path;
     if (file.empty()) {
-        wxFileDialog chooser(this, "Load EDI File...", wxGetCwd(), wxEmptyString, "EDI Files (*.*)|*.*",
+        wxFileDialog chooser(this, "Load EDI File...", ChooserFolder(), wxEmptyString, "EDI Files (*.*)|*.*",
                              wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
         if (chooser.ShowModal() != wxID_OK)
             return;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace MapView {
 
@@ -16,6 +17,8 @@ namespace {
 
 // How far the divider between labels and check boxes sits from the grid's right edge.
 constexpr int kSplitterFromRight = 50;
+//! The second line of the key field's tooltip.
+const char *const kKeyFieldTip = "Key field";
 
 int FlagValue(const nxedi::TableMapField &field, Flag flag) {
     return flag == Flag::Usage ? field.Usage() : field.Repeat();
@@ -61,6 +64,37 @@ void FinishGrid(wxPropertyGrid &grid) {
     grid.Bind(wxEVT_SIZE, &FollowWidth);
 }
 
+//! The positions of the map's fields grouped by segment name: the segments in the order of their first field,
+//! the fields of each in map order.
+std::vector<std::vector<int>> FieldsBySegment(const nxedi::TableMappings &map) {
+    std::vector<std::vector<int>> segments;
+    std::unordered_map<std::string, std::size_t> segmentOf;
+    for (int i = 0; i < map.FieldCount(); ++i) {
+        const auto [entry, added] = segmentOf.try_emplace(map.Field(i)->SegmName(), segments.size());
+        if (added)
+            segments.emplace_back();
+        segments[entry->second].push_back(i);
+    }
+    return segments;
+}
+
+//! Appends a field's check box under the category appended last. Its tooltip is the field's whole name as the
+//! results grid labels it; the key field's label is bold and coloured, and its tooltip says that it is the key.
+void AppendField(wxPropertyGrid &grid, const nxedi::TableMapField &field, wxPGProperty *property) {
+    wxString help = nxgui::ToWx(field.SegmName() + "_" + field.FieldName());
+    if (field.Loop() == 1)
+        help << "\n" << kKeyFieldTip;
+    property->SetHelpString(help);
+    grid.Append(property);
+    if (field.Loop() == 1) {
+        // The grid's own look of a label (a copy of its default cell), with a bold font and another colour.
+        wxPGCell cell = property->GetCell(0);
+        cell.SetFont(grid.GetFont().Bold());
+        cell.SetFgCol(wxColour(0, 70, 160));
+        property->SetCell(0, cell);
+    }
+}
+
 } // namespace
 
 void Fill(wxPropertyGrid &included, wxPropertyGrid &filledEmpty, const nxedi::TableMappings *map) {
@@ -70,18 +104,17 @@ void Fill(wxPropertyGrid &included, wxPropertyGrid &filledEmpty, const nxedi::Ta
         return;
     included.Freeze();
     filledEmpty.Freeze();
-    std::string lastSegment;
-    for (int i = 0; i < map->FieldCount(); ++i) {
-        const nxedi::TableMapField &field = *map->Field(i);
-        if (field.SegmName() != lastSegment) {
-            const wxString segment = nxgui::ToWx(field.SegmName());
-            included.Append(new wxPropertyCategory(segment, UniqueName(included, segment)));
-            filledEmpty.Append(new wxPropertyCategory(segment, UniqueName(filledEmpty, segment)));
-            lastSegment = field.SegmName();
+    for (const std::vector<int> &segment : FieldsBySegment(*map)) {
+        const wxString name = nxgui::ToWx(map->Field(segment.front())->SegmName());
+        included.Append(new wxPropertyCategory(name, UniqueName(included, name)));
+        filledEmpty.Append(new wxPropertyCategory(name, UniqueName(filledEmpty, name)));
+        for (int i : segment) {
+            const nxedi::TableMapField &field = *map->Field(i);
+            const wxString label = nxgui::ToWx(field.FieldName());
+            AppendField(included, field, new wxBoolProperty(label, UniqueName(included, label), field.Usage() == 1));
+            AppendField(filledEmpty, field,
+                        new wxBoolProperty(label, UniqueName(filledEmpty, label), field.Repeat() == 1));
         }
-        const wxString label = nxgui::ToWx(field.FieldName());
-        included.Append(new wxBoolProperty(label, UniqueName(included, label), field.Usage() == 1));
-        filledEmpty.Append(new wxBoolProperty(label, UniqueName(filledEmpty, label), field.Repeat() == 1));
     }
     FinishGrid(included);
     FinishGrid(filledEmpty);

@@ -11,9 +11,10 @@ class TableMappings;
 }
 
 //! The translation map shown as two lists of check boxes, "Included Fields" (usage) and "Filled Empty Fields"
-//! (repeat), each field under a category named after its segment. A category starts wherever the segment name
-//! changes from one field to the next, so a segment whose fields are not adjacent in the map is shown once for
-//! each of its runs.
+//! (repeat), each field under the one category named after its segment: the segments in the order of their first
+//! field in the map, the fields of each in map order, also where a segment's fields are not adjacent in the map.
+//! A field's tooltip is its whole name as the results grid labels it (segment name, "_", field name); the key
+//! (loop) field's label is bold and coloured, and its tooltip says "Key field".
 namespace MapView {
 
 //! Which flag of a map field a grid edits.

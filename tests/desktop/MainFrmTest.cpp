@@ -92,6 +92,7 @@ TEST(MainWindow, FirstStartBuildsTheWindowAndTheUserFolder) {
     EXPECT_EQ(bar->GetMenuLabel(3), "&Help");
     ExpectMenu(bar->GetMenu(0), {{5002, "&New\tCtrl+N", "New Translation", false},
                                  {5000, "&Open EDI...\tCtrl+O", "Load EDI file...", false},
+                                 {1021, "&Export Results...", "Export the results grid to a file", false},
                                  {0, "", "", false},
                                  {5006, "E&xit\tAlt+X", "Close application", false}});
     ExpectMenu(bar->GetMenu(1), {{1008, "Toggle Translation &Log\tCtrl+1", "Toggle Translation Log View", true},

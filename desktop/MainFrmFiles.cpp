@@ -1,0 +1,122 @@
+// Files in and out of the window beyond Open EDI: exporting the results grid, translating files dropped onto the
+// window, and the folder the file choosers start in.
+
+#include "desktop/CommandIds.h"
+#include "desktop/GridLabelTips.h"
+#include "desktop/MainFrm.h"
+#include "desktop/ResultGridTable.h"
+#include "desktop/WxText.h"
+#include "engine/run/FailureText.h"
+
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+namespace {
+
+const char *const kExportTitle = "Export Results";
+//! The filters of the export chooser, in the order of ExportFormat.
+const char *const kExportFilters = "CSV files (*.csv)|*.csv|CSV Vertical (*.csv)|*.csv|XML files (*.xml)|*.xml";
+const char *const kUnableToWrite = "Unable to write output file.";
+
+nxgui::ExportFormat FormatOfFilter(int filter) {
+    switch (filter) {
+    case 1:
+        return nxgui::ExportFormat::CsvVertical;
+    case 2:
+        return nxgui::ExportFormat::Xml;
+    default:
+        return nxgui::ExportFormat::Csv;
+    }
+}
+
+//! The folder of a file (made absolute: a path named on the command line may be relative), when it still
+//! exists; empty otherwise.
+wxString ExistingFolderOf(const wxString &file) {
+    wxFileName name(file);
+    name.MakeAbsolute();
+    const wxString folder = name.GetPath();
+    return wxDirExists(folder) ? folder : wxString();
+}
+
+//! The file chosen in a chooser answered with OK. The toolkit gives the whole path only from a chooser that was
+//! shown; one answered without being shown (a scripted answer) still knows its folder and file name.
+wxString ChosenPath(const wxFileDialog &chooser) {
+    const wxString path = chooser.GetPath();
+    if (!path.empty() || chooser.GetFilename().empty())
+        return path;
+    return wxFileName(chooser.GetDirectory(), chooser.GetFilename()).GetFullPath();
+}
+
+} // namespace
+
+void MainFrm::BindFileCommands() {
+    Bind(wxEVT_MENU, &MainFrm::OnExportResults, this, ID_EXPORT_RESULTS);
+    Bind(wxEVT_UPDATE_UI, &MainFrm::OnUpdateExportResults, this, ID_EXPORT_RESULTS);
+    DragAcceptFiles(true);
+    Bind(wxEVT_DROP_FILES, &MainFrm::OnDropFiles, this);
+    nxgui::AttachLabelTips(*resultsGrid);
+}
+
+wxString MainFrm::ChooserFolder() const {
+    const wxString newest = fileHistory->GetCount() > 0 ? fileHistory->GetHistoryFile(0) : wxString();
+    if (!lastExportFile.empty() && newest == historyTopAtExport) {
+        const wxString folder = ExistingFolderOf(nxgui::ToWx(lastExportFile));
+        if (!folder.empty())
+            return folder;
+    }
+    if (!newest.empty()) {
+        const wxString folder = ExistingFolderOf(newest);
+        if (!folder.empty())
+            return folder;
+    }
+    return wxGetCwd();
+}
+
+bool MainFrm::ExportResultsTo(const std::string &path, nxgui::ExportFormat format) {
+    try {
+        wxBusyCursor busy;
+        const nxgui::CellStore &store = resultsTable->Store();
+        nxgui::ExportResults(store, nxgui::ExportColumns(store, currentMap.get()), format, path);
+    } catch (...) {
+        ShowError(nxgui::ToWx(nxedi::CurrentFailureText(kUnableToWrite)));
+        return false;
+    }
+    lastExportFile = path;
+    historyTopAtExport = fileHistory->GetCount() > 0 ? fileHistory->GetHistoryFile(0) : wxString();
+    return true;
+}
+
+void MainFrm::OnExportResults(wxCommandEvent &) {
+    if (processing || resultsTable->RecordCount() == 0)
+        return;
+    wxFileDialog chooser(this, kExportTitle, ChooserFolder(), wxEmptyString, kExportFilters,
+                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+    // The layout of the view shown is offered first.
+    chooser.SetFilterIndex(resultsTable->IsVertical() ? 1 : 0);
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    ExportResultsTo(nxgui::ToNarrow(ChosenPath(chooser)), FormatOfFilter(chooser.GetFilterIndex()));
+}
+
+void MainFrm::OnUpdateExportResults(wxUpdateUIEvent &event) {
+    event.Enable(!processing && resultsTable->RecordCount() > 0 && resultsTable->FieldCount() > 0);
+}
+
+// Dropped files are translated one after another as if named on the command line. A drop during a run, or while
+// the window waits to close, is ignored; unsaved map changes are confirmed once, as Open EDI does.
+void MainFrm::OnDropFiles(wxDropFilesEvent &event) {
+    if (processing || closePending || closed || event.GetNumberOfFiles() <= 0)
+        return;
+    CommandScope scope(*this);
+    if (!ConfirmDiscardMapChanges())
+        return;
+    const wxString *files = event.GetFiles();
+    for (int i = 0; i < event.GetNumberOfFiles(); ++i) {
+        if (closePending)
+            break;
+        TranslateFile(nxgui::ToNarrow(files[i]));
+        RefreshMapView();
+    }
+}
