@@ -8,6 +8,7 @@
 #include "desktop/ediGUIEventSink.h"
 #include "desktop/frmOpenEDIFile.h"
 #include "engine/run/FailureText.h"
+#include "storage/Connection.h"
 
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
@@ -50,7 +51,9 @@ void MainFrm::OpenEdiFile(const std::string &path) {
     // 1)
     if (!ConfirmDiscardMapChanges())
         return;
-    // 2), 3) The options dialog with the window's settings.
+    // 2), 3) The options dialog with the window's settings; it lists the saved maps, so config.db must exist
+    // (opening a missing one would create an empty file).
+    nxsl::Connection::RequireExisting(configDbPath);
     frmOpenEDIFile dialog(this, configDbPath);
     dialog.ValidateBox()->SetValue(validate);
     dialog.EnvelopeBox()->SetValue(envelopeFields);

@@ -11,6 +11,9 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/textdlg.h>
 
+#include <fstream>
+#include <memory>
+
 namespace {
 
 void Command(MainFrm &frame, int id) {
@@ -284,4 +287,92 @@ TEST(MapCommands, NoMapAfterARunThatFoundNone) {
     EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_RENAME_MAP));
     Command(*frame.Get(), ID_RENAME_MAP);
     EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mapnames"), 0);
+}
+
+// A config.db that is damaged (not a database), missing or locked by another program ends no command: Open EDI,
+// Load, Rename, Delete, Delete All, a map pane check box and a record count each show the database's error in the
+// "ERROR. " box, keep the loaded map, and leave the file as it was (a missing one is not created).
+TEST(MapCommands, DamagedMissingOrLockedConfigDatabase) {
+    enum class Broken { Damaged, Missing, Locked };
+    struct Command {
+        const char *name;
+        std::function<void(TwoMaps &)> run;
+        std::vector<ModalScript::Answer> answers; //!< before the error box
+    };
+    const auto menu = [](int id) { return [id](TwoMaps &t) { ::Command(*t.frame.Get(), id); }; };
+    const auto answer = [](int id) { return [id](wxDialog &) { return id; }; };
+    const std::vector<Command> commands = {
+        {"Open EDI", menu(wxID_OPEN), {}},
+        {"Load", menu(ID_LOAD_MAP), {}},
+        {"Rename", menu(ID_RENAME_MAP), {[](wxDialog &dialog) {
+             dynamic_cast<wxTextEntryDialog &>(dialog).SetValue("Other");
+             return wxID_OK;
+         }}},
+        {"Delete", menu(ID_DELETE_MAP), {}},
+        {"Delete All", menu(ID_DELETE_ALL_MAPS), {answer(wxID_OK)}},
+        {"map pane",
+         [](TwoMaps &t) {
+             wxPropertyGrid &included = *t.frame->IncludedFieldsGrid();
+             const nxedi::TableMapField &field = *t.frame->CurrentMap()->Field(0);
+             included.ChangePropertyValue(included.GetPropertyByName(nxgui::ToWx(field.FieldName())),
+                                          field.Usage() != 1);
+             Pump();
+         },
+         {}},
+        {"record count",
+         [](TwoMaps &t) {
+             wxChoice &choice = *t.frame->RecordCountChoice();
+             choice.Append("1");
+             choice.SetSelection(static_cast<int>(choice.GetCount()) - 1);
+             wxCommandEvent chosen(wxEVT_CHOICE, ID_RECORD_COUNT);
+             t.frame->ProcessWindowEvent(chosen);
+         },
+         {}},
+    };
+    const std::pair<Broken, const char *> states[] = {
+        {Broken::Damaged, "damaged"}, {Broken::Missing, "missing"}, {Broken::Locked, "locked"}};
+    for (const auto &[state, stateName] : states) {
+        for (const Command &command : commands) {
+            SCOPED_TRACE(std::string(command.name) + ", config.db " + stateName);
+            TwoMaps t;
+            t.user.Then(Pick("Load Translation Map", {t.x12, t.edifact}, t.x12));
+            ::Command(*t.frame.Get(), ID_LOAD_MAP);
+            ASSERT_NE(t.frame->CurrentMap(), nullptr);
+            const std::string configDb = t.home.UserFolder() + "/config.db";
+            std::string damaged;
+            for (int i = 0; i < 8192; ++i)
+                damaged += static_cast<char>((i * 7919 + 13) % 251);
+            std::unique_ptr<nxsl::Connection> lock;
+            if (state == Broken::Damaged)
+                t.home.Folder().Write("data/ParvolinGui/config.db", damaged);
+            else if (state == Broken::Missing)
+                std::filesystem::remove(configDb);
+            else {
+                lock = std::make_unique<nxsl::Connection>(configDb);
+                lock->Execute("BEGIN EXCLUSIVE");
+            }
+
+            for (const ModalScript::Answer &a : command.answers)
+                t.user.Then(a);
+            t.user.Then(wxID_OK); // the error box
+            const std::size_t before = t.user.Dialogs().size();
+            command.run(t);
+            ASSERT_GT(t.user.Dialogs().size(), before);
+            const ModalScript::Shown &last = t.user.Dialogs().back();
+            EXPECT_EQ(nxgui::ToNarrow(last.message).rfind("ERROR. ", 0), 0u) << last.message;
+            EXPECT_EQ(last.caption, "Message");
+            ASSERT_TRUE(t.frame.Alive());
+            ASSERT_NE(t.frame->CurrentMap(), nullptr);
+            EXPECT_EQ(t.frame->CurrentMap()->MapName(), t.x12);
+            if (state == Broken::Damaged) {
+                std::ifstream file(configDb, std::ios::binary);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), damaged);
+            } else if (state == Broken::Missing) {
+                EXPECT_FALSE(std::filesystem::exists(configDb));
+            } else {
+                lock->Execute("ROLLBACK");
+                EXPECT_EQ(MapNames(t.home), (std::vector<std::string>{t.x12, t.edifact}));
+            }
+        }
+    }
 }
