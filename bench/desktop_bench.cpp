@@ -3,7 +3,8 @@
 // the same file to the same format and options. For each run: seconds of the translation (for ParvolinBatch, the whole
 // program), peak resident memory of the process and that peak as a multiple of the input size, and how
 // responsive the window stayed: the longest wait of a 10 ms timer during the run, and the time from a Stop click
-// to the end of a second run that is stopped half-way.
+// to the end of a second run that is stopped half-way. After the run, the results tools on the full grid: Find of a
+// text that occurs nowhere, Find of a value every record repeats, Find And Bookmark of it, Clear Bookmarks.
 //
 // Run under a display:   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/desktop_bench [megabytes...]
 //
@@ -11,12 +12,14 @@
 // peak is that run's own. Works in a temporary folder, removed at the end.
 
 #include "bench/ProgramRun.h"
+#include "desktop/CellSearch.h"
 #include "desktop/MainFrm.h"
 #include "desktop/ResultGridTable.h"
 #include "storage/Provisioning.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
@@ -44,6 +47,18 @@ namespace fs = std::filesystem;
 class BenchApp : public wxApp {
 public:
     bool OnInit() override { return true; }
+};
+
+//! Answers every modal dialog (the "Unable to find entered text." box) with OK at once, so a search is timed
+//! without a person.
+class AnswerOk : public wxModalDialogHook {
+public:
+    AnswerOk() { Register(); }
+    ~AnswerOk() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog *) override { return wxID_OK; }
+    void Exit(wxDialog *) override {}
 };
 
 double Seconds(Clock::time_point from) {
@@ -119,24 +134,44 @@ int Child(int argc, char **argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
 
-    // Find And Bookmark over the whole grid for a header value that every record repeats, then Clear Bookmarks,
-    // both through the window's commands.
-    double bookmarkSeconds = -1, clearSeconds = -1;
+    // The results tools through the window's commands: Find of a text that occurs in no cell (the whole grid is
+    // searched), Find of a header value that every record repeats (the first hit), Find And Bookmark of that value
+    // over the whole grid, then Clear Bookmarks; and Find of a value of the last record that no other cell holds,
+    // from that very cell, so that every other cell is tested before the hit.
+    double nowhereSeconds = -1, firstHitSeconds = -1, bookmarkSeconds = -1, clearSeconds = -1, everyCellSeconds = -1;
     wxGrid &grid = *frame->ResultsGrid();
     if (!watch.stopClicked && grid.GetNumberRows() > 0 && grid.GetNumberCols() > 0) {
-        frame->FindText()->SetValue(wxString::FromUTF8(std::string(frame->ResultsTable()->CellText(0, 0))));
-        const auto timeCommand = [&](int id) {
+        AnswerOk answers;
+        const auto timeCommand = [&](int id, const wxString &text, int row = 0, int col = 0) {
+            frame->FindText()->SetValue(text);
+            grid.SetGridCursor(row, col);
             const auto begin = Clock::now();
             wxCommandEvent command(wxEVT_MENU, id);
             frame->ProcessWindowEvent(command);
             grid.Update();
             return Seconds(begin);
         };
-        bookmarkSeconds = timeCommand(1019);
-        clearSeconds = timeCommand(1020);
+        const wxString repeated = wxString::FromUTF8(std::string(frame->ResultsTable()->CellText(0, 0)));
+        nowhereSeconds = timeCommand(1017, "text found in no cell");
+        firstHitSeconds = timeCommand(1017, repeated);
+        bookmarkSeconds = timeCommand(1019, repeated);
+        clearSeconds = timeCommand(1020, repeated);
+        const nxgui::CellStore &store = frame->ResultsTable()->Store();
+        const int last = store.RecordCount() - 1;
+        for (int field = 0; field < store.FieldCount(); ++field) {
+            const wxString text = wxString::FromUTF8(std::string(store.Cell(last, field)));
+            nxgui::CellSearch search(store, text);
+            nxgui::CellSearch::Marks marks;
+            if (text.empty() || !search.ScanValues() || !search.MarkAll(marks) || marks.count != 1)
+                continue;
+            const bool vertical = frame->ResultsTable()->IsVertical();
+            everyCellSeconds = timeCommand(1017, text, vertical ? field : last, vertical ? last : field);
+            break;
+        }
     }
-    std::printf("%.3f %ld %.3f %d %.3f %.3f %.3f\n", seconds, usage.ru_maxrss, watch.longestGap,
-                frame->ResultsTable()->RecordCount(), stopLatency, bookmarkSeconds, clearSeconds);
+    std::printf("%.3f %ld %.3f %d %.3f %.3f %.3f %.3f %.3f %.3f\n", seconds, usage.ru_maxrss, watch.longestGap,
+                frame->ResultsTable()->RecordCount(), stopLatency, bookmarkSeconds, clearSeconds, nowhereSeconds,
+                firstHitSeconds, everyCellSeconds);
     std::fprintf(stderr, "longest wait ended %.3f s into the run, after \"%s\"\n", watch.gapEnd,
                  watch.gapPhase.c_str());
     std::fflush(stdout);
@@ -210,12 +245,14 @@ int main(int argc, char **argv) {
         std::fflush(stdout);
 
         for (const char *view : {"vertical", "horizontal"}) {
-            double seconds = 0, gap = 0, stopWait = -1, bookmark = -1, clear = -1;
+            double seconds = 0, gap = 0, stopWait = -1, bookmark = -1, clear = -1, nowhere = -1, firstHit = -1,
+                   everyCell = -1;
             long peakKb = 0;
             int records = 0;
             const Measure run = RunProgram({self.string(), "--child", input, view, output, "0"}, environment, true);
-            if (run.exitCode != 0 || std::sscanf(run.out.c_str(), "%lf %ld %lf %d %lf %lf %lf", &seconds, &peakKb, &gap,
-                                                 &records, &stopWait, &bookmark, &clear) != 7) {
+            if (run.exitCode != 0 ||
+                std::sscanf(run.out.c_str(), "%lf %ld %lf %d %lf %lf %lf %lf %lf %lf", &seconds, &peakKb, &gap,
+                            &records, &stopWait, &bookmark, &clear, &nowhere, &firstHit, &everyCell) != 10) {
                 std::fprintf(stderr, "desktop run failed (%d): %s\n", run.exitCode, run.out.c_str());
                 ++failures;
                 continue;
@@ -227,14 +264,15 @@ int main(int argc, char **argv) {
             const Measure stopped =
                 RunProgram({self.string(), "--child", input, view, output, std::to_string(batchRun.seconds / 2)},
                            environment, true);
-            double unused = 0;
-            std::sscanf(stopped.out.c_str(), "%lf %ld %lf %d %lf %lf %lf", &stopSeconds, &stopPeak, &stopGap,
-                        &stopRecords, &stopWait, &unused, &unused);
+            std::sscanf(stopped.out.c_str(), "%lf %ld %lf %d %lf", &stopSeconds, &stopPeak, &stopGap, &stopRecords,
+                        &stopWait);
             const std::string program = std::string("ParvolinGui, ") + view;
             std::printf("%-14s %-22s %9.3f %10.1f %8.2fx %8.2fx %8.0fms %8.0fms   (%d records)\n", name.c_str(),
                         program.c_str(), seconds, peakKb / 1024.0, peakKb * 1024.0 / 1e6 / mb,
                         seconds / batchRun.seconds, gap * 1000, stopWait * 1000, records);
-            std::printf("%-14s %-22s Find And Bookmark %.3f s, Clear Bookmarks %.3f s\n", "", "", bookmark, clear);
+            std::printf("%-14s %-22s Find, no hit %.3f s; Find, next hit %.3f s; Find, every cell %.3f s; "
+                        "Find And Bookmark %.3f s; Clear Bookmarks %.3f s\n",
+                        "", "", nowhere, firstHit, everyCell, bookmark, clear);
             std::fflush(stdout);
         }
         fs::remove(input);

@@ -17,6 +17,7 @@ void CellStore::Clear() {
     records = 0;
     refChunks.clear();
     arena.clear();
+    arenaFilled.clear();
     longValues.clear();
     bookmarks.clear();
     bookmarkCount = 0;
@@ -80,6 +81,7 @@ CellStore::Ref CellStore::Store(std::string_view value) {
         return kLongValue | static_cast<Ref>(longValues.size() - 1);
     }
     if (arenaUsed + size > kArenaChunk) {
+        arenaFilled.push_back(arenaUsed);
         arena.push_back(std::make_unique_for_overwrite<char[]>(kArenaChunk));
         arenaUsed = 0;
     }
@@ -116,6 +118,13 @@ void CellStore::SetBookmark(int record, int field, bool on) {
 void CellStore::ClearBookmarks() {
     bookmarks.clear();
     bookmarkCount = 0;
+}
+
+void CellStore::ReplaceBookmarks(std::vector<bool> marks, std::size_t count) {
+    if (marks.size() != static_cast<std::size_t>(records) * labels.size() || count == 0)
+        return ClearBookmarks();
+    bookmarks = std::move(marks);
+    bookmarkCount = count;
 }
 
 std::size_t CellStore::MemoryBytes() const {

@@ -18,6 +18,9 @@ namespace nxgui {
 //! appended one at a time and filled field by field, in the order in which the engine reports them.
 class CellStore {
 public:
+    //! A cell's reference to its value: equal references, equal values (equal values may have different ones).
+    using Ref = std::uint32_t;
+
     CellStore();
     ~CellStore();
     CellStore(const CellStore &) = delete;
@@ -39,17 +42,25 @@ public:
     //! The cell's text (valid until Clear); empty outside the store.
     std::string_view Cell(int record, int field) const;
 
+    //! The reference of a cell inside the store; see CellSearch.
+    Ref CellRef(int record, int field) const { return RefAt(CellIndex(record, field)); }
+
     //! Bookmark flags: a bit per cell, allocated on the first bookmark.
     bool IsBookmarked(int record, int field) const;
     void SetBookmark(int record, int field, bool on);
     void ClearBookmarks();
     bool HasBookmarks() const { return bookmarkCount > 0; }
+    std::size_t BookmarkCount() const { return bookmarkCount; }
+    //! Replaces every bookmark: `marks` holds a flag per cell by record, then field (or nothing), `count` of them
+    //! set.
+    void ReplaceBookmarks(std::vector<bool> marks, std::size_t count);
 
     //! Bytes held by the store, for the benchmark.
     std::size_t MemoryBytes() const;
 
 private:
-    using Ref = std::uint32_t;
+    friend class CellSearch;
+
     static constexpr int kRefChunkBits = 16;
     static constexpr std::size_t kRefChunk = std::size_t{1} << kRefChunkBits;
     static constexpr int kArenaOffsetBits = 20;
@@ -77,6 +88,8 @@ private:
     //! Value bytes; reference 0 is the empty value at the start of the first chunk.
     std::vector<std::unique_ptr<char[]>> arena;
     std::size_t arenaUsed = 0; //!< bytes used in the last arena chunk
+    //! Bytes used in each arena chunk before the last one.
+    std::vector<std::size_t> arenaFilled;
     //! Values too long for an arena chunk, or stored once the arena is full (a deque: their texts never move).
     std::deque<std::string> longValues;
     std::vector<bool> bookmarks;

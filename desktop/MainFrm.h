@@ -30,8 +30,9 @@ class ResultGridTable;
 //!
 //! Its operations live in files by concern: MainFrm.cpp (start, commands, title, panes, help, close),
 //! MainFrmBuild.cpp (menus, toolbar, panes), MainFrmRun.cpp (open and translate, log, results grid),
-//! MainFrmMapView.cpp (map view and results tools), MainFrmMapCommands.cpp (map commands) and
-//! MainFrmSettings.cpp (config.ini and recent.ini), MainFrmFiles.cpp (export, dropped files, the choosers' folder).
+//! MainFrmMapView.cpp (map view, record count, column sizes), MainFrmFind.cpp (find and bookmarks),
+//! MainFrmMapCommands.cpp (map commands), MainFrmSettings.cpp (config.ini and recent.ini) and MainFrmFiles.cpp
+//! (export, dropped files, the choosers' folder).
 //! The translation options, output choice and column sizes (DesktopSettings) are the window's own public fields:
 //! read and written by the settings, put into and read back from the options and column sizes dialogs.
 class MainFrm : public wxFrame, public DesktopSettings {
@@ -102,8 +103,13 @@ public:
     // Map view and results tools.
     void RefreshMapView();
     void FillRecordCountChoice();
-    bool FindNext(const wxString &text);
     void ClearBookmarks();
+    //! A Find or Find And Bookmark is under way: it yields to the event loop, and other searches and runs wait.
+    bool IsSearching() const { return searching; }
+    //! Seconds a search runs before it yields to the event loop (it then shows its progress and stops on
+    //! Escape), and seconds between two yields after that.
+    double searchQuietSeconds = 0.3;
+    double searchYieldSeconds = 0.05;
 
     // Settings.
     bool LoadSettings();
@@ -174,12 +180,17 @@ private:
 
     // Map view and results tools (MainFrmMapView.cpp).
     void OnSetColumnSizes(wxCommandEvent &event);
-    void OnFind(wxCommandEvent &event);
-    void OnFindAndBookmark(wxCommandEvent &event);
-    void OnClearBookmarks(wxCommandEvent &event);
     void OnRecordCount(wxCommandEvent &event);
     void OnIncludedFieldChanged(wxPropertyGridEvent &event);
     void OnFilledEmptyFieldChanged(wxPropertyGridEvent &event);
+
+    // Find and bookmarks (MainFrmFind.cpp).
+    class SearchScope;
+    void OnFind(wxCommandEvent &event);
+    void OnFindAndBookmark(wxCommandEvent &event);
+    void OnClearBookmarks(wxCommandEvent &event);
+    //! Makes the hit at (`findRow`, `findCol`) the grid's current and only selected cell, in view.
+    void ShowHit();
 
     // Map commands (MainFrmMapCommands.cpp).
     void OnLoadMap(wxCommandEvent &event);
@@ -244,6 +255,7 @@ private:
 
     // Results grid and find state.
     int lastRecordIndex = -1;
+    bool searching = false;
     int findRow = 0;
     int findCol = -1;
     //! Log lines written during a run, shown at the next yield.

@@ -1,9 +1,7 @@
-// The map view (the two property grids), the record count choice and the results tools: find, bookmarks and
-// column sizes.
+// The map view (the two property grids), the record count choice and the column sizes of the results grid.
 
 #include "common/ExceptionCo.h"
 #include "common/SValidate.h"
-#include "desktop/GridSearch.h"
 #include "desktop/MainFrm.h"
 #include "desktop/MapView.h"
 #include "desktop/ResultGridTable.h"
@@ -19,34 +17,8 @@
 
 namespace {
 
-const char *const kEnterSearchText = "Enter search text in Find box";
-const char *const kNotFound = "Unable to find entered text.";
 const char *const kReloadQuestion = "Do you want to reload same EDI file?";
 const char *const kUnexpected = "Unable to save the translation map.";
-
-//! Whether a stored cell contains the text typed into the Find box. Cells hold the interchange's bytes, which
-//! the grid shows as UTF-8, or as ISO-8859-1 when they are not valid UTF-8; the typed text is matched in both
-//! forms so that what is found is what the grid shows.
-class CellMatcher {
-public:
-    explicit CellMatcher(const wxString &text) : utf8(nxgui::ToNarrow(text)) {
-        const wxScopedCharBuffer latin = text.mb_str(wxConvISO8859_1);
-        if (latin.length() > 0 && std::string_view(latin.data(), latin.length()) != utf8)
-            latin1.assign(latin.data(), latin.length());
-    }
-
-    bool operator()(std::string_view cell) const {
-        if (cell.find(utf8) != std::string_view::npos)
-            return true;
-        // FromUTF8 gives nothing for bytes that are not UTF-8: only such cells are shown as ISO-8859-1.
-        return !latin1.empty() && cell.find(latin1) != std::string_view::npos &&
-               wxString::FromUTF8(cell.data(), cell.size()).empty();
-    }
-
-private:
-    std::string utf8;
-    std::string latin1;
-};
 
 // A ticked or cleared box sets the flag on every field of that name and saves the map at once. When the save
 // fails, the flags are put back and the view is rebuilt from them, so the view, the next run and config.db agree.
@@ -83,74 +55,6 @@ void MainFrm::FillRecordCountChoice() {
         recordCountChoice->Append(wxString::Format("%d", count));
     const int records = resultsTable->IsVertical() ? resultsGrid->GetNumberCols() : resultsGrid->GetNumberRows();
     recordCountChoice->SetStringSelection(wxString::Format("%d", records));
-}
-
-bool MainFrm::FindNext(const wxString &text) {
-    const CellMatcher matches(text);
-    GridSearch::Position position{findRow, findCol};
-    const bool found =
-        GridSearch::FindNext(position, resultsGrid->GetNumberRows(), resultsGrid->GetNumberCols(),
-                             [&](int row, int col) { return matches(resultsTable->CellText(row, col)); });
-    findRow = position.row;
-    findCol = position.column;
-    if (found) {
-        resultsGrid->SetGridCursor(findRow, findCol);
-        resultsGrid->SelectBlock(findRow, findCol, findRow, findCol, false);
-        resultsGrid->MakeCellVisible(findRow, findCol);
-    }
-    return found;
-}
-
-void MainFrm::ClearBookmarks() {
-    resultsTable->ClearBookmarks();
-}
-
-void MainFrm::OnFind(wxCommandEvent &) {
-    // 1)
-    const wxString text = findText->GetValue();
-    if (text.empty()) {
-        wxMessageBox(kEnterSearchText, "Message", wxOK | wxCENTRE, this);
-        return;
-    }
-    // 2) Continue after the cell the user clicked or the last hit.
-    if (resultsGrid->GetGridCursorRow() >= 0 && resultsGrid->GetGridCursorCol() >= 0) {
-        findRow = resultsGrid->GetGridCursorRow();
-        findCol = resultsGrid->GetGridCursorCol();
-    }
-    // 3), 4) Then once more from the top left.
-    if (FindNext(text))
-        return;
-    findRow = 0;
-    findCol = -1;
-    if (!FindNext(text))
-        wxMessageBox(kNotFound, "Message", wxOK | wxCENTRE, this);
-}
-
-void MainFrm::OnFindAndBookmark(wxCommandEvent &) {
-    // 1)
-    const wxString text = findText->GetValue();
-    if (text.empty()) {
-        wxMessageBox(kEnterSearchText, "Message", wxOK | wxCENTRE, this);
-        return;
-    }
-    // 2), 3) The marks live in the grid's table, one bit per cell.
-    ClearBookmarks();
-    const CellMatcher matches(text);
-    GridSearch::MarkAll(
-        resultsGrid->GetNumberRows(), resultsGrid->GetNumberCols(),
-        [&](int row, int col) { return matches(resultsTable->CellText(row, col)); },
-        [&](int row, int col) { resultsTable->SetBookmark(row, col, true); });
-    // 4), 5)
-    findRow = 0;
-    findCol = -1;
-    if (!FindNext(text))
-        wxMessageBox(kNotFound, "Message", wxOK | wxCENTRE, this);
-    resultsGrid->ForceRefresh();
-}
-
-void MainFrm::OnClearBookmarks(wxCommandEvent &) {
-    ClearBookmarks();
-    resultsGrid->ForceRefresh();
 }
 
 void MainFrm::OnSetColumnSizes(wxCommandEvent &) {

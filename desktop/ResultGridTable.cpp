@@ -5,18 +5,25 @@
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 
-ResultGridTable::ResultGridTable() : bookmarkAttr(new wxGridCellAttr) {
+ResultGridTable::ResultGridTable() : bookmarkAttr(new wxGridCellAttr), hitAttr(new wxGridCellAttr) {
     bookmarkAttr->SetBackgroundColour(wxTheColourDatabase->Find("LIGHT GREY"));
+    hitAttr->SetBackgroundColour(CurrentHitColour());
 }
 
 ResultGridTable::~ResultGridTable() {
     bookmarkAttr->DecRef();
+    hitAttr->DecRef();
+}
+
+wxColour ResultGridTable::CurrentHitColour() {
+    return wxColour(255, 221, 120); // amber: apart from the grey of the bookmarks and the white of other cells
 }
 
 void ResultGridTable::Reset(bool verticalView) {
     const int rows = GetNumberRows();
     const int cols = GetNumberCols();
     store.Clear();
+    hitRecord = hitField = -1;
     ForgetCachedAttr();
     fieldOfColumn.clear();
     shownRecords = 0;
@@ -80,7 +87,23 @@ void ResultGridTable::SetBookmark(int row, int col, bool on) {
 
 void ResultGridTable::ClearBookmarks() {
     store.ClearBookmarks();
+    hitRecord = hitField = -1;
     ForgetCachedAttr();
+}
+
+void ResultGridTable::ReplaceBookmarks(std::vector<bool> marks, std::size_t count) {
+    store.ReplaceBookmarks(std::move(marks), count);
+    ForgetCachedAttr();
+}
+
+void ResultGridTable::SetCurrentHit(int row, int col) {
+    hitRecord = row < 0 || col < 0 ? -1 : RecordOf(row, col);
+    hitField = row < 0 || col < 0 ? -1 : FieldOf(row, col);
+    ForgetCachedAttr();
+}
+
+bool ResultGridTable::IsCurrentHit(int row, int col) const {
+    return hitRecord >= 0 && RecordOf(row, col) == hitRecord && FieldOf(row, col) == hitField;
 }
 
 void ResultGridTable::ForgetCachedAttr() {
@@ -121,6 +144,10 @@ wxString ResultGridTable::GetColLabelValue(int col) {
 }
 
 wxGridCellAttr *ResultGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) {
+    if (IsCurrentHit(row, col)) {
+        hitAttr->IncRef();
+        return hitAttr;
+    }
     if (IsBookmarked(row, col)) {
         bookmarkAttr->IncRef();
         return bookmarkAttr;

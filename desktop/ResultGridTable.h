@@ -49,7 +49,17 @@ public:
     //! Bookmarks, by grid cell: a bookmarked cell is painted light grey, every other one white.
     bool IsBookmarked(int row, int col) const;
     void SetBookmark(int row, int col, bool on);
+    //! Removes every bookmark and the current hit's colour.
     void ClearBookmarks();
+    //! Replaces every bookmark with `marks` (see CellStore::ReplaceBookmarks).
+    void ReplaceBookmarks(std::vector<bool> marks, std::size_t count);
+
+    //! The cell of the last hit of Find, painted in a colour of its own so that it stands out among the
+    //! bookmarks; (-1, -1) for none.
+    void SetCurrentHit(int row, int col);
+    bool IsCurrentHit(int row, int col) const;
+    //! The current hit's colour.
+    static wxColour CurrentHitColour();
 
     const nxgui::CellStore &Store() const { return store; }
 
@@ -79,6 +89,10 @@ private:
     //! Records and fields the grid has been told about.
     int shownRecords = 0;
     int shownFields = 0;
-    //! The one attribute of every bookmarked cell.
+    //! The one attribute of every bookmarked cell, and that of the current hit.
     wxGridCellAttr *bookmarkAttr;
+    wxGridCellAttr *hitAttr;
+    //! (record, field) of the current hit; -1 for none.
+    int hitRecord = -1;
+    int hitField = -1;
 };

@@ -3,6 +3,7 @@
 
 #include "DesktopTestSupport.h"
 
+#include "desktop/CellSearch.h"
 #include "desktop/CellStore.h"
 
 TEST(CellStore, KeepsEveryCellAsGiven) {
@@ -71,6 +72,112 @@ TEST(CellStore, Bookmarks) {
     EXPECT_FALSE(store.IsBookmarked(2, 0));
 }
 
+namespace {
+
+//! Whether a cell shows `text`: its bytes contain the text as UTF-8, or, in a cell that is not valid UTF-8 (shown
+//! as ISO-8859-1), as ISO-8859-1. The rule CellSearch answers from the stored values.
+bool ShowsText(std::string_view cell, const std::string &utf8, const std::string &latin1) {
+    return cell.find(utf8) != std::string_view::npos ||
+           (!latin1.empty() && cell.find(latin1) != std::string_view::npos &&
+            wxString::FromUTF8(cell.data(), cell.size()).empty());
+}
+
+} // namespace
+
+// A search tests each stored value once (the arena's chunks, long values, neighbours that share one value) and
+// gives, for every cell, the same answer as testing the cell's text: never a match across two values, the
+// ISO-8859-1 form only in cells that are not UTF-8, letter case counting; few and many matching values alike.
+TEST(CellSearch, MatchesWhatTheCellsShow) {
+    nxgui::CellStore store;
+    for (const char *label : {"a", "b", "c"})
+        store.AddField(label);
+    const std::string longValue = std::string(300 * 1024, 'x') + "needle in a long value";
+    const std::vector<std::vector<std::string>> first = {
+        {"header", "CafÃ©", "Café"}, // the same word as UTF-8 and as ISO-8859-1 bytes
+        {"header", "end1", "value"}, // "1value" lies across two stored values
+        {"", longValue, "CAFÉ"},
+        {"header",
+         "StraÃ"
+         "e",
+         ""},
+    };
+    for (const auto &record : first) {
+        store.AppendRecord();
+        for (int field = 0; field < 3; ++field)
+            store.SetLastRecordCell(field, record[static_cast<std::size_t>(field)]);
+    }
+    // Enough distinct values to fill several arena chunks.
+    for (int r = 0; r < 120000; ++r) {
+        store.AppendRecord();
+        store.SetLastRecordCell(0, "header");
+        store.SetLastRecordCell(1, "item " + std::to_string(r));
+        store.SetLastRecordCell(2, r == 119999 ? "last of all" : "PO" + std::to_string(r % 1000));
+    }
+    const auto utf8 = [](const char *text) { return wxString::FromUTF8(text); };
+    const wxString texts[] = {"header", "item 11999",   "item",   "1value",      "needle",     "last of all",
+                              "PO7",    "no such text", "HEADER", utf8("CafÃ©"), utf8("Ã"), utf8("StraÃ"),
+                              "x"};
+    for (const wxString &text : texts) {
+        SCOPED_TRACE(text.utf8_string());
+        nxgui::CellSearch search(store, text);
+        ASSERT_TRUE(search.ScanValues());
+        const std::string narrow = text.utf8_string();
+        const wxScopedCharBuffer latinBytes = text.mb_str(wxConvISO8859_1);
+        std::string latin1(latinBytes.data(), latinBytes.length());
+        if (latin1 == narrow)
+            latin1.clear();
+        std::size_t cells = 0;
+        for (int record = 0; record < store.RecordCount(); ++record) {
+            for (int field = 0; field < store.FieldCount(); ++field) {
+                const bool expected = ShowsText(store.Cell(record, field), narrow, latin1);
+                ASSERT_EQ(search.Matches(record, field), expected) << record << "," << field;
+                cells += expected;
+            }
+        }
+        EXPECT_EQ(search.NothingMatches(), cells == 0);
+        nxgui::CellSearch::Marks marks;
+        ASSERT_TRUE(search.MarkAll(marks));
+        EXPECT_EQ(marks.count, cells);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(marks.cells.begin(), marks.cells.end(), true)), cells);
+    }
+    // A header value shared by every record is one stored value; the distinct item numbers are many.
+    nxgui::CellSearch header(store, "header");
+    ASSERT_TRUE(header.ScanValues());
+    EXPECT_EQ(header.MatchingValues(), 2u);
+    nxgui::CellSearch items(store, "item");
+    ASSERT_TRUE(items.ScanValues());
+    EXPECT_EQ(items.MatchingValues(), 120000u);
+}
+
+// A pace that answers false stops the scan and the marking; stopped marking leaves the marks as they were.
+TEST(CellSearch, StopsWhenThePaceSaysSo) {
+    nxgui::CellStore store;
+    store.AddField("a");
+    for (int r = 0; r < 300000; ++r) {
+        store.AppendRecord();
+        store.SetLastRecordCell(0, "value " + std::to_string(r));
+    }
+    int calls = 0;
+    const auto stopAtThird = [&](double done) {
+        EXPECT_GE(done, 0.0);
+        EXPECT_LE(done, 1.0);
+        return ++calls < 3;
+    };
+    nxgui::CellSearch stopped(store, "value");
+    EXPECT_FALSE(stopped.ScanValues(stopAtThird));
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(stopped.NothingMatches());
+
+    nxgui::CellSearch search(store, "value");
+    ASSERT_TRUE(search.ScanValues());
+    nxgui::CellSearch::Marks marks;
+    marks.count = 7;
+    calls = 0;
+    EXPECT_FALSE(search.MarkAll(marks, stopAtThird));
+    EXPECT_EQ(marks.count, 7u);
+    EXPECT_TRUE(marks.cells.empty());
+}
+
 // The grid cell (row, col) is (field, record) in the vertical view and (record, field) in the horizontal one;
 // labels, values and the bookmark colour follow.
 TEST(ResultGridTable, BothViewsOverTheSameCells) {
@@ -108,8 +215,17 @@ TEST(ResultGridTable, BothViewsOverTheSameCells) {
         table->SetBookmark(r, c, true);
         EXPECT_EQ(grid->GetCellBackgroundColour(r, c), lightGrey);
         EXPECT_NE(grid->GetCellBackgroundColour(0, 0), lightGrey);
+        // The current hit has a colour of its own, above a bookmark; marks put in whole by record and field.
+        table->SetCurrentHit(r, c);
+        EXPECT_EQ(grid->GetCellBackgroundColour(r, c), ResultGridTable::CurrentHitColour());
+        std::tie(r, c) = at(2, 1);
+        table->ReplaceBookmarks({false, false, false, false, false, true}, 1);
+        EXPECT_EQ(grid->GetCellBackgroundColour(r, c), lightGrey);
+        EXPECT_FALSE(table->IsBookmarked(at(1, 1).first, at(1, 1).second));
         table->ClearBookmarks();
         EXPECT_NE(grid->GetCellBackgroundColour(r, c), lightGrey);
+        std::tie(r, c) = at(1, 1);
+        EXPECT_EQ(grid->GetCellBackgroundColour(r, c), grid->GetDefaultCellBackgroundColour());
     }
     table->Reset(true);
     EXPECT_EQ(grid->GetNumberRows(), 0);

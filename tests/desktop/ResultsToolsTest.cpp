@@ -218,9 +218,18 @@ TEST(GridSearchWalk, FindNextAndWrap) {
     EXPECT_EQ(position.row, 1);
     EXPECT_EQ(position.column, 3);
     EXPECT_FALSE(GridSearch::FindWithWrap(position, nullptr, 3, 4, [](int, int) { return false; }));
-    std::vector<std::pair<int, int>> marked;
-    EXPECT_EQ(GridSearch::MarkAll(3, 4, hit, [&](int row, int col) { marked.emplace_back(row, col); }), 3);
-    EXPECT_EQ(marked, (std::vector<std::pair<int, int>>{{0, 1}, {1, 3}, {2, 0}}));
+    EXPECT_EQ(position.row, 0);
+    EXPECT_EQ(position.column, 0);
+    // The wrapped walk reaches the cell it started after (its only hit), and tests no cell twice.
+    int tested = 0;
+    const GridSearch::Position onHit{1, 3};
+    EXPECT_TRUE(GridSearch::FindWithWrap(position, &onHit, 3, 4, [&](int row, int col) {
+        ++tested;
+        return row == 1 && col == 3;
+    }));
+    EXPECT_EQ(position.row, 1);
+    EXPECT_EQ(position.column, 3);
+    EXPECT_EQ(tested, 12);
 }
 
 // Find in the window: an empty box and a missing text give their messages; Find continues after the cell the
@@ -283,11 +292,17 @@ TEST(Find, FindAndBookmarksInTheGrid) {
         for (int col = 0; col < grid.GetNumberCols(); ++col)
             marked += table.IsBookmarked(row, col);
     EXPECT_EQ(marked, static_cast<int>(hits.size()));
+    EXPECT_EQ(t.frame->StatusBar()->GetStatusText(0), wxString::Format("%zu cells bookmarked", hits.size()));
     EXPECT_EQ(grid.GetCellBackgroundColour(hits[1].first, hits[1].second),
               wxColour(wxTheColourDatabase->Find("LIGHT GREY")));
+    // The current hit stands out from the bookmarks.
+    EXPECT_EQ(grid.GetCellBackgroundColour(hits[0].first, hits[0].second), ResultGridTable::CurrentHitColour());
     Screenshot(*t.frame.Get(), "desktop-find-and-bookmark.png");
     Command(*t.frame.Get(), ID_FIND);
     EXPECT_EQ(cursor(), hits[1]);
+    EXPECT_EQ(grid.GetCellBackgroundColour(hits[1].first, hits[1].second), ResultGridTable::CurrentHitColour());
+    EXPECT_EQ(grid.GetCellBackgroundColour(hits[0].first, hits[0].second),
+              wxColour(wxTheColourDatabase->Find("LIGHT GREY")));
 
     // No hit for Find And Bookmark: the message, and no marks left from before.
     t.frame->FindText()->SetValue("no such text");
@@ -295,6 +310,7 @@ TEST(Find, FindAndBookmarksInTheGrid) {
     Command(*t.frame.Get(), ID_FIND_AND_BOOKMARK);
     EXPECT_EQ(t.user.Dialogs().back().message, "Unable to find entered text.");
     EXPECT_FALSE(table.IsBookmarked(hits[1].first, hits[1].second));
+    EXPECT_EQ(t.frame->StatusBar()->GetStatusText(0), "0 cells bookmarked");
 
     t.frame->FindText()->SetValue("Springfield");
     Command(*t.frame.Get(), ID_FIND_AND_BOOKMARK);

@@ -1,0 +1,128 @@
+#include "desktop/CellSearch.h"
+
+#include "desktop/WxText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace nxgui {
+
+namespace {
+
+//! Whether the grid shows these bytes as ISO-8859-1: FromUTF8 gives nothing for bytes that are not UTF-8.
+bool ShownAsLatin1(std::string_view value) {
+    return !value.empty() && wxString::FromUTF8(value.data(), value.size()).empty();
+}
+
+} // namespace
+
+CellSearch::CellSearch(const CellStore &store, const wxString &text) : store(store), utf8(ToNarrow(text)) {
+    const wxScopedCharBuffer latin = text.mb_str(wxConvISO8859_1);
+    if (latin.length() > 0 && std::string_view(latin.data(), latin.length()) != utf8)
+        latin1.assign(latin.data(), latin.length());
+}
+
+bool CellSearch::ScanFor(const std::string &needle, bool onlyInvalidUtf8, std::vector<Ref> &found, const Pace &pace,
+                         double from, double to) const {
+    // Values are NUL-terminated and hold no NUL of their own: a text with a NUL is in none of them.
+    if (needle.empty() || needle.find('\0') != std::string::npos)
+        return true;
+    const std::size_t chunks = store.arena.size();
+    const std::size_t steps = chunks + store.longValues.size();
+    std::size_t step = 0;
+    const auto paced = [&] {
+        ++step;
+        return !pace || pace(from + (to - from) * static_cast<double>(step) / static_cast<double>(steps));
+    };
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        // Every chunk starts with a value, and values follow each other, each with its NUL.
+        const char *begin = store.arena[chunk].get();
+        const char *end = begin + (chunk < store.arenaFilled.size() ? store.arenaFilled[chunk] : store.arenaUsed);
+        const char *at = begin;
+        while (at < end) {
+            const void *hit = memmem(at, static_cast<std::size_t>(end - at), needle.data(), needle.size());
+            if (hit == nullptr)
+                break;
+            const char *inside = static_cast<const char *>(hit);
+            const void *nulBefore = memrchr(at, '\0', static_cast<std::size_t>(inside - at));
+            const char *value = nulBefore ? static_cast<const char *>(nulBefore) + 1 : at;
+            const void *nulAfter = std::memchr(inside, '\0', static_cast<std::size_t>(end - inside));
+            const char *valueEnd = nulAfter ? static_cast<const char *>(nulAfter) : end;
+            if (!onlyInvalidUtf8 || ShownAsLatin1(std::string_view(value, static_cast<std::size_t>(valueEnd - value))))
+                found.push_back(
+                    static_cast<Ref>((chunk << CellStore::kArenaOffsetBits) | static_cast<std::size_t>(value - begin)));
+            at = valueEnd + 1;
+        }
+        if (!paced())
+            return false;
+    }
+    for (std::size_t index = 0; index < store.longValues.size(); ++index) {
+        const std::string &value = store.longValues[index];
+        // A long value reads up to its first NUL, as every cell does.
+        const std::string_view shown(value.c_str());
+        if (shown.find(needle) != std::string_view::npos && (!onlyInvalidUtf8 || ShownAsLatin1(shown)))
+            found.push_back(CellStore::kLongValue | static_cast<Ref>(index));
+        if (!paced())
+            return false;
+    }
+    return true;
+}
+
+bool CellSearch::ScanValues(const Pace &pace) {
+    values.clear();
+    arenaBits.clear();
+    longBits.clear();
+    std::vector<Ref> found;
+    const double split = latin1.empty() ? 1.0 : 0.5;
+    if (!ScanFor(utf8, false, found, pace, 0, split))
+        return false;
+    if (!latin1.empty()) {
+        std::vector<Ref> shownAsLatin1;
+        if (!ScanFor(latin1, true, shownAsLatin1, pace, split, 1))
+            return false;
+        std::vector<Ref> both;
+        std::set_union(found.begin(), found.end(), shownAsLatin1.begin(), shownAsLatin1.end(),
+                       std::back_inserter(both));
+        found = std::move(both);
+    }
+    values = std::move(found);
+    if (values.size() > kFewValues) {
+        arenaBits.assign((store.arena.size() << CellStore::kArenaOffsetBits) / 64, 0);
+        longBits.assign(store.longValues.size(), false);
+        for (Ref ref : values) {
+            if (ref & CellStore::kLongValue)
+                longBits[ref & ~CellStore::kLongValue] = true;
+            else
+                arenaBits[ref >> 6] |= std::uint64_t{1} << (ref & 63);
+        }
+    }
+    return true;
+}
+
+bool CellSearch::MarkAll(Marks &marks, const Pace &pace) const {
+    const std::size_t cells = static_cast<std::size_t>(store.records) * store.labels.size();
+    Marks found;
+    if (values.empty()) {
+        marks = std::move(found);
+        return true;
+    }
+    found.cells.resize(cells);
+    // In storage order, a chunk of references at a time: the marks are the same in either view.
+    for (std::size_t first = 0; first < cells; first += CellStore::kRefChunk) {
+        const Ref *refs = store.refChunks[first >> CellStore::kRefChunkBits].get();
+        const std::size_t count = std::min(CellStore::kRefChunk, cells - first);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (Contains(refs[i])) {
+                found.cells[first + i] = true;
+                ++found.count;
+            }
+        }
+        if (pace && !pace(static_cast<double>(first + count) / static_cast<double>(cells)))
+            return false;
+    }
+    marks = std::move(found);
+    return true;
+}
+
+} // namespace nxgui
