@@ -12,11 +12,13 @@ wxBEGIN_EVENT_TABLE(axStatusBar, wxStatusBar) EVT_SIZE(axStatusBar::OnSize) wxEN
     GetFieldRect(GaugeField, field);
     gauge = new wxGauge(this, wxID_ANY, 100, field.GetPosition(), field.GetSize(), wxGA_HORIZONTAL, wxDefaultValidator,
                         "gauge");
-    failure = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    failurePanel = new wxPanel(this, wxID_ANY);
+    failurePanel->SetBackgroundColour(GetBackgroundColour());
+    failure = new wxStaticText(failurePanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     failure->SetForegroundColour(ErrorColour());
     failure->SetFont(failure->GetFont().Bold());
-    failure->Hide();
+    failurePanel->Hide();
     PlaceChildren();
 }
 
@@ -31,10 +33,10 @@ void axStatusBar::PlaceChildren() {
         gauge->SetSize(field.GetSize());
     }
     if (GetFieldRect(RunStatusField, field)) {
-        // Over the field's text, vertically centred like it.
+        // Over the whole field, the text vertically centred like the field's own.
+        failurePanel->SetSize(field);
         const int height = std::min(field.GetHeight(), failure->GetBestSize().GetHeight());
-        failure->SetSize(field.GetX() + 2, field.GetY() + (field.GetHeight() - height) / 2, field.GetWidth() - 4,
-                         height);
+        failure->SetSize(2, (field.GetHeight() - height) / 2, std::max(field.GetWidth() - 4, 0), height);
     }
 }
 
@@ -62,7 +64,7 @@ void axStatusBar::SetProgressValue(int value) {
 }
 
 void axStatusBar::SetRunStatus(const wxString &text) {
-    failure->Hide();
+    failurePanel->Hide();
     SetStatusText(text, RunStatusField);
     Refresh();
 }
@@ -71,6 +73,6 @@ void axStatusBar::ShowRunFailure(const wxString &text) {
     failure->SetLabelText(text);
     failure->SetToolTip(text);
     PlaceChildren();
-    failure->Show();
-    failure->Refresh();
+    failurePanel->Show();
+    failurePanel->Refresh();
 }

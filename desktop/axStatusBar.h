@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/gauge.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
@@ -26,7 +27,7 @@ public:
     //! Shows `text` over the run status field in the error colour, until the next SetRunStatus.
     void ShowRunFailure(const wxString &text);
     //! The failure shown over the run status field, or none.
-    const wxStaticText *RunFailure() const { return failure->IsShown() ? failure : nullptr; }
+    const wxStaticText *RunFailure() const { return failurePanel->IsShown() ? failure : nullptr; }
     wxGauge *Gauge() const { return gauge; }
 
     //! The colour of failures: a strong red that reads on the light and the dark themes' bars.
@@ -37,6 +38,9 @@ private:
     void PlaceChildren();
 
     wxGauge *gauge;
+    //! Covers the run status field while a failure is shown (a label alone would let the field's text show
+    //! through); holds the failure's text.
+    wxPanel *failurePanel;
     wxStaticText *failure;
 
     wxDECLARE_EVENT_TABLE();
