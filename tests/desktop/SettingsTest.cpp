@@ -210,3 +210,22 @@ TEST(Settings, NoFrameKeysAndHandEditedValues) {
     EXPECT_LE(placed.GetWidth(), std::max(1024, screen.GetWidth()));
     EXPECT_TRUE(screen.Contains(placed.GetTopLeft())) << placed.x << "," << placed.y;
 }
+
+// A pane left floating where no display shows it (a display since removed) comes back with its caption on the
+// primary display; one that was reachable stays where it was.
+TEST(Settings, FloatingPaneBroughtOntoADisplay) {
+    DesktopHome home;
+    const wxRect screen = DisplayAreas().front();
+    StartAndClose(home, [](MainFrm &frame) {
+        frame.AuiManager().GetPane("m_panel3").Float().FloatingPosition(-6000, 9000).FloatingSize(480, 200);
+        frame.AuiManager().GetPane("m_panel4").Float().FloatingPosition(40, 50).FloatingSize(290, 500);
+        frame.AuiManager().Update();
+    });
+    Window frame(home);
+    const wxAuiPaneInfo &log = frame->AuiManager().GetPane("m_panel3");
+    ASSERT_TRUE(log.IsFloating());
+    EXPECT_TRUE(screen.Contains(log.floating_pos)) << log.floating_pos.x << "," << log.floating_pos.y;
+    const wxAuiPaneInfo &map = frame->AuiManager().GetPane("m_panel4");
+    ASSERT_TRUE(map.IsFloating());
+    EXPECT_EQ(map.floating_pos, wxPoint(40, 50));
+}
