@@ -5,22 +5,40 @@
 #include "desktop/ResultGridTable.h"
 
 #include <wx/artprov.h>
+#include <wx/bmpbndl.h>
+#include <wx/iconbndl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
 
 #include "desktop/parvolin.xpm"
+#include "desktop/parvolin_2x.xpm"
 #include "desktop/setcolumnsizes.xpm"
+#include "desktop/setcolumnsizes_2x.xpm"
 #include "desktop/stop.xpm"
+#include "desktop/stop_2x.xpm"
+
+#include <algorithm>
 
 namespace {
 
-//! Pictures of the toolbar's tools.
+//! Pictures of the toolbar's tools; each comes in this size and twice it, for a screen scaled by 200 %.
 const wxSize kToolPicture(16, 15);
 
-wxBitmap StockArt(const wxArtID &id) {
-    return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, kToolPicture);
+wxBitmapBundle StockArt(const wxArtID &id) {
+    return wxArtProvider::GetBitmapBundle(id, wxART_TOOLBAR, kToolPicture);
 }
+
+//! One of the program's own pictures, drawn once in the base size and once in twice that size.
+wxBitmapBundle OwnArt(const char *const *base, const char *const *twice) {
+    return wxBitmapBundle::FromBitmaps(wxBitmap(base), wxBitmap(twice));
+}
+
+//! The map pane's tab labels.
+const char *const kMapTabs[] = {"Included Fields", "Filled Empty Fields"};
+//! What each tab adds to its label's width, with the notebook's and the pane's frames: padding and borders on both
+//! sides (about 37 pixels a tab under GTK), and room to spare.
+constexpr int kTabPadding = 48;
 
 } // namespace
 
@@ -66,12 +84,16 @@ void MainFrm::BuildToolbar() {
     toolbar->AddTool(wxID_NEW, "New", StockArt(wxART_NEW), "New Translation");
     toolbar->AddTool(wxID_OPEN, "Load EDI", StockArt(wxART_FILE_OPEN), "Open EDI file...");
     toolbar->AddSeparator();
-    toolbar->AddTool(ID_STOP_PROCESSING, "Stop Processing", wxBitmap(stop_xpm), "Stop Processing");
+    toolbar->AddTool(ID_STOP_PROCESSING, "Stop Processing", OwnArt(stop_xpm, stop_2x_xpm), "Stop Processing");
     toolbar->AddSeparator();
-    toolbar->AddTool(ID_SET_COLUMN_SIZES, "Set Column Sizes", wxBitmap(setcolumnsizes_xpm), "Set Column Sizes");
+    toolbar->AddTool(ID_SET_COLUMN_SIZES, "Set Column Sizes", OwnArt(setcolumnsizes_xpm, setcolumnsizes_2x_xpm),
+                     "Set Column Sizes");
     toolbar->AddSeparator();
     toolbar->AddControl(new wxStaticText(toolbar, wxID_ANY, "Adjust Record Count: "));
-    recordCountChoice = new wxChoice(toolbar, ID_RECORD_COUNT, wxDefaultPosition, wxSize(90, -1));
+    recordCountChoice = new wxChoice(toolbar, ID_RECORD_COUNT);
+    // Wide enough for a count of eight digits at the toolbar's font.
+    const wxSize countSize = recordCountChoice->GetSizeFromTextSize(recordCountChoice->GetTextExtent("00000000").x);
+    recordCountChoice->SetInitialSize(wxSize(std::max(90, countSize.x), -1));
     toolbar->AddControl(recordCountChoice);
     toolbar->AddSeparator();
     toolbar->AddControl(new wxStaticText(toolbar, wxID_ANY, "Find: "));
@@ -124,10 +146,12 @@ void MainFrm::BuildPanes() {
     filledEmptyFieldsGrid = new wxPropertyGrid(mapNotebook, ID_FILLED_EMPTY_FIELDS, wxDefaultPosition, wxDefaultSize,
                                                wxPG_AUTO_SORT, "wxPropertyGrid");
     filledEmptyFieldsGrid->SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS);
-    // GTK's tabs are wider than the pane's 290 pixels hold at the default font; one size smaller, both show.
-    mapNotebook->SetFont(mapNotebook->GetFont().Smaller());
-    mapNotebook->AddPage(includedFieldsGrid, "Included Fields");
-    mapNotebook->AddPage(filledEmptyFieldsGrid, "Filled Empty Fields");
+    mapNotebook->AddPage(includedFieldsGrid, kMapTabs[0]);
+    mapNotebook->AddPage(filledEmptyFieldsGrid, kMapTabs[1]);
+    // The pane is at least 290 pixels wide, and wide enough for both tabs at the notebook's font.
+    int tabsWidth = 0;
+    for (const char *label : kMapTabs)
+        tabsWidth += mapNotebook->GetTextExtent(label).x + kTabPadding;
 
     // 13) The three panes.
     auiManager.AddPane(resultsGrid, wxAuiPaneInfo()
@@ -155,8 +179,11 @@ void MainFrm::BuildPanes() {
                                         .PinButton(true)
                                         .Gripper(true)
                                         .Right()
-                                        .BestSize(290, 500));
+                                        .BestSize(std::max(290, tabsWidth), 500));
 
-    // 14) The frame icon.
-    SetIcon(wxIcon(parvolin_xpm));
+    // 14) The frame icon, in its size and twice it.
+    wxIconBundle icons;
+    icons.AddIcon(wxIcon(parvolin_xpm));
+    icons.AddIcon(wxIcon(parvolin_2x_xpm));
+    SetIcons(icons);
 }

@@ -4,9 +4,11 @@
 
 class wxCheckBox;
 class wxSlider;
+class wxStaticText;
 
 //! The widths of the results grid's columns: the first (row label) column, or its automatic size, and every data
-//! column. Both sliders run from 10 to 500 pixels; a value outside shows as the nearest limit.
+//! column. Both sliders run from 10 to 500 pixels; a value outside shows as the nearest limit. Each slider's value
+//! shows beside it in pixels.
 class frmColumnSizes : public wxDialog {
 public:
     frmColumnSizes(wxWindow *parent, wxWindowID id, const wxString &title, const wxPoint &position, const wxSize &size,
@@ -21,6 +23,8 @@ public:
     wxSlider *FirstColumnSlider() const { return firstColumn; }
     wxCheckBox *AutoSizeCheck() const { return autoSize; }
     wxSlider *DataColumnsSlider() const { return dataColumns; }
+    wxStaticText *FirstColumnValue() const { return firstValue; }
+    wxStaticText *DataColumnsValue() const { return dataValue; }
 
     static constexpr int MinWidth = 10;
     static constexpr int MaxWidth = 500;
@@ -28,8 +32,12 @@ public:
 
 private:
     void OnAutoSize(wxCommandEvent &event);
+    //! Writes the sliders' values into the texts beside them.
+    void ShowValues();
 
     wxSlider *firstColumn = nullptr;
     wxCheckBox *autoSize = nullptr;
     wxSlider *dataColumns = nullptr;
+    wxStaticText *firstValue = nullptr;
+    wxStaticText *dataValue = nullptr;
 };

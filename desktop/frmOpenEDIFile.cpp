@@ -1,5 +1,6 @@
 #include "desktop/frmOpenEDIFile.h"
 
+#include "desktop/DialogFit.h"
 #include "desktop/WxText.h"
 #include "storage/Connection.h"
 #include "storage/Query.h"
@@ -10,6 +11,13 @@
 #include <wx/stattext.h>
 
 const char *const frmOpenEDIFile::FormatLabels[4] = {"None", "CSV", "CSV Vertical", "XML"};
+
+namespace {
+
+//! The help texts are wrapped at this width (pixels).
+constexpr int kHelpWidth = 520;
+
+} // namespace
 
 wxBEGIN_EVENT_TABLE(frmOpenEDIFile, wxDialog)
     EVT_CHOICE(frmOpenEDIFile::ID_OUTPUT_FORMAT, frmOpenEDIFile::OnFormatChanged)
@@ -28,15 +36,16 @@ wxBEGIN_EVENT_TABLE(frmOpenEDIFile, wxDialog)
     mapList = new wxChoice(mapBox, wxID_ANY);
     mapRow->Add(mapList, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     mapGroup->Add(mapRow, 0, wxEXPAND | wxALL, 5);
-    mapGroup->Add(new wxStaticText(mapBox, wxID_ANY,
-                                   "Auto-match map tries to match to existing translation map. If no previous map "
-                                   "matches, creates new map."),
-                  0, wxALL, 5);
+    auto *autoMatch = new wxStaticText(mapBox, wxID_ANY,
+                                       "Auto-match map tries to match to existing translation map. If no previous "
+                                       "map matches, creates new map.");
+    autoMatch->Wrap(kHelpWidth);
+    mapGroup->Add(autoMatch, 0, wxALL, 5);
     auto *matchRule = new wxStaticText(mapBox, wxID_ANY,
                                        "Translator will use ISA-SenderId and ST-Transaction Number to make a match. "
                                        "If non of previous translation maps match new EDI file, new map will be "
                                        "created.");
-    matchRule->Wrap(520);
+    matchRule->Wrap(kHelpWidth);
     mapGroup->Add(matchRule, 0, wxALL, 5);
     top->Add(mapGroup, 0, wxEXPAND | wxALL, 5);
 
@@ -75,10 +84,10 @@ wxBEGIN_EVENT_TABLE(frmOpenEDIFile, wxDialog)
     // 4) OK and Cancel.
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
     SetSizer(top);
-    Layout();
 
     FillMapList(configDbPath);
     UpdateFileNameBox();
+    nxgui::FitAtLeast(*this, size);
     if (wxWindow *ok = FindWindow(wxID_OK))
         ok->SetFocus();
 }

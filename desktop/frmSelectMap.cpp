@@ -1,5 +1,6 @@
 #include "desktop/frmSelectMap.h"
 
+#include "desktop/DialogFit.h"
 #include "desktop/WxText.h"
 #include "storage/Connection.h"
 #include "storage/Query.h"
@@ -10,8 +11,14 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+namespace {
+
+const wxSize kGivenSize(533, 160);
+
+} // namespace
+
 frmSelectMap::frmSelectMap(wxWindow *parent, const wxString &title)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(533, 160), wxDEFAULT_DIALOG_STYLE) {
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, kGivenSize, wxDEFAULT_DIALOG_STYLE) {
     auto *top = new wxBoxSizer(wxVERTICAL);
     auto *group = new wxStaticBoxSizer(wxVERTICAL, this, "Translation Map");
     auto *row = new wxBoxSizer(wxHORIZONTAL);
@@ -23,7 +30,7 @@ frmSelectMap::frmSelectMap(wxWindow *parent, const wxString &title)
     top->Add(group, 1, wxEXPAND | wxALL, 5);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
     SetSizer(top);
-    Layout();
+    nxgui::FitAtLeast(*this, kGivenSize);
 }
 
 void frmSelectMap::FillMapList(const std::string &configDbPath) {
@@ -36,6 +43,8 @@ void frmSelectMap::FillMapList(const std::string &configDbPath) {
         mapList->Append(nxgui::ToWx(query.GetTextOrEmpty("mapname")));
     if (mapList->GetCount() > 0)
         mapList->SetSelection(0);
+    // A long name widens the dialog.
+    nxgui::FitAtLeast(*this, kGivenSize);
 }
 
 std::string frmSelectMap::SelectedMapName() const {
