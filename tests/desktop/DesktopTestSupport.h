@@ -19,6 +19,7 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,15 @@ inline std::string Fixture(const std::string &name) {
 }
 inline std::string Example(const std::string &name) {
     return std::string(PARVOLIN_SOURCE_DIR) + "/examples/" + name;
+}
+
+//! Every path below `folder`, sorted: what a command must leave as it was.
+inline std::vector<std::string> Listing(const TempFolder &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 //! Lets the event loop run until `done` gives true or `seconds` have passed; gives `done()`.

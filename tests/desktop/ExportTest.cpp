@@ -111,13 +111,7 @@ TEST(Export, CancelAndFailures) {
     frame->HandleArguments({Example("edifact-orders.edi")});
     ASSERT_GT(frame->ResultsTable()->RecordCount(), 0);
 
-    const auto listing = [&] {
-        std::vector<std::string> names;
-        for (const auto &entry : std::filesystem::recursive_directory_iterator(home.Folder().Path()))
-            names.push_back(entry.path().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
+    const auto listing = [&] { return Listing(home.Folder()); };
     const std::vector<std::string> before = listing();
     user.Then(wxID_CANCEL);
     Command(*frame.Get(), ID_EXPORT_RESULTS);

@@ -130,13 +130,7 @@ TEST(DesktopRun, OutputFormats) {
     EXPECT_EQ(frame->ResultsGrid()->GetNumberRows(), 3);
 
     frame->currOutputFile.clear();
-    const auto listing = [&] {
-        std::vector<std::string> names;
-        for (const auto &entry : std::filesystem::recursive_directory_iterator(home.Folder().Path()))
-            names.push_back(entry.path().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
+    const auto listing = [&] { return Listing(home.Folder()); };
     const std::vector<std::string> before = listing();
     frame->HandleArguments({Example(kExample)});
     EXPECT_EQ(listing(), before);
