@@ -108,8 +108,11 @@ TEST(Program, ExitByKeyboardAfterTranslatingTheCommandLine) {
     DesktopHome home;
     const std::string file = Example("x12-850-purchase-order.edi");
     Program program({file});
-    const std::string window = program.Window("Parvolin - \\[ .* \\]");
+    const std::string window = program.Window("Parvolin.*");
     ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    // The title names the file once its translation has ended.
+    const std::string title = "Parvolin - [ " + file + " ]";
+    EXPECT_TRUE(PumpUntil([&] { return Shell("xdotool getwindowname " + window) == title; }, 30)) << title;
     Shell("xdotool windowfocus --sync " + window + " key alt+x");
     EXPECT_EQ(program.ExitCode(20), 0);
     EXPECT_EQ(home.ConfigInt("SELECT count(*) FROM mapnames"), 1);
@@ -134,7 +137,10 @@ TEST(Program, WindowAppearsBeforeTheCommandLineIsTranslated) {
     const std::string file = WriteLongInterchange(home.Folder(), "long.edi", 60);
     Program program({file});
     const std::string window = program.Window("Parvolin");
-    ASSERT_FALSE(window.empty()) << "no window titled without a file while the command line is translated";
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    // (A search by name also finds the window by the name it started with: its title is read here.)
+    EXPECT_EQ(Shell("xdotool getwindowname " + window), "Parvolin")
+        << "the window appeared only once the command line was translated";
     // The run has added fields to the map that are not saved yet, so closing asks first.
     Program::Keys(window, "alt+x");
     const std::string question = program.Window("Confirm");
