@@ -9,8 +9,6 @@
 //! cells and stops when asked to.
 namespace GridSearch {
 
-//! Tells whether the cell at (row, column) contains the search text.
-using CellTest = std::function<bool(int row, int column)>;
 //! Called between slices of a walk with the share of the work done (0 to 1); gives false to stop the walk.
 using Pace = std::function<bool(double done)>;
 
@@ -60,17 +58,13 @@ Outcome Walk(Position &position, int rows, int columns, long long limit, const T
     return Outcome::NotFound;
 }
 
-//! Searches from the cell after `position`, row by row, to the end of the grid. On a hit `position` becomes the
-//! hit and the result is true. Without one the result is false and only `position.column` has moved on by one.
+//! Searches from the cell after `position`, row by row, to the end of the grid, testing each cell with `matches`
+//! (row, column). On a hit `position` becomes the hit. Without one only `position.column` has moved on by one.
 template <class Test>
 Outcome FindNext(Position &position, int rows, int columns, const Test &matches, const Pace &pace) {
     const long long total = static_cast<long long>(std::max(rows, 0)) * std::max(columns, 0);
     long long walked = 0;
     return Walk(position, rows, columns, total, matches, pace, total, walked);
-}
-
-inline bool FindNext(Position &position, int rows, int columns, const CellTest &matches) {
-    return FindNext(position, rows, columns, matches, Pace()) == Outcome::Found;
 }
 
 //! The Find command: continues after `current` (the grid's current cell, when it has one) or else after the last
@@ -95,10 +89,6 @@ Outcome FindWithWrap(Position &position, const Position *current, int rows, int 
         upToStart = std::clamp(static_cast<long long>(start.row) * columns + std::min(start.column, columns - 1) + 1,
                                0LL, total);
     return Walk(position, rows, columns, upToStart, matches, pace, total, walked);
-}
-
-inline bool FindWithWrap(Position &position, const Position *current, int rows, int columns, const CellTest &matches) {
-    return FindWithWrap(position, current, rows, columns, matches, Pace()) == Outcome::Found;
 }
 
 } // namespace GridSearch

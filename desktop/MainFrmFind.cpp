@@ -31,6 +31,13 @@ bool FromMenu(const wxCommandEvent &event) {
     return event.GetEventType() == wxEVT_MENU && wxDynamicCast(event.GetEventObject(), wxMenu) != nullptr;
 }
 
+//! The search's test of the grid cell (row, col) in the view shown: the vertical view swaps records and fields.
+auto GridCellTest(const nxgui::CellSearch &search, bool vertical) {
+    return [&search, vertical](int row, int col) {
+        return vertical ? search.Matches(col, row) : search.Matches(row, col);
+    };
+}
+
 wxString BookmarkedText(std::size_t count) {
     return wxString::Format(count == 1 ? "%zu cell bookmarked" : "%zu cells bookmarked", count);
 }
@@ -168,14 +175,9 @@ void MainFrm::OnFind(wxCommandEvent &event) {
             // As after the wrapped walk: it moved one cell on from the top left.
             outcome = Outcome::NotFound;
             position = GridSearch::Position{0, 0};
-        } else if (resultsTable->IsVertical()) {
-            outcome = GridSearch::FindWithWrap(
-                position, &current, rows, columns, [&](int row, int col) { return search.Matches(col, row); },
-                scope.Share(0.1, 1));
         } else {
-            outcome = GridSearch::FindWithWrap(
-                position, &current, rows, columns, [&](int row, int col) { return search.Matches(row, col); },
-                scope.Share(0.1, 1));
+            outcome = GridSearch::FindWithWrap(position, &current, rows, columns,
+                                               GridCellTest(search, resultsTable->IsVertical()), scope.Share(0.1, 1));
         }
         if (scope.Stopped())
             outcome = Outcome::Stopped;
@@ -210,11 +212,10 @@ void MainFrm::OnFindAndBookmark(wxCommandEvent &) {
         if (search.ScanValues(scope.Share(0, 0.1)) && search.MarkAll(marks, scope.Share(0.1, 0.9))) {
             const int rows = resultsGrid->GetNumberRows();
             const int columns = resultsGrid->GetNumberCols();
-            const auto hit = [&](int row, int col) {
-                return resultsTable->IsVertical() ? search.Matches(col, row) : search.Matches(row, col);
-            };
-            outcome = marks.count == 0 ? Outcome::NotFound
-                                       : GridSearch::FindNext(first, rows, columns, hit, scope.Share(0.9, 1));
+            outcome = marks.count == 0
+                          ? Outcome::NotFound
+                          : GridSearch::FindNext(first, rows, columns, GridCellTest(search, resultsTable->IsVertical()),
+                                                 scope.Share(0.9, 1));
         }
         if (scope.Stopped())
             outcome = Outcome::Stopped;

@@ -190,6 +190,8 @@ TEST(RecordCount, ChoiceSetsTheKeyAndOffersAReload) {
 // The walk of Find: from the cell after the last hit, row by row, to the end; FindWithWrap starts once more at the
 // top left.
 TEST(GridSearchWalk, FindNextAndWrap) {
+    using GridSearch::Outcome;
+    const GridSearch::Pace unpaced;
     // 3 x 4 cells; hits at (0,1), (1,3), (2,0).
     const auto hit = [](int row, int col) {
         return (row == 0 && col == 1) || (row == 1 && col == 3) || (row == 2 && col == 0);
@@ -205,28 +207,31 @@ TEST(GridSearchWalk, FindNextAndWrap) {
     };
     for (const Case &c : cases) {
         GridSearch::Position position = c.from;
-        EXPECT_EQ(GridSearch::FindNext(position, 3, 4, hit), c.found);
+        EXPECT_EQ(GridSearch::FindNext(position, 3, 4, hit, unpaced) == Outcome::Found, c.found);
         EXPECT_EQ(position.row, c.to.row);
         EXPECT_EQ(position.column, c.to.column);
     }
     GridSearch::Position position{2, 0};
-    EXPECT_TRUE(GridSearch::FindWithWrap(position, nullptr, 3, 4, hit));
+    EXPECT_EQ(GridSearch::FindWithWrap(position, nullptr, 3, 4, hit, unpaced), Outcome::Found);
     EXPECT_EQ(position.row, 0);
     EXPECT_EQ(position.column, 1);
     const GridSearch::Position current{1, 0};
-    EXPECT_TRUE(GridSearch::FindWithWrap(position, &current, 3, 4, hit));
+    EXPECT_EQ(GridSearch::FindWithWrap(position, &current, 3, 4, hit, unpaced), Outcome::Found);
     EXPECT_EQ(position.row, 1);
     EXPECT_EQ(position.column, 3);
-    EXPECT_FALSE(GridSearch::FindWithWrap(position, nullptr, 3, 4, [](int, int) { return false; }));
+    EXPECT_EQ(GridSearch::FindWithWrap(
+                  position, nullptr, 3, 4, [](int, int) { return false; }, unpaced),
+              Outcome::NotFound);
     EXPECT_EQ(position.row, 0);
     EXPECT_EQ(position.column, 0);
     // The wrapped walk reaches the cell it started after (its only hit), and tests no cell twice.
     int tested = 0;
     const GridSearch::Position onHit{1, 3};
-    EXPECT_TRUE(GridSearch::FindWithWrap(position, &onHit, 3, 4, [&](int row, int col) {
+    const auto onlyThere = [&](int row, int col) {
         ++tested;
         return row == 1 && col == 3;
-    }));
+    };
+    EXPECT_EQ(GridSearch::FindWithWrap(position, &onHit, 3, 4, onlyThere, unpaced), Outcome::Found);
     EXPECT_EQ(position.row, 1);
     EXPECT_EQ(position.column, 3);
     EXPECT_EQ(tested, 12);
