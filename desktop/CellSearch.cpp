@@ -8,15 +8,6 @@
 
 namespace nxgui {
 
-namespace {
-
-//! Whether the grid shows these bytes as ISO-8859-1: FromUTF8 gives nothing for bytes that are not UTF-8.
-bool ShownAsLatin1(std::string_view value) {
-    return !value.empty() && wxString::FromUTF8(value.data(), value.size()).empty();
-}
-
-} // namespace
-
 CellSearch::CellSearch(const CellStore &store, const wxString &text) : store(store), utf8(ToNarrow(text)) {
     const wxScopedCharBuffer latin = text.mb_str(wxConvISO8859_1);
     if (latin.length() > 0 && std::string_view(latin.data(), latin.length()) != utf8)

@@ -66,7 +66,8 @@ private:
             return longBits[ref & ~CellStore::kLongValue];
         return (arenaBits[ref >> 6] >> (ref & 63)) & 1;
     }
-    //! Appends to `found` the reference of every value that contains `needle` and that `accept` takes.
+    //! Appends to `found` the reference of every value that contains `needle` (with `onlyInvalidUtf8`, only of the
+    //! values the grid shows as ISO-8859-1).
     bool ScanFor(const std::string &needle, bool onlyInvalidUtf8, std::vector<Ref> &found, const Pace &pace,
                  double from, double to) const;
 

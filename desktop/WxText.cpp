@@ -12,6 +12,11 @@ wxString ToWx(std::string_view text) {
     return wide;
 }
 
+bool ShownAsLatin1(std::string_view text) {
+    // FromUTF8 gives an empty string for invalid UTF-8.
+    return !text.empty() && wxString::FromUTF8(text.data(), text.size()).empty();
+}
+
 std::string ToNarrow(const wxString &text) {
     const wxScopedCharBuffer bytes = text.utf8_str();
     return std::string(bytes.data(), bytes.length());
