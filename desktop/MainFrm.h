@@ -96,8 +96,8 @@ public:
     //! Writes the results grid's fields and records to `path` as a run writes that format; false when it could
     //! not be written (the user was told, and an existing file is as it was).
     bool ExportResultsTo(const std::string &path, nxgui::ExportFormat format);
-    //! Where the file choosers start: the folder of the file last exported, unless a file was opened since;
-    //! else the folder of the most recent file-history entry (the file last opened); else the current folder.
+    //! Where the file choosers start: the folder of the file last opened or exported in this session; else the
+    //! folder of the most recent file-history entry (the file last opened before); else the current folder.
     wxString ChooserFolder() const;
 
     // Map view and results tools.
@@ -232,10 +232,8 @@ private:
     std::string edidDbPath;
     std::string configDbPath;
     std::string currentEdiFile;
-    //! The file last exported in this session, and the newest file-history entry at that time: a different newest
-    //! entry means that a file was opened since.
-    std::string lastExportFile;
-    wxString historyTopAtExport;
+    //! The file last translated or exported in this session; its folder is where the file choosers start.
+    std::string lastUsedFile;
 
     // Flags.
     bool processing = false;

@@ -60,14 +60,13 @@ void MainFrm::BindFileCommands() {
 }
 
 wxString MainFrm::ChooserFolder() const {
-    const wxString newest = fileHistory->GetCount() > 0 ? fileHistory->GetHistoryFile(0) : wxString();
-    if (!lastExportFile.empty() && newest == historyTopAtExport) {
-        const wxString folder = ExistingFolderOf(nxgui::ToWx(lastExportFile));
+    if (!lastUsedFile.empty()) {
+        const wxString folder = ExistingFolderOf(nxgui::ToWx(lastUsedFile));
         if (!folder.empty())
             return folder;
     }
-    if (!newest.empty()) {
-        const wxString folder = ExistingFolderOf(newest);
+    if (fileHistory->GetCount() > 0) {
+        const wxString folder = ExistingFolderOf(fileHistory->GetHistoryFile(0));
         if (!folder.empty())
             return folder;
     }
@@ -83,8 +82,7 @@ bool MainFrm::ExportResultsTo(const std::string &path, nxgui::ExportFormat forma
         ShowError(nxgui::ToWx(nxedi::CurrentFailureText(kUnableToWrite)));
         return false;
     }
-    lastExportFile = path;
-    historyTopAtExport = fileHistory->GetCount() > 0 ? fileHistory->GetHistoryFile(0) : wxString();
+    lastUsedFile = path;
     return true;
 }
 

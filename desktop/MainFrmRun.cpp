@@ -98,6 +98,7 @@ void MainFrm::TranslateFile(const std::string &path) {
     CommandScope scope(*this);
     RunTranslation(path);
     currentEdiFile = path;
+    lastUsedFile = path;
     fileHistory->AddFileToHistory(nxgui::ToWx(path));
     RefreshTitle();
 }
