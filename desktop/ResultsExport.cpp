@@ -57,22 +57,18 @@ private:
 std::vector<ExportColumn> ExportColumns(const CellStore &store, const nxedi::TableMappings *map) {
     std::vector<ExportColumn> columns;
     for (int field = 0; field < store.FieldCount(); ++field) {
+        // Segment tags hold no "_": the label's first one ends the segment name.
         const std::string &label = store.FieldLabel(field);
-        const nxedi::TableMapField *found = nullptr;
-        for (int i = 0; map != nullptr && i < map->FieldCount() && found == nullptr; ++i) {
-            const nxedi::TableMapField &candidate = *map->Field(i);
-            const std::string &segment = candidate.SegmName();
-            if (label.size() == segment.size() + 1 + candidate.FieldName().size() && label.starts_with(segment) &&
-                label[segment.size()] == '_' && label.ends_with(candidate.FieldName()))
-                found = &candidate;
-        }
+        const std::size_t separator = label.find('_');
+        const std::string segment = separator == std::string::npos ? std::string() : label.substr(0, separator);
         ExportColumn column;
-        if (found != nullptr) {
-            column.name = found->FieldName();
-            column.nullWhenEmpty = found->Repeat() == 1 && EveryCellEmpty(store, field);
-        } else {
-            const std::size_t separator = label.find('_');
-            column.name = separator == std::string::npos ? label : label.substr(separator + 1);
+        column.name = separator == std::string::npos ? label : label.substr(separator + 1);
+        for (int i = 0; map != nullptr && i < map->FieldCount(); ++i) {
+            const nxedi::TableMapField &candidate = *map->Field(i);
+            if (candidate.SegmName() == segment && candidate.FieldName() == column.name) {
+                column.nullWhenEmpty = candidate.Repeat() == 1 && EveryCellEmpty(store, field);
+                break;
+            }
         }
         columns.push_back(std::move(column));
     }

@@ -26,8 +26,8 @@ struct ExportColumn {
     bool nullWhenEmpty = false;
 };
 
-//! The columns of the store's fields, from the map that made them. A grid label is the segment name, "_" and
-//! the field name; the map field of that segment and name gives the name, else the label after its first "_".
+//! The columns of the store's fields, with the map that made them. A grid label is the segment name, "_" and
+//! the field name; the map field of that segment and name tells whether empty cells are null.
 //! A run writes an empty text where a record of a field without "filled empty" has no value, and a null value in
 //! every record of a "filled empty" field that has no value at all (any value fills every record): so only a
 //! field whose every cell is empty and which the map marks "filled empty" has null cells.
