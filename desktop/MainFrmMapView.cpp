@@ -29,10 +29,14 @@ void ChangeFieldFlag(MainFrm &frame, wxPropertyGridEvent &event, MapView::Flag f
         return;
     const std::string name = MapView::FieldName(*property);
     const std::vector<int> previous = MapView::SetFlag(*map, flag, name, property->GetValue().GetBool());
+    const int fieldsBefore = map->FieldCount();
     try {
         nxsl::Connection::RequireExisting(frame.ConfigDbPath());
         map->Save();
         frame.RefreshTitle();
+        // Fields that another program deleted meanwhile have left the map with the save.
+        if (map->FieldCount() != fieldsBefore)
+            frame.CallAfter([&frame] { frame.RefreshMapView(); });
     } catch (...) {
         MapView::Restore(*map, flag, name, previous);
         frame.ShowError(nxgui::ToWx(nxedi::CurrentFailureText(kUnexpected)));
@@ -93,9 +97,12 @@ void MainFrm::OnRecordCount(wxCommandEvent &) {
     if (currentMap) {
         const int count = nxco::SValidate::TextToInt(nxgui::ToNarrow(recordCountChoice->GetString(selection)));
         const std::vector<int> previous = MapView::SetLoopByCount(*currentMap, count);
+        const int fieldsBefore = currentMap->FieldCount();
         try {
             nxsl::Connection::RequireExisting(configDbPath);
             currentMap->Save();
+            if (currentMap->FieldCount() != fieldsBefore)
+                RefreshMapView();
         } catch (...) {
             MapView::RestoreLoops(*currentMap, previous);
             ShowError(nxgui::ToWx(nxedi::CurrentFailureText(kUnexpected)));

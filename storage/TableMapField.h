@@ -27,12 +27,16 @@ public:
     bool UsageChanged() const { return usage != savedUsage; }
     bool LoopChanged() const { return loop != savedLoop; }
     bool RepeatChanged() const { return repeat != savedRepeat; }
-    //! The flags now are what the store has read or written.
+    //! The flags now are what the store has read or written, and the field is stored.
     void MarkSaved() {
         savedUsage = usage;
         savedLoop = loop;
         savedRepeat = repeat;
+        stored = true;
     }
+    //! Whether the field was read from the database or written to it by its store; a field a run added is not,
+    //! until the run saves.
+    bool IsStored() const { return stored; }
 
     void SetUsage(int value) { usage = value; }
     void SetLoop(int value) { loop = value; }
@@ -51,6 +55,7 @@ private:
     int savedUsage;
     int savedLoop;
     int savedRepeat;
+    bool stored = false;
 };
 
 } // namespace nxedi

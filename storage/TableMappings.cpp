@@ -5,6 +5,7 @@
 #include "storage/Query.h"
 #include "storage/Transaction.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace nxedi {
@@ -61,14 +62,19 @@ void TableMappings::Load(const char *selectMap, const std::string &key) {
                 hasLoop = true;
                 loopFieldName = field->FieldName();
             }
+            field->MarkSaved();
             AppendField(std::move(field));
         }
+        rowStored = true;
     } else {
         // A map named by the user but not found takes its name as identity too.
         mapName = key;
         identity = key;
+        rowStored = false;
     }
     snapshot.Commit();
+    storedName = mapName;
+    countsTaken = false;
     modified = false;
 }
 
@@ -76,30 +82,26 @@ void TableMappings::Save(const std::string &name) {
     nxsl::Connection connection(configPath);
     nxsl::Transaction transaction(connection, nxsl::Transaction::Mode::Immediate);
 
-    // 1) Find the map's row by identity, or number a new one after the largest existing number.
-    int mapId = 1;
-    nxsl::Query existing(connection);
-    existing.Prepare("SELECT * FROM mapnames WHERE identity = '%q'", identity.c_str());
-    if (existing.Step()) {
-        mapId = existing.GetInt("mapid");
-        existing.Finalize();
-        connection.Execute("UPDATE mapnames SET mapname = '%q', identity = '%q' WHERE mapid = %i", name.c_str(),
-                           identity.c_str(), mapId);
-    } else {
-        existing.Finalize();
-        nxsl::Query largest(connection);
-        largest.Prepare("SELECT max(mapid) as maxid FROM mapnames");
-        if (largest.Step())
-            mapId = largest.GetInt("maxid") + 1; // an empty table gives NULL, read as 0
-        largest.Finalize();
-        connection.Execute("INSERT INTO mapnames(mapid, mapname, identity) VALUES(%i, '%q', '%q')", mapId, name.c_str(),
-                           identity.c_str());
+    // 1) Find the map's row by identity. Others may have changed the map since this store loaded it: a rename
+    //    in the desktop, a delete, the new fields of another run of the same map.
+    int mapId = 0;
+    std::string savedName = name;
+    {
+        nxsl::Query existing(connection);
+        existing.Prepare("SELECT * FROM mapnames WHERE identity = '%q'", identity.c_str());
+        if (existing.Step()) {
+            mapId = existing.GetInt("mapid");
+            // The name is written only when this store changed it; otherwise a rename made meanwhile stays.
+            if (name == storedName)
+                savedName = existing.GetTextOrEmpty("mapname");
+        }
     }
 
-    // 2) Merge with the stored fields, which other stores may have changed since this one loaded: a desktop
-    //    edit of a flag, or the new fields of a run of the same map. Stored fields keep their order and their
-    //    flags, except the flags this store changed itself; fields this store does not know stay as stored;
-    //    this store's new fields follow, in the order they were added; counts are this store's.
+    // 2) Merge with the stored fields. Stored fields keep their order and their flags, except the flags this
+    //    store changed itself; fields this store does not know stay as stored; this store's new fields follow,
+    //    in the order they were added; counts are this store's. A field this store read or wrote that is no
+    //    longer stored was deleted meanwhile and stays deleted, unless this run took values of it: then it is a
+    //    new field once more, with a new field's flags.
     struct Row {
         std::string segmName;
         std::string fieldName;
@@ -107,17 +109,18 @@ void TableMappings::Save(const std::string &name) {
     };
     std::vector<Row> rows;
     std::vector<bool> stored(fields.size(), false);
-    {
+    std::unordered_map<std::string, std::size_t> after;
+    if (mapId != 0) {
         nxsl::Query storedRows(connection);
         storedRows.Prepare("SELECT * FROM mappings WHERE mapid = %i ORDER BY rowid", mapId);
         while (storedRows.Step()) {
             Row row{storedRows.GetTextOrEmpty("segmName"), storedRows.GetTextOrEmpty("fieldName"),
                     storedRows.GetInt("usageFlag"),        storedRows.GetInt("loopFlag"),
                     storedRows.GetInt("repeatflag"),       storedRows.GetInt("currentcount")};
-            const auto mine = fieldIndex.find(row.fieldName);
-            if (mine != fieldIndex.end() && !stored[mine->second]) {
-                stored[mine->second] = true;
-                TableMapField &field = *fields[mine->second];
+            const std::size_t mine = NextOfName(row.fieldName, stored, after);
+            if (mine != fields.size()) {
+                stored[mine] = true;
+                TableMapField &field = *fields[mine];
                 if (field.UsageChanged())
                     row.usage = field.Usage();
                 if (field.LoopChanged())
@@ -133,15 +136,41 @@ void TableMappings::Save(const std::string &name) {
             rows.push_back(std::move(row));
         }
     }
+    std::vector<bool> kept(fields.size(), true);
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const TableMapField &field = *fields[i];
-        if (!stored[i])
-            rows.push_back({field.SegmName(), field.FieldName(), field.Usage(), field.Loop(), field.Repeat(),
-                            field.CurrentCount()});
+        TableMapField &field = *fields[i];
+        if (stored[i])
+            continue;
+        if (field.IsStored()) {
+            // A run counts the values it takes from the moment it resets the counts.
+            if (!countsTaken || field.CurrentCount() == 0) {
+                kept[i] = false;
+                continue;
+            }
+            field.SetUsage(1);
+            field.SetLoop(0);
+            field.SetRepeat(1);
+        }
+        rows.push_back(
+            {field.SegmName(), field.FieldName(), field.Usage(), field.Loop(), field.Repeat(), field.CurrentCount()});
     }
 
-    // 3) Replace the field rows.
-    connection.Execute("DELETE FROM mappings WHERE mapid = %i", mapId);
+    // 3) Write the name row and replace the field rows. A map deleted meanwhile stays deleted when this store
+    //    has nothing of its own to put back.
+    const bool deletedMeanwhile = mapId == 0 && rowStored && rows.empty();
+    if (mapId != 0) {
+        connection.Execute("UPDATE mapnames SET mapname = '%q', identity = '%q' WHERE mapid = %i", savedName.c_str(),
+                           identity.c_str(), mapId);
+        connection.Execute("DELETE FROM mappings WHERE mapid = %i", mapId);
+    } else if (!deletedMeanwhile) {
+        // A new map is numbered after the largest existing number.
+        nxsl::Query largest(connection);
+        largest.Prepare("SELECT max(mapid) as maxid FROM mapnames");
+        mapId = largest.Step() ? largest.GetInt("maxid") + 1 : 1; // an empty table gives NULL, read as 0
+        largest.Finalize();
+        connection.Execute("INSERT INTO mapnames(mapid, mapname, identity) VALUES(%i, '%q', '%q')", mapId,
+                           savedName.c_str(), identity.c_str());
+    }
     for (const Row &row : rows) {
         connection.Execute("INSERT INTO mappings(mapid, segmName, fieldname, usageflag, loopflag, repeatflag, "
                            "currentcount) VALUES(%i, '%q', '%q', %i, %i, %i, %i)",
@@ -150,10 +179,43 @@ void TableMappings::Save(const std::string &name) {
     }
     transaction.Commit();
 
+    // The store now holds what is stored: fields deleted meanwhile leave it.
+    if (std::find(kept.begin(), kept.end(), false) != kept.end()) {
+        std::vector<std::unique_ptr<TableMapField>> remaining;
+        fieldIndex.clear();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (kept[i])
+                remaining.push_back(std::move(fields[i]));
+        }
+        fields.clear();
+        for (auto &field : remaining)
+            AppendField(std::move(field));
+    }
     for (const auto &field : fields)
         field->MarkSaved();
-    mapName = name;
+    rowStored = !deletedMeanwhile;
+    mapName = savedName;
+    storedName = savedName;
     modified = false;
+}
+
+std::size_t TableMappings::NextOfName(const std::string &fieldName, const std::vector<bool> &taken,
+                                      std::unordered_map<std::string, std::size_t> &after) const {
+    const auto first = fieldIndex.find(fieldName);
+    if (first == fieldIndex.end())
+        return fields.size();
+    if (!taken[first->second])
+        return first->second;
+    // A name stored more than once (a hand-edited database): its later fields in order, from the one matched last.
+    auto [from, added] = after.try_emplace(fieldName, first->second);
+    for (std::size_t i = from->second + 1; i < fields.size(); ++i) {
+        if (!taken[i] && fields[i]->FieldName() == fieldName) {
+            from->second = i;
+            return i;
+        }
+    }
+    from->second = fields.size();
+    return fields.size();
 }
 
 void TableMappings::Save() {
@@ -180,6 +242,7 @@ void TableMappings::IncrementCurrentCount(const std::string &fieldName) {
 void TableMappings::ResetCurrentCounts() {
     for (auto &field : fields)
         field->ResetCount();
+    countsTaken = true;
 }
 
 void TableMappings::ClearLoopFlags() {

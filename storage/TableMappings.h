@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/TranslationOptions.h"
 #include "storage/TableMapField.h"
+#include "storage/TranslationOptions.h"
 
 #include <memory>
 #include <string>
@@ -39,7 +39,12 @@ public:
     //! The save merges with what is stored, so that stores working on one map at the same time lose nothing of
     //! each other: a stored field this store does not know is kept; a stored field it knows keeps its stored
     //! flags except those this store changed since it loaded or last saved (these are written, and the store
-    //! takes the others over); this store's new fields are appended; counts are this store's.
+    //! takes the others over); this store's new fields are appended; counts are this store's. What others
+    //! removed or renamed stays so: the name is written only when it differs from the one this store loaded or
+    //! last saved (else the stored name is kept and taken over), and a field that was stored but is gone stays
+    //! gone and leaves the store, unless a run took values of it (counted them since ResetCurrentCounts): it is
+    //! then added again with a new field's flags. A map deleted meanwhile is written again only when there are fields
+    //! to write.
     void Save(const std::string &mapName);
     //! Save under the current map name.
     void Save();
@@ -84,6 +89,10 @@ public:
 private:
     void Load(const char *selectMap, const std::string &key);
     void AppendField(std::unique_ptr<TableMapField> field);
+    //! The next field named `fieldName` that no stored row has taken yet, in order; FieldCount() when none is
+    //! left. `after` keeps, per name met twice, the field taken last.
+    std::size_t NextOfName(const std::string &fieldName, const std::vector<bool> &taken,
+                           std::unordered_map<std::string, std::size_t> &after) const;
 
     std::string configPath;
     std::vector<std::unique_ptr<TableMapField>> fields;
@@ -93,6 +102,12 @@ private:
     bool hasLoop = false;
     std::string loopFieldName;
     std::string mapName;
+    //! The name as last read or written, to tell a rename by this store from one made by others.
+    std::string storedName;
+    //! The map's row existed when this store last loaded or saved.
+    bool rowStored = false;
+    //! The current counts are a run's, reset since the load (the loaded counts are an earlier run's).
+    bool countsTaken = false;
     std::string identity;
     const TranslationOptions &options;
 };

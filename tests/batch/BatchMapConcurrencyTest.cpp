@@ -60,6 +60,39 @@ TEST(BatchMapConcurrency, EditDuringARunSurvives) {
     EXPECT_EQ(TempFolder::Read(home / "third.csv").find("BEG_33"), std::string::npos);
 }
 
+// A rename and deletes made while a run of that map goes on stay: the run writes the map's name only when it
+// changed it itself, a deleted field it took no value of stays deleted, and one it took values of comes back as
+// a new field, with a new field's flags.
+TEST(BatchMapConcurrency, RenameAndDeletesDuringARunStay) {
+    BatchHome home;
+    const std::string first = home / "first.edi";
+    std::ofstream(first, std::ios::binary) << Interchange("HERON", 1, "ZAX");
+    ASSERT_EQ(home.Run({"-input=" + first, "-output=" + (home / "first.csv")}).exitCode, 0);
+    home.ExecuteOnConfig("UPDATE mappings SET repeatflag = 0 WHERE fieldname = 'BEG_33'");
+    const int zaxFields = home.ConfigInt("SELECT COUNT(*) FROM mappings WHERE segmName = 'ZAX'");
+    ASSERT_EQ(zaxFields, 3);
+
+    const std::string second = home / "second.edi";
+    std::ofstream(second, std::ios::binary) << Interchange("HERON", 6000);
+    BatchProcess run = home.Start({"-input=" + second, "-output=" + (home / "second.csv"), "-debug"});
+    ASSERT_TRUE(run.ReadUntil("After load map."));
+    {
+        // The desktop's rename, then a delete by hand of a field each file has and of one only the first has.
+        nxedi::TranslationOptions options;
+        nxedi::TableMappings desktop(home.ConfigDatabase(), options);
+        desktop.LoadByName("850 - HERON");
+        desktop.Save("Renamed by hand");
+        home.ExecuteOnConfig("DELETE FROM mappings WHERE fieldname = 'BEG_33' OR rowid = (SELECT min(rowid) FROM "
+                             "mappings WHERE segmName = 'ZAX')");
+    }
+    const BatchResult result = run.Finish();
+    EXPECT_EQ(result.exitCode, 0) << result.console.substr(result.console.size() - 300);
+    EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mapnames WHERE mapname = 'Renamed by hand'"), 1);
+    EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mapnames"), 1);
+    EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mappings WHERE segmName = 'ZAX'"), zaxFields - 1);
+    EXPECT_EQ(home.ConfigInt("SELECT repeatflag FROM mappings WHERE fieldname = 'BEG_33'"), 1);
+}
+
 // Runs of one named map at the same time, each on a file with a segment of its own, end with the union of their
 // fields: every save keeps the fields that the others stored meanwhile.
 TEST(BatchMapConcurrency, ParallelRunsOfOneNamedMapKeepEveryField) {

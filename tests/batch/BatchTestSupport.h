@@ -116,6 +116,12 @@ public:
         connection.Execute("%s", sql.c_str());
     }
 
+    //! Runs `sql` on config.db.
+    void ExecuteOnConfig(const std::string &sql) const {
+        nxsl::Connection connection(ConfigDatabase());
+        connection.Execute("%s", sql.c_str());
+    }
+
     //! The integer that `sql` gives in its first column, first row, on config.db; -1 without a row.
     int ConfigInt(const std::string &sql) const {
         nxsl::Connection connection(ConfigDatabase());

@@ -1,7 +1,9 @@
 #include "StorageTestSupport.h"
 
+#include "storage/Connection.h"
 #include "storage/ExceptionEdi.h"
 #include "storage/ExceptionSl.h"
+#include "storage/Query.h"
 #include "storage/TableMappings.h"
 #include "storage/TranslationOptions.h"
 
@@ -294,6 +296,56 @@ TEST_F(MapStore, SaveMergesWithWhatOthersStoredMeanwhile) {
     EXPECT_EQ(Describe(again),
               (std::vector<std::string>{"BEG/BEG-1/0/1/1/0", "BEG/BEG-2/1/0/1/0", "N1/N1-1/1/0/1/0",
                                         "PID/PID-5/1/0/1/0", "PO1/PO1-1/0/0/1/0", "PO1/PO1-2/1/0/1/0"}));
+}
+
+// What another store removed or renamed after this one loaded stays so: the name is written only by the store
+// that changed it; a field deleted meanwhile stays deleted and leaves the store, unless the run took values of it
+// again (then it is a new field once more); a map deleted meanwhile comes back only with fields to write.
+TEST_F(MapStore, SaveKeepsRenamesAndDeletesMadeMeanwhile) {
+    {
+        TableMappings first(config, options);
+        first.LoadByIdentity("850ACME");
+        for (const char *name : {"BEG-1", "BEG-2", "PO1-1", "PO1-2"})
+            first.IsFieldUsed(std::string(name, 3), name);
+        first.SetFieldUsage("BEG-2", 0);
+        first.Save("Orders");
+    }
+    TableMappings run(config, options);
+    run.LoadByIdentity("850ACME");
+    run.ResetCurrentCounts();
+    run.IncrementCurrentCount("BEG-2"); // a value taken again after its field's deletion below
+    run.IncrementCurrentCount("PO1-1");
+
+    TableMappings desktop(config, options);
+    desktop.LoadByName("Orders");
+    desktop.Save("Renamed by hand");
+    Execute("DELETE FROM mappings WHERE fieldname IN ('BEG-1', 'BEG-2')");
+
+    run.Save();
+    EXPECT_EQ(run.MapName(), "Renamed by hand");
+    EXPECT_EQ(Describe(run), (std::vector<std::string>{"BEG/BEG-2/1/0/1/1", "PO1/PO1-1/1/0/1/1", "PO1/PO1-2/1/0/1/0"}));
+    TableMappings stored(config, options);
+    stored.LoadByIdentity("850ACME");
+    EXPECT_EQ(stored.MapName(), "Renamed by hand");
+    EXPECT_EQ(Describe(stored),
+              (std::vector<std::string>{"BEG/BEG-2/1/0/1/1", "PO1/PO1-1/1/0/1/1", "PO1/PO1-2/1/0/1/0"}));
+
+    // This store's own rename is written.
+    run.Save("Orders again");
+    TableMappings renamed(config, options);
+    renamed.LoadByIdentity("850ACME");
+    EXPECT_EQ(renamed.MapName(), "Orders again");
+
+    // A map deleted meanwhile stays deleted when a store that met none of its fields saves it.
+    Execute("DELETE FROM mappings; DELETE FROM mapnames;");
+    renamed.Field(0)->SetUsage(0);
+    renamed.Save();
+    EXPECT_EQ(renamed.FieldCount(), 0);
+    nxsl::Connection connection(config);
+    nxsl::Query rows(connection);
+    rows.Prepare("SELECT (SELECT COUNT(*) FROM mapnames) + (SELECT COUNT(*) FROM mappings) AS total");
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.GetInt("total"), 0);
 }
 
 // Many runs saving maps into one config.db at once, on their own connections, new and existing identities mixed:
