@@ -111,20 +111,25 @@ private:
 
 } // namespace
 
-//! Everything the walk needs to know about one field position of one kind of segment, worked out once.
+//! The codes a field's values may be: the dictionary id whose codes they are (the element's, or for a component
+//! its own), and the last code of the field and its meaning.
+struct FieldCodes {
+    std::string id;
+    CodeCache cache;
+};
+
+//! Everything the walk needs to know about one field position of one kind of segment, worked out once. A file
+//! may have very many field positions, so a slot keeps little: its codes only where the dictionary has some.
 struct TableTransfer::FieldSlot {
     bool resolved = false;
-    std::string name;        //!< the column name
-    std::string segmentName; //!< the segment name the map records the field under
     //! The map's answer for the name: 1 used, 0 not, -1 not asked yet. A pass on two threads asks when it fills
     //! the table, so that new fields join the map in the order they are met.
     std::atomic<int> use{-1};
-    //! The dictionary id whose codes the field's values are: the element's, or for a component its own.
-    std::string codesId;
-    bool hasCodes = false;          //!< whether the dictionary defines codes for that id
-    TableMapField *field = nullptr; //!< the map's field, once looked up
-    CodeCache codes;                //!< the last code of the field and its meaning
-    int column = -1;                //!< the table column, once known
+    int column = -1;                          //!< the table column, once known
+    std::string name;                         //!< the column name
+    const std::string *segmentName = nullptr; //!< the segment name the map records the field under (its tag's)
+    TableMapField *field = nullptr;           //!< the map's field, once looked up
+    std::unique_ptr<FieldCodes> codes;        //!< null when the dictionary defines no codes for the field
 };
 
 //! The field slots of one kind of segment (tag and label): [element][0] for an element without components,
@@ -150,6 +155,7 @@ struct TableTransfer::TagInfo {
     };
 
     std::string tag;
+    std::string segmentName;                             //!< what the map records: the tag without control bytes
     std::string defaultLabel;                            //!< the dictionary's segment name, else the tag
     std::array<std::string, labelElements> qualifierIds; //!< element ids of the first elements
     std::array<bool, labelElements> mayQualify{};        //!< whether a code of that element can name the segment
@@ -255,9 +261,8 @@ std::string TableTransfer::TranslateComponent(const std::string &elementId, int 
 }
 
 // Every field of every segment asks for its slot: a slot met before is found without a call.
-inline TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const std::string &tag,
-                                                     const std::string &label, int element, int component,
-                                                     TableMappings &mappings) {
+inline TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const TagInfo &info, const std::string &label,
+                                                     int element, int component, TableMappings &mappings) {
     const auto &positions = shape.elements;
     if (static_cast<std::size_t>(element) < positions.size()) {
         const auto &slots = positions[static_cast<std::size_t>(element)];
@@ -267,12 +272,11 @@ inline TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const 
                 return *slot;
         }
     }
-    return ResolveSlot(shape, tag, label, element, component, mappings);
+    return ResolveSlot(shape, info, label, element, component, mappings);
 }
 
-TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const std::string &tag,
-                                                     const std::string &label, int element, int component,
-                                                     TableMappings &mappings) {
+TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const TagInfo &info, const std::string &label,
+                                                     int element, int component, TableMappings &mappings) {
     auto &positions = shape.elements;
     if (positions.size() <= static_cast<std::size_t>(element))
         positions.resize(static_cast<std::size_t>(element) + 1);
@@ -287,21 +291,27 @@ TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const 
     std::string prefix = label;
     prefix += '_';
     std::string elementId = "--"; // when the dictionary does not know the element
-    AppendElementName(tag, element + 1, prefix, elementId);
+    AppendElementName(info.tag, element + 1, prefix, elementId);
     prefix += std::to_string(element + 1);
+    std::string codesId;
+    bool hasCodes = false;
     if (component > 0) {
         prefix += '_';
         prefix += std::to_string(component);
-        if (dictionary.FindSubElement(slot.codesId, elementId, component))
-            slot.hasCodes = dictionary.HasCodesFor(slot.codesId);
+        if (dictionary.FindSubElement(codesId, elementId, component))
+            hasCodes = dictionary.HasCodesFor(codesId);
     } else {
-        slot.codesId = std::move(elementId);
-        slot.hasCodes = dictionary.HasCodesFor(slot.codesId);
+        codesId = std::move(elementId);
+        hasCodes = dictionary.HasCodesFor(codesId);
+    }
+    if (hasCodes) {
+        slot.codes = std::make_unique<FieldCodes>();
+        slot.codes->id = std::move(codesId);
     }
     slot.name = CleanName(std::move(prefix));
-    slot.segmentName = SegmentName(tag);
+    slot.segmentName = &info.segmentName;
     if (!fieldUseLater)
-        slot.use = mappings.IsFieldUsed(slot.segmentName, slot.name) ? 1 : 0;
+        slot.use = mappings.IsFieldUsed(*slot.segmentName, slot.name) ? 1 : 0;
     slot.resolved = true;
     return slot;
 }
@@ -329,6 +339,7 @@ TableTransfer::TagInfo &TableTransfer::LookUpTag(std::string_view tag) {
         return *found->second;
     auto info = std::make_unique<TagInfo>();
     info->tag = std::string(tag);
+    info->segmentName = SegmentName(info->tag);
     if (!dictionary.FindSegmentName(info->defaultLabel, info->tag, standardNumber))
         info->defaultLabel = info->tag;
     info->x12Envelope = IsX12Envelope(tag);
@@ -447,13 +458,13 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         if (!labelSettled)
             settleLabel(e, element, components, &bytes);
         if (components == 0) {
-            FieldSlot &slot = Slot(*shape, info.tag, *label, e, 0, mappings);
+            FieldSlot &slot = Slot(*shape, info, *label, e, 0, mappings);
             if (slot.use.load(std::memory_order_relaxed) != 0)
                 visit(slot, element, inDocument);
             return;
         }
         for (int s = 0; s < components; ++s) {
-            FieldSlot &slot = Slot(*shape, info.tag, *label, e, s + 1, mappings);
+            FieldSlot &slot = Slot(*shape, info, *label, e, s + 1, mappings);
             if (slot.use.load(std::memory_order_relaxed) != 0)
                 visit(slot, clean(bytes.Component(s)), inDocument);
         }
@@ -468,8 +479,8 @@ inline std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_vi
     // Decode gives the raw bytes themselves when they are already the text.
     const std::string_view text = values.Decode(raw, decoded);
     const bool plain = text.data() == raw.data();
-    if (slot.hasCodes) {
-        if (const std::string *meaning = slot.codes.Meaning(dictionary, slot.codesId, text)) {
+    if (slot.codes) {
+        if (const std::string *meaning = slot.codes->cache.Meaning(dictionary, slot.codes->id, text)) {
             asWritten = false;
             return *meaning;
         }
@@ -555,7 +566,7 @@ inline bool TableTransfer::IsUsed(FieldSlot &slot, TableMappings &mappings) {
 }
 
 bool TableTransfer::AskUse(FieldSlot &slot, TableMappings &mappings) {
-    const int use = mappings.IsFieldUsed(slot.segmentName, slot.name) ? 1 : 0;
+    const int use = mappings.IsFieldUsed(*slot.segmentName, slot.name) ? 1 : 0;
     slot.use.store(use, std::memory_order_relaxed);
     return use == 1;
 }
