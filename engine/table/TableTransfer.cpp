@@ -378,43 +378,48 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
     const bool lineBreaks = document.HasLineBreaksInSegments();
     const auto clean = [&](std::string_view raw) { return lineBreaks ? WithoutLineBreaks(raw, scratch) : raw; };
     const std::string_view tagView = clean(document.GetTokenView(cursor.GetIndex() + 1));
-    TagInfo &info = InfoFor(tagView);
-    if (!IsIncluded(mappings, info.x12Envelope)) {
+    if (!IsIncluded(mappings, IsX12Envelope(tagView))) {
         partyLabel = nullptr;
         return;
     }
+    // What the dictionary says of the tag is looked up at the first non-empty element: a segment without values
+    // needs none of it (a file may hold very many distinct tags of such segments).
+    TagInfo *info = nullptr;
 
     // The label and the shape it gives are settled at the first non-empty element: only the first non-empty
     // element among the first three can name the segment, and the empty ones before it have no fields.
-    SegmentShape *shape = &info.defaultShape;
-    const std::string *label = &info.defaultLabel;
+    SegmentShape *shape = nullptr;
+    const std::string *label = nullptr;
     bool labelSettled = false;
     std::string labelScratch;
     // p: the element's position; its cleaned text, components and bytes.
     const auto settleLabel = [&](int p, std::string_view text, int components,
                                  const SegmentCursor::ElementText *bytes) {
         labelSettled = true;
+        info = &InfoFor(tagView);
+        shape = &info->defaultShape;
+        label = &info->defaultLabel;
         // 1) The label: the meaning of that element, when the dictionary defines it as a code, else, for a
         //    composite, the meaning of its first component; else the default label.
         bool labelledByCode = false;
         if (p < labelElements) {
             CodeCache *codes = nullptr;
             const std::string *meaning = nullptr;
-            if (info.mayQualify[p]) {
-                codes = &info.labelCodes[p];
-                meaning = codes->Meaning(dictionary, info.qualifierIds[p], values.Decode(text, decoded));
+            if (info->mayQualify[p]) {
+                codes = &info->labelCodes[p];
+                meaning = codes->Meaning(dictionary, info->qualifierIds[p], values.Decode(text, decoded));
             }
-            if (meaning == nullptr && info.componentMayQualify[p] && components > 0) {
+            if (meaning == nullptr && info->componentMayQualify[p] && components > 0) {
                 const std::string_view raw = bytes->Component(0);
                 const std::string_view first = lineBreaks ? WithoutLineBreaks(raw, labelScratch) : raw;
-                codes = &info.componentLabelCodes[p];
-                meaning = codes->Meaning(dictionary, info.componentQualifierIds[p], values.Decode(first, decoded));
+                codes = &info->componentLabelCodes[p];
+                meaning = codes->Meaning(dictionary, info->componentQualifierIds[p], values.Decode(first, decoded));
             }
             if (meaning != nullptr) {
                 // The shape of a label is kept with the code that gave it, so a repeated code needs no lookup.
                 auto *labelled = static_cast<TagInfo::LabelledShape *>(codes->attached);
                 if (labelled == nullptr) {
-                    labelled = &*info.codedShapes.try_emplace(*meaning).first;
+                    labelled = &*info->codedShapes.try_emplace(*meaning).first;
                     if (!labelled->second)
                         labelled->second = std::make_unique<SegmentShape>();
                     codes->attached = labelled;
@@ -426,15 +431,15 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         }
         // 2) Party groups: a party labelled by its role code opens one; its members carry its label before
         //    their own.
-        switch (info.role) {
+        switch (info->role) {
         case PartyGroups::Role::Party:
             partyLabel = labelledByCode ? label : nullptr;
             break;
         case PartyGroups::Role::Member:
             if (partyLabel != nullptr) {
-                TagInfo::LabelledShape *&member = info.partyShapeIndex[{partyLabel, label}];
+                TagInfo::LabelledShape *&member = info->partyShapeIndex[{partyLabel, label}];
                 if (member == nullptr) {
-                    member = &*info.partyShapes.try_emplace(*partyLabel + " " + *label).first;
+                    member = &*info->partyShapes.try_emplace(*partyLabel + " " + *label).first;
                     if (!member->second)
                         member->second = std::make_unique<SegmentShape>();
                 }
@@ -458,20 +463,20 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         if (!labelSettled)
             settleLabel(e, element, components, &bytes);
         if (components == 0) {
-            FieldSlot &slot = Slot(*shape, info, *label, e, 0, mappings);
+            FieldSlot &slot = Slot(*shape, *info, *label, e, 0, mappings);
             if (slot.use.load(std::memory_order_relaxed) != 0)
                 visit(slot, element, inDocument);
             return;
         }
         for (int s = 0; s < components; ++s) {
-            FieldSlot &slot = Slot(*shape, info, *label, e, s + 1, mappings);
+            FieldSlot &slot = Slot(*shape, *info, *label, e, s + 1, mappings);
             if (slot.use.load(std::memory_order_relaxed) != 0)
                 visit(slot, clean(bytes.Component(s)), inDocument);
         }
     });
-    // A segment whose elements are all empty still opens or ends a party group.
-    if (!labelSettled)
-        settleLabel(labelElements, {}, 0, nullptr);
+    // A segment whose elements are all empty ends a party group, unless it is a member of one.
+    if (!labelSettled && PartyGroups::RoleOf(standardNumber, tagView) != PartyGroups::Role::Member)
+        partyLabel = nullptr;
 }
 
 inline std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_view raw, bool inDocument,
