@@ -377,7 +377,10 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
     // Text of a token without the line breaks a document may have inside its segments.
     const bool lineBreaks = document.HasLineBreaksInSegments();
     const auto clean = [&](std::string_view raw) { return lineBreaks ? WithoutLineBreaks(raw, scratch) : raw; };
-    const std::string_view tagView = clean(document.GetTokenView(cursor.GetIndex() + 1));
+    // The tag's text has a scratch of its own: it is looked up after the first elements' texts are made.
+    std::string tagScratch;
+    const std::string_view rawTag = document.GetTokenView(cursor.GetIndex() + 1);
+    const std::string_view tagView = lineBreaks ? WithoutLineBreaks(rawTag, tagScratch) : rawTag;
     if (!IsIncluded(mappings, IsX12Envelope(tagView))) {
         partyLabel = nullptr;
         return;
