@@ -6,6 +6,7 @@
 #include "storage/Transaction.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace nxedi {
@@ -33,8 +34,9 @@ void TableMappings::Load(const char *selectMap, const std::string &key) {
     if (key.empty())
         throw ExceptionEdi(KeyNotDefined);
 
-    fields.clear();
     fieldIndex.clear();
+    fields.clear();
+    addedFields = 0;
     hasLoop = false;
     loopFieldName.clear();
 
@@ -197,6 +199,7 @@ void TableMappings::Save(const std::string &name) {
     mapName = savedName;
     storedName = savedName;
     modified = false;
+    addedFields = 0;
 }
 
 std::size_t TableMappings::NextOfName(const std::string &fieldName, const std::vector<bool> &taken,
@@ -229,9 +232,28 @@ bool TableMappings::IsFieldUsed(const std::string &segmName, const std::string &
         return false;
     if (const TableMapField *field = FindField(fieldName))
         return field->Usage() == 1;
+    if (addedFields == kMaxAddedFields) {
+        DropAddedFields();
+        throw ExceptionEdi("The file adds more than " + std::to_string(kMaxAddedFields) +
+                           " fields to its translation map.");
+    }
+    if (addedFields++ == 0)
+        modifiedBeforeAdd = modified;
     AppendField(std::make_unique<TableMapField>(segmName, fieldName, 1, 0, 1, 0));
     modified = true;
     return true;
+}
+
+void TableMappings::DropAddedFields() {
+    const std::size_t kept = fields.size() - static_cast<std::size_t>(addedFields);
+    for (std::size_t i = kept; i < fields.size(); ++i) {
+        const auto found = fieldIndex.find(fields[i]->FieldName());
+        if (found != fieldIndex.end() && found->second == i)
+            fieldIndex.erase(found);
+    }
+    fields.resize(kept);
+    addedFields = 0;
+    modified = modifiedBeforeAdd;
 }
 
 void TableMappings::IncrementCurrentCount(const std::string &fieldName) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,9 +50,15 @@ public:
     //! Save under the current map name.
     void Save();
 
+    //! The most fields a store adds between a load or save and the next save: far more than any real
+    //! interchange adds to a map, few enough that a malformed file cannot make a map of millions of fields.
+    static constexpr int kMaxAddedFields = 100000;
+
     //! Whether values of the field go to the output. Fields named with "Qualifier" or "Identifier" are refused
     //! unless the options' qualifiers switch is on. A field never seen before is added, used, and marks the map
-    //! modified.
+    //! modified. Adding a field past kMaxAddedFields throws ExceptionEdi ("The file adds more than N fields to
+    //! its translation map.") and first takes every field added since the last load or save back out, so the
+    //! store holds what it held then and a later save stores nothing of the refused file.
     bool IsFieldUsed(const std::string &segmName, const std::string &fieldName);
     //! Adds 1 to the current count of the first field named `fieldName`; nothing when there is none.
     void IncrementCurrentCount(const std::string &fieldName);
@@ -93,12 +100,16 @@ private:
     //! left. `after` keeps, per name met twice, the field taken last.
     std::size_t NextOfName(const std::string &fieldName, const std::vector<bool> &taken,
                            std::unordered_map<std::string, std::size_t> &after) const;
+    //! Takes the fields added since the last load or save back out, with the modified flag they found.
+    void DropAddedFields();
 
     std::string configPath;
     std::vector<std::unique_ptr<TableMapField>> fields;
-    //! Field name -> position of the first field of that name.
-    std::unordered_map<std::string, std::size_t> fieldIndex;
+    //! Field name (the field's own text) -> position of the first field of that name.
+    std::unordered_map<std::string_view, std::size_t> fieldIndex;
     bool modified = false;
+    int addedFields = 0;            //!< fields added since the last load or save
+    bool modifiedBeforeAdd = false; //!< the modified flag before the first of them
     bool hasLoop = false;
     std::string loopFieldName;
     std::string mapName;

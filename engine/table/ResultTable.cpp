@@ -14,20 +14,31 @@
 
 namespace nxedi {
 
-TableColumn::TableColumn(std::string segmentName, std::string name)
-    : segmentName(std::move(segmentName)), name(std::move(name)) {}
+TableColumn::TableColumn(const std::string &segmentName, std::string name)
+    : segmentName(&segmentName), name(std::move(name)) {}
 
 ResultTable::ResultTable() = default;
 ResultTable::~ResultTable() = default;
 
+namespace {
+std::uint64_t NameHash(std::string_view name) {
+    return FirstMatchIndex::Hash(name, {}, 0);
+}
+} // namespace
+
+std::size_t ResultTable::FindLoopField(std::string_view name) const {
+    return loopIndex.Find(NameHash(name), [&](std::size_t i) { return loopFields[i]->GetName() == name; });
+}
+
 void ResultTable::AddLoopOccurrence(const std::string &name) {
-    auto found = loopIndex.find(name);
-    if (found != loopIndex.end()) {
-        loopFields[found->second]->Increment();
+    const std::uint64_t hash = NameHash(name);
+    const std::size_t found = loopIndex.Find(hash, [&](std::size_t i) { return loopFields[i]->GetName() == name; });
+    if (found != FirstMatchIndex::NotFound) {
+        loopFields[found]->Increment();
         return;
     }
-    loopIndex.emplace(name, loopFields.size());
     loopFields.push_back(std::make_unique<TableLoopField>(name));
+    loopIndex.AddIfFirst(hash, loopFields.size() - 1, [](std::size_t) { return false; });
 }
 
 void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
@@ -35,7 +46,7 @@ void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
     //    counts the earliest candidate wins, so that a row starts at the first element of a line segment.
     keyName.clear();
     if (mappings.HasLoopField()) {
-        if (loopIndex.count(mappings.LoopFieldName()) != 0)
+        if (FindLoopField(mappings.LoopFieldName()) != FirstMatchIndex::NotFound)
             keyName = mappings.LoopFieldName();
     } else {
         int best = 0;
@@ -58,13 +69,14 @@ void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
 }
 
 int ResultTable::AddColumn(const TableMapField &field, int mapPosition) {
-    auto column = std::make_unique<TableColumn>(field.SegmName(), field.FieldName());
+    const std::string &segmentName = *segmentNames.insert(field.SegmName()).first;
+    auto column = std::make_unique<TableColumn>(segmentName, field.FieldName());
     column->SetUsage(field.Usage());
     column->SetUseAny(field.Repeat() == 1);
     column->mapPosition = mapPosition;
     const int position = static_cast<int>(columns.size());
     columns.push_back(std::move(column));
-    columnIndex.emplace(field.FieldName(), position);
+    IndexColumn(position);
     return position;
 }
 
@@ -74,18 +86,24 @@ void ResultTable::OrderColumns() {
     // gives the first run of a new kind of file the order of every later run.
     // Each column has a map position of its own, so the order is total.
     std::sort(columns.begin(), columns.end(), [](const auto &a, const auto &b) {
-        const int bySegment = a->segmentName.compare(b->segmentName);
+        const int bySegment = a->segmentName->compare(*b->segmentName);
         return bySegment != 0 ? bySegment < 0 : a->mapPosition < b->mapPosition;
     });
-    columnIndex.clear();
+    columnIndex = FirstMatchIndex();
     for (std::size_t i = 0; i < columns.size(); ++i)
-        columnIndex.emplace(columns[i]->name, static_cast<int>(i));
+        IndexColumn(static_cast<int>(i));
     keyColumn = keyName.empty() ? -1 : FindColumn(keyName);
 }
 
+void ResultTable::IndexColumn(int position) {
+    const std::string &name = columns[static_cast<std::size_t>(position)]->name;
+    columnIndex.AddIfFirst(NameHash(name), static_cast<std::size_t>(position),
+                           [&](std::size_t i) { return columns[i]->name == name; });
+}
+
 int ResultTable::FindColumn(std::string_view name) const {
-    auto found = columnIndex.find(std::string(name));
-    return found == columnIndex.end() ? -1 : found->second;
+    const std::size_t found = columnIndex.Find(NameHash(name), [&](std::size_t i) { return columns[i]->name == name; });
+    return found == FirstMatchIndex::NotFound ? -1 : static_cast<int>(found);
 }
 
 int ResultTable::ColumnFor(TableMappings &mappings, const std::string &name) {
@@ -208,11 +226,14 @@ const char *ResultTable::Text(const TableColumn &column, std::uint32_t ref) cons
     if (ref & copiedText)
         return texts.Data() + (ref & ~copiedText);
     // A document value is made into text once for as long as the column keeps showing it.
-    if (column.shownRef != ref) {
-        column.shown.assign(source->ValueAt(ref));
-        column.shownRef = ref;
+    if (!column.shown)
+        column.shown = std::make_unique<TableColumn::Shown>();
+    TableColumn::Shown &shown = *column.shown;
+    if (shown.ref != ref) {
+        shown.text.assign(source->ValueAt(ref));
+        shown.ref = ref;
     }
-    return column.shown.c_str();
+    return shown.text.c_str();
 }
 
 std::uint32_t ResultTable::StoreText(std::string_view value) {

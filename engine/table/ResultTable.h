@@ -4,11 +4,13 @@
 #include "engine/syntax/MappedArray.h"
 #include "engine/table/TableEntries.h"
 
+#include "storage/FirstMatchIndex.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace nxedi {
@@ -35,13 +37,15 @@ private:
 };
 
 //! One output column. Rows hold at most one value each; only rows that received a non-empty value are stored,
-//! in row order, so that the nearest value of a repeat column is found without scanning rows.
+//! in row order, so that the nearest value of a repeat column is found without scanning rows. A column is small:
+//! a table may have very many, most of them empty.
 class TableColumn {
 public:
-    TableColumn(std::string segmentName, std::string name);
+    //! `segmentName` is kept by reference and must outlive the column (the table keeps one copy of each).
+    TableColumn(const std::string &segmentName, std::string name);
     virtual ~TableColumn() = default;
 
-    const std::string &GetSegmentName() const { return segmentName; }
+    const std::string &GetSegmentName() const { return *segmentName; }
     const std::string &GetName() const { return name; }
     //! Rows without a value of their own show the nearest value of another row.
     bool IsUseAny() const { return useAny; }
@@ -60,17 +64,21 @@ public:
 
 private:
     friend class ResultTable;
+    //! The document value last made into text, and its text, NUL-terminated.
+    struct Shown {
+        std::uint32_t ref = UINT32_MAX;
+        std::string text;
+    };
 
-    std::string segmentName;
+    const std::string *segmentName;
     std::string name;
     bool useAny = true;
     int usage = 1;
-    int mapPosition = 0;                         //!< position of the column's field in the map
-    int lastSetRow = -1;                         //!< the last row that received a value, empty or not
-    TableEntries entries;                        //!< non-empty values in row order
-    std::uint32_t lastCopied = 0;                //!< the value last copied into the text store, or 0
-    mutable std::uint32_t shownRef = UINT32_MAX; //!< the document value last made into text
-    mutable std::string shown;                   //!< its text, NUL-terminated
+    int mapPosition = 0;                  //!< position of the column's field in the map
+    int lastSetRow = -1;                  //!< the last row that received a value, empty or not
+    std::uint32_t lastCopied = 0;         //!< the value last copied into the text store, or 0
+    TableEntries entries;                 //!< non-empty values in row order
+    mutable std::unique_ptr<Shown> shown; //!< made when a document value is first shown
 };
 
 //! The table a run builds from a file: one column per used map field, rows cut by the key field.
@@ -155,10 +163,16 @@ private:
     const char *ShownText(const TableColumn &column, std::size_t upTo, int row) const;
     static std::size_t EntriesUpTo(const TableColumn &column, int row);
 
+    //! Indexes `column` (appended after every indexed one) by its name, unless a column of that name is.
+    void IndexColumn(int column);
+    //! The candidate of that name, or FirstMatchIndex::NotFound.
+    std::size_t FindLoopField(std::string_view name) const;
+
     std::vector<std::unique_ptr<TableColumn>> columns;
-    std::unordered_map<std::string, int> columnIndex;        //!< name -> first column of that name
+    FirstMatchIndex columnIndex;                             //!< name -> first column of that name
+    std::unordered_set<std::string> segmentNames;            //!< the columns' segment names, one copy each
     std::vector<std::unique_ptr<TableLoopField>> loopFields; //!< in order of first occurrence
-    std::unordered_map<std::string, std::size_t> loopIndex;  //!< name -> its candidate
+    FirstMatchIndex loopIndex;                               //!< name -> its candidate
     int rowCount = 0;
     int segmentNumber = 0;    //!< the segment whose values are being placed
     unsigned lineThreads = 0; //!< threads that format lines, 0 for as many as the machine has cores

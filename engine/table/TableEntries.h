@@ -5,20 +5,34 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace nxedi {
 
 //! The stored values of one table column, in row order: for each, its row and the reference to its text. Rows
-//! take about two bytes each (most columns get values in nearby rows), references four.
+//! take about two bytes each (most columns get values in nearby rows), references four. A table may have very
+//! many columns, most of them with one value or none: the first value is kept in the column itself, and the
+//! arrays are made with the second.
 class TableEntries {
 public:
-    std::size_t Size() const { return refs.Size(); }
-    int Row(std::size_t i) const { return static_cast<int>(rows[i]); }
-    std::uint32_t Ref(std::size_t i) const { return refs[i]; }
+    std::size_t Size() const { return store ? store->refs.Size() : firstCount; }
+    int Row(std::size_t i) const { return store ? static_cast<int>(store->rows[i]) : firstRow; }
+    std::uint32_t Ref(std::size_t i) const { return store ? store->refs[i] : firstRef; }
     //! Appends a value of a row after every row stored so far.
     void PushBack(int row, std::uint32_t ref) {
-        rows.PushBack(static_cast<std::uint32_t>(row));
-        refs.PushBack(ref);
+        if (!store) [[unlikely]] {
+            if (firstCount == 0) {
+                firstRow = row;
+                firstRef = ref;
+                firstCount = 1;
+                return;
+            }
+            store = std::make_unique<Store>();
+            store->rows.PushBack(static_cast<std::uint32_t>(firstRow));
+            store->refs.PushBack(firstRef);
+        }
+        store->rows.PushBack(static_cast<std::uint32_t>(row));
+        store->refs.PushBack(ref);
     }
     //! How many values lie in rows before `row`.
     std::size_t Before(int row) const {
@@ -49,9 +63,15 @@ public:
     std::size_t UpTo(int row) const { return row == INT32_MAX ? Size() : Before(row + 1); }
 
 private:
-    // A table has many columns: their arrays do without huge pages, whose unused ends would add up.
-    CompactOffsets rows{false};
-    MappedArray<std::uint32_t> refs{false};
+    struct Store {
+        // A table has many columns: their arrays do without huge pages, whose unused ends would add up.
+        CompactOffsets rows{false};
+        MappedArray<std::uint32_t> refs{false};
+    };
+    std::unique_ptr<Store> store; //!< every value, from the second on
+    int firstRow = 0;             //!< the first value, until there is a store
+    std::uint32_t firstRef = 0;
+    std::uint32_t firstCount = 0; //!< 1 when the first value is kept here
 };
 
 } // namespace nxedi

@@ -111,20 +111,25 @@ private:
 
 } // namespace
 
-//! Everything the walk needs to know about one field position of one kind of segment, worked out once.
+//! The codes a field's values may be: the dictionary id whose codes they are (the element's, or for a component
+//! its own), and the last code of the field and its meaning.
+struct FieldCodes {
+    std::string id;
+    CodeCache cache;
+};
+
+//! Everything the walk needs to know about one field position of one kind of segment, worked out once. A file
+//! may have very many field positions, so a slot keeps little: its codes only where the dictionary has some.
 struct TableTransfer::FieldSlot {
     bool resolved = false;
-    std::string name;        //!< the column name
-    std::string segmentName; //!< the segment name the map records the field under
     //! The map's answer for the name: 1 used, 0 not, -1 not asked yet. A pass on two threads asks when it fills
     //! the table, so that new fields join the map in the order they are met.
     std::atomic<int> use{-1};
-    //! The dictionary id whose codes the field's values are: the element's, or for a component its own.
-    std::string codesId;
-    bool hasCodes = false;          //!< whether the dictionary defines codes for that id
-    TableMapField *field = nullptr; //!< the map's field, once looked up
-    CodeCache codes;                //!< the last code of the field and its meaning
-    int column = -1;                //!< the table column, once known
+    int column = -1;                          //!< the table column, once known
+    std::string name;                         //!< the column name
+    const std::string *segmentName = nullptr; //!< the segment name the map records the field under (its tag's)
+    TableMapField *field = nullptr;           //!< the map's field, once looked up
+    std::unique_ptr<FieldCodes> codes;        //!< null when the dictionary defines no codes for the field
 };
 
 //! The field slots of one kind of segment (tag and label): [element][0] for an element without components,
@@ -150,6 +155,7 @@ struct TableTransfer::TagInfo {
     };
 
     std::string tag;
+    std::string segmentName;                             //!< what the map records: the tag without control bytes
     std::string defaultLabel;                            //!< the dictionary's segment name, else the tag
     std::array<std::string, labelElements> qualifierIds; //!< element ids of the first elements
     std::array<bool, labelElements> mayQualify{};        //!< whether a code of that element can name the segment
@@ -255,9 +261,8 @@ std::string TableTransfer::TranslateComponent(const std::string &elementId, int 
 }
 
 // Every field of every segment asks for its slot: a slot met before is found without a call.
-inline TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const std::string &tag,
-                                                     const std::string &label, int element, int component,
-                                                     TableMappings &mappings) {
+inline TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const TagInfo &info, const std::string &label,
+                                                     int element, int component, TableMappings &mappings) {
     const auto &positions = shape.elements;
     if (static_cast<std::size_t>(element) < positions.size()) {
         const auto &slots = positions[static_cast<std::size_t>(element)];
@@ -267,12 +272,11 @@ inline TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const 
                 return *slot;
         }
     }
-    return ResolveSlot(shape, tag, label, element, component, mappings);
+    return ResolveSlot(shape, info, label, element, component, mappings);
 }
 
-TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const std::string &tag,
-                                                     const std::string &label, int element, int component,
-                                                     TableMappings &mappings) {
+TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const TagInfo &info, const std::string &label,
+                                                     int element, int component, TableMappings &mappings) {
     auto &positions = shape.elements;
     if (positions.size() <= static_cast<std::size_t>(element))
         positions.resize(static_cast<std::size_t>(element) + 1);
@@ -287,21 +291,27 @@ TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const 
     std::string prefix = label;
     prefix += '_';
     std::string elementId = "--"; // when the dictionary does not know the element
-    AppendElementName(tag, element + 1, prefix, elementId);
+    AppendElementName(info.tag, element + 1, prefix, elementId);
     prefix += std::to_string(element + 1);
+    std::string codesId;
+    bool hasCodes = false;
     if (component > 0) {
         prefix += '_';
         prefix += std::to_string(component);
-        if (dictionary.FindSubElement(slot.codesId, elementId, component))
-            slot.hasCodes = dictionary.HasCodesFor(slot.codesId);
+        if (dictionary.FindSubElement(codesId, elementId, component))
+            hasCodes = dictionary.HasCodesFor(codesId);
     } else {
-        slot.codesId = std::move(elementId);
-        slot.hasCodes = dictionary.HasCodesFor(slot.codesId);
+        codesId = std::move(elementId);
+        hasCodes = dictionary.HasCodesFor(codesId);
+    }
+    if (hasCodes) {
+        slot.codes = std::make_unique<FieldCodes>();
+        slot.codes->id = std::move(codesId);
     }
     slot.name = CleanName(std::move(prefix));
-    slot.segmentName = SegmentName(tag);
+    slot.segmentName = &info.segmentName;
     if (!fieldUseLater)
-        slot.use = mappings.IsFieldUsed(slot.segmentName, slot.name) ? 1 : 0;
+        slot.use = mappings.IsFieldUsed(*slot.segmentName, slot.name) ? 1 : 0;
     slot.resolved = true;
     return slot;
 }
@@ -329,6 +339,7 @@ TableTransfer::TagInfo &TableTransfer::LookUpTag(std::string_view tag) {
         return *found->second;
     auto info = std::make_unique<TagInfo>();
     info->tag = std::string(tag);
+    info->segmentName = SegmentName(info->tag);
     if (!dictionary.FindSegmentName(info->defaultLabel, info->tag, standardNumber))
         info->defaultLabel = info->tag;
     info->x12Envelope = IsX12Envelope(tag);
@@ -366,44 +377,52 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
     // Text of a token without the line breaks a document may have inside its segments.
     const bool lineBreaks = document.HasLineBreaksInSegments();
     const auto clean = [&](std::string_view raw) { return lineBreaks ? WithoutLineBreaks(raw, scratch) : raw; };
-    const std::string_view tagView = clean(document.GetTokenView(cursor.GetIndex() + 1));
-    TagInfo &info = InfoFor(tagView);
-    if (!IsIncluded(mappings, info.x12Envelope)) {
+    // The tag's text has a scratch of its own: it is looked up after the first elements' texts are made.
+    std::string tagScratch;
+    const std::string_view rawTag = document.GetTokenView(cursor.GetIndex() + 1);
+    const std::string_view tagView = lineBreaks ? WithoutLineBreaks(rawTag, tagScratch) : rawTag;
+    if (!IsIncluded(mappings, IsX12Envelope(tagView))) {
         partyLabel = nullptr;
         return;
     }
+    // What the dictionary says of the tag is looked up at the first non-empty element: a segment without values
+    // needs none of it (a file may hold very many distinct tags of such segments).
+    TagInfo *info = nullptr;
 
     // The label and the shape it gives are settled at the first non-empty element: only the first non-empty
     // element among the first three can name the segment, and the empty ones before it have no fields.
-    SegmentShape *shape = &info.defaultShape;
-    const std::string *label = &info.defaultLabel;
+    SegmentShape *shape = nullptr;
+    const std::string *label = nullptr;
     bool labelSettled = false;
     std::string labelScratch;
     // p: the element's position; its cleaned text, components and bytes.
     const auto settleLabel = [&](int p, std::string_view text, int components,
                                  const SegmentCursor::ElementText *bytes) {
         labelSettled = true;
+        info = &InfoFor(tagView);
+        shape = &info->defaultShape;
+        label = &info->defaultLabel;
         // 1) The label: the meaning of that element, when the dictionary defines it as a code, else, for a
         //    composite, the meaning of its first component; else the default label.
         bool labelledByCode = false;
         if (p < labelElements) {
             CodeCache *codes = nullptr;
             const std::string *meaning = nullptr;
-            if (info.mayQualify[p]) {
-                codes = &info.labelCodes[p];
-                meaning = codes->Meaning(dictionary, info.qualifierIds[p], values.Decode(text, decoded));
+            if (info->mayQualify[p]) {
+                codes = &info->labelCodes[p];
+                meaning = codes->Meaning(dictionary, info->qualifierIds[p], values.Decode(text, decoded));
             }
-            if (meaning == nullptr && info.componentMayQualify[p] && components > 0) {
+            if (meaning == nullptr && info->componentMayQualify[p] && components > 0) {
                 const std::string_view raw = bytes->Component(0);
                 const std::string_view first = lineBreaks ? WithoutLineBreaks(raw, labelScratch) : raw;
-                codes = &info.componentLabelCodes[p];
-                meaning = codes->Meaning(dictionary, info.componentQualifierIds[p], values.Decode(first, decoded));
+                codes = &info->componentLabelCodes[p];
+                meaning = codes->Meaning(dictionary, info->componentQualifierIds[p], values.Decode(first, decoded));
             }
             if (meaning != nullptr) {
                 // The shape of a label is kept with the code that gave it, so a repeated code needs no lookup.
                 auto *labelled = static_cast<TagInfo::LabelledShape *>(codes->attached);
                 if (labelled == nullptr) {
-                    labelled = &*info.codedShapes.try_emplace(*meaning).first;
+                    labelled = &*info->codedShapes.try_emplace(*meaning).first;
                     if (!labelled->second)
                         labelled->second = std::make_unique<SegmentShape>();
                     codes->attached = labelled;
@@ -415,15 +434,15 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         }
         // 2) Party groups: a party labelled by its role code opens one; its members carry its label before
         //    their own.
-        switch (info.role) {
+        switch (info->role) {
         case PartyGroups::Role::Party:
             partyLabel = labelledByCode ? label : nullptr;
             break;
         case PartyGroups::Role::Member:
             if (partyLabel != nullptr) {
-                TagInfo::LabelledShape *&member = info.partyShapeIndex[{partyLabel, label}];
+                TagInfo::LabelledShape *&member = info->partyShapeIndex[{partyLabel, label}];
                 if (member == nullptr) {
-                    member = &*info.partyShapes.try_emplace(*partyLabel + " " + *label).first;
+                    member = &*info->partyShapes.try_emplace(*partyLabel + " " + *label).first;
                     if (!member->second)
                         member->second = std::make_unique<SegmentShape>();
                 }
@@ -447,20 +466,20 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         if (!labelSettled)
             settleLabel(e, element, components, &bytes);
         if (components == 0) {
-            FieldSlot &slot = Slot(*shape, info.tag, *label, e, 0, mappings);
+            FieldSlot &slot = Slot(*shape, *info, *label, e, 0, mappings);
             if (slot.use.load(std::memory_order_relaxed) != 0)
                 visit(slot, element, inDocument);
             return;
         }
         for (int s = 0; s < components; ++s) {
-            FieldSlot &slot = Slot(*shape, info.tag, *label, e, s + 1, mappings);
+            FieldSlot &slot = Slot(*shape, *info, *label, e, s + 1, mappings);
             if (slot.use.load(std::memory_order_relaxed) != 0)
                 visit(slot, clean(bytes.Component(s)), inDocument);
         }
     });
-    // A segment whose elements are all empty still opens or ends a party group.
-    if (!labelSettled)
-        settleLabel(labelElements, {}, 0, nullptr);
+    // A segment whose elements are all empty ends a party group, unless it is a member of one.
+    if (!labelSettled && PartyGroups::RoleOf(standardNumber, tagView) != PartyGroups::Role::Member)
+        partyLabel = nullptr;
 }
 
 inline std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_view raw, bool inDocument,
@@ -468,8 +487,8 @@ inline std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_vi
     // Decode gives the raw bytes themselves when they are already the text.
     const std::string_view text = values.Decode(raw, decoded);
     const bool plain = text.data() == raw.data();
-    if (slot.hasCodes) {
-        if (const std::string *meaning = slot.codes.Meaning(dictionary, slot.codesId, text)) {
+    if (slot.codes) {
+        if (const std::string *meaning = slot.codes->cache.Meaning(dictionary, slot.codes->id, text)) {
             asWritten = false;
             return *meaning;
         }
@@ -555,7 +574,7 @@ inline bool TableTransfer::IsUsed(FieldSlot &slot, TableMappings &mappings) {
 }
 
 bool TableTransfer::AskUse(FieldSlot &slot, TableMappings &mappings) {
-    const int use = mappings.IsFieldUsed(slot.segmentName, slot.name) ? 1 : 0;
+    const int use = mappings.IsFieldUsed(*slot.segmentName, slot.name) ? 1 : 0;
     slot.use.store(use, std::memory_order_relaxed);
     return use == 1;
 }

@@ -91,9 +91,9 @@ private:
     TagInfo &InfoFor(std::string_view tag);
     TagInfo &LookUpTag(std::string_view tag);
     //! The slot of a field position of a kind of segment, worked out the first time it is asked for.
-    FieldSlot &Slot(SegmentShape &shape, const std::string &tag, const std::string &label, int element, int component,
+    FieldSlot &Slot(SegmentShape &shape, const TagInfo &info, const std::string &label, int element, int component,
                     TableMappings &mappings);
-    FieldSlot &ResolveSlot(SegmentShape &shape, const std::string &tag, const std::string &label, int element,
+    FieldSlot &ResolveSlot(SegmentShape &shape, const TagInfo &info, const std::string &label, int element,
                            int component, TableMappings &mappings);
     void CheckProgress(int &ticks, int position, EventSink &sink) const;
     //! Calls the walked-tokens handler every few thousand segments, with the index of the cursor's segment.

@@ -1,5 +1,6 @@
 #include "BatchTestSupport.h"
 
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -127,3 +128,58 @@ TEST(BatchMaps, NulBytesInTagsAndValues) {
 }
 
 } // namespace
+
+namespace {
+
+//! An X12 interchange whose one segment holds a composite element of `components` components, each "1": a
+//! file that adds that many fields to a fresh map.
+std::string WideInterchange(int components) {
+    std::string text = "ISA*00*          *00*          *ZZ*WIDESENDER     *ZZ*WIDERECEIVER   *240315*1200*U*00401*"
+                       "000000001*0*P*>~ZZZ*1";
+    for (int i = 1; i < components; ++i)
+        text += ">1";
+    return text + "~";
+}
+
+//! Every stored map and field row, in storage order, as one text.
+std::string StoredMaps(const BatchHome &home) {
+    nxsl::Connection connection(home.ConfigDatabase());
+    std::string rows;
+    for (const char *sql : {"SELECT mapid || '|' || mapname || '|' || identity FROM mapnames ORDER BY rowid",
+                            "SELECT mapid || '|' || segmName || '|' || fieldname || '|' || usageflag || '|' || "
+                            "loopflag || '|' || repeatflag || '|' || currentcount FROM mappings ORDER BY rowid"}) {
+        nxsl::Query query(connection);
+        query.Prepare("%s", sql);
+        while (query.Step())
+            rows.append(query.GetTextOrEmpty(0)).append("\n");
+    }
+    return rows;
+}
+
+} // namespace
+
+// A run adds at most 100,000 fields to a map. A file that would add more fails with one sentence that names the
+// limit, and the stored map keeps every row as it was; a file that adds exactly that many is translated.
+TEST(BatchMaps, FieldsAddedByOneRunAreBounded) {
+    BatchHome home;
+    const auto run = [&](int components, const char *name) {
+        const std::string input = home / name;
+        std::ofstream(input, std::ios::binary) << WideInterchange(components);
+        return home.Run({"-input=" + input, "-output=" + (home / "out.csv")});
+    };
+    ASSERT_EQ(run(3, "narrow.edi").exitCode, 0);
+    const std::string before = StoredMaps(home);
+    ASSERT_NE(before.find("|ZZZ|ZZZ_11_3|"), std::string::npos) << before;
+
+    // The map holds 3 fields: 100,004 components add one more than the limit.
+    const BatchResult refused = run(100000 + 3 + 1, "too-wide.edi");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.console.find("ERROR: The file adds more than 100000 fields to its translation map.\n"),
+              std::string::npos)
+        << refused.console.substr(0, 2000);
+    EXPECT_TRUE(StoredMaps(home) == before) << "the stored map changed";
+
+    const BatchResult widest = run(100000 + 3, "widest.edi");
+    EXPECT_EQ(widest.exitCode, 0) << widest.console.substr(0, 2000);
+    EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mappings"), 100003);
+}

@@ -204,6 +204,40 @@ TEST_F(MapStore, FirstFieldOfANameAnswers) {
     EXPECT_FALSE(loaded.IsModified());
 }
 
+// A store adds at most kMaxAddedFields fields between a load or save and the next save; refused qualifier
+// fields and fields it knows do not count. The field past the limit throws, and the store takes its added
+// fields back out: it holds the loaded map, unmodified, and a field added before the failure is new again.
+TEST_F(MapStore, AddedFieldsAreBoundedAndARefusedFileLeavesTheLoadedMap) {
+    Execute("INSERT INTO mapnames VALUES(1, 'wide', 'wide');"
+            "INSERT INTO mappings VALUES(1, 'A', 'Known', 0, 0, 1, 0);");
+    TableMappings store(config, options);
+    store.LoadByIdentity("wide");
+    const std::vector<std::string> loaded = Describe(store);
+    for (int i = 0; i < TableMappings::kMaxAddedFields; ++i)
+        ASSERT_TRUE(store.IsFieldUsed("Z", "Z_" + std::to_string(i)));
+    EXPECT_FALSE(store.IsFieldUsed("Z", "Known"));
+    EXPECT_FALSE(store.IsFieldUsed("Z", "Z-Reference Qualifier"));
+    EXPECT_TRUE(store.IsFieldUsed("Z", "Z_0"));
+    EXPECT_TRUE(store.IsModified());
+    try {
+        store.IsFieldUsed("Z", "one too many");
+        ADD_FAILURE() << "no failure past the limit";
+    } catch (const nxedi::ExceptionEdi &failure) {
+        EXPECT_EQ(failure.GetString(), "The file adds more than 100000 fields to its translation map.");
+    }
+    EXPECT_EQ(Describe(store), loaded);
+    EXPECT_FALSE(store.IsModified());
+    EXPECT_EQ(store.FindField("Z_0"), nullptr);
+
+    // A save starts the count again.
+    EXPECT_TRUE(store.IsFieldUsed("Z", "Z_0"));
+    store.Save();
+    for (int i = 1; i <= TableMappings::kMaxAddedFields; ++i)
+        ASSERT_TRUE(store.IsFieldUsed("Z", "Z_" + std::to_string(i)));
+    EXPECT_THROW(store.IsFieldUsed("Z", "one too many"), nxedi::ExceptionEdi);
+    EXPECT_EQ(store.FieldCount(), 2);
+}
+
 // The loop setters mark the first match only, clear every other flag, and leave the loaded loop name alone.
 TEST_F(MapStore, LoopByCountMarksTheFirstFieldWithThatCount) {
     Execute("INSERT INTO mapnames VALUES(1, 'm', 'm');"

@@ -1,0 +1,113 @@
+// Writes malformed or extreme X12 interchanges of a given size, to measure what a run of a hostile input costs
+// (peak memory, time) and that it ends, finished or refused with a clear error.
+//
+//   generate_hostile <shape> <size> <output path>
+//
+// Shapes (size in megabytes, except for columns):
+//   flood        one composite element of empty components: "ZZZ*>>>>...~"
+//   columns      one composite element of <size> components, each holding "1": a table of <size> columns
+//   tags         distinct segment tags with one value each: "T0000001*1~T0000002*1~..."
+//   emptytags    distinct segment tags with one empty element each: "T0000001*~..."
+//   longelement  one element of <size> megabytes
+//   elements     one segment of one-byte elements: "ZZZ*1*1*1...~"
+//   rows         one column in millions of rows: "ZZZ*1~ZZZ*1~..."
+//   deepempty    segments of 1,000 empty elements each
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr const char *kHeader = "ISA*00*          *00*          *ZZ*BENCHSENDER    *ZZ*BENCHRECEIVER  "
+                                "*240315*1200*U*00401*000000001*0*P*>~";
+
+//! Writes the header, then units from `unit` (given the unit's number) until `target` bytes, then `trailer`.
+bool Write(const char *path, long target, const std::function<void(std::string &, long)> &unit, const std::string &lead,
+           const std::string &trailer) {
+    std::FILE *file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        std::perror(path);
+        return false;
+    }
+    std::string out = kHeader + lead;
+    long written = 0;
+    for (long n = 0; written + static_cast<long>(out.size()) < target; ++n) {
+        unit(out, n);
+        if (out.size() > (1u << 20)) {
+            std::fwrite(out.data(), 1, out.size(), file);
+            written += static_cast<long>(out.size());
+            out.clear();
+        }
+    }
+    out += trailer;
+    std::fwrite(out.data(), 1, out.size(), file);
+    written += static_cast<long>(out.size());
+    if (std::fclose(file) != 0) {
+        std::perror(path);
+        return false;
+    }
+    std::printf("%s: %ld bytes\n", path, written);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: %s flood|columns|tags|emptytags|longelement|elements|rows|deepempty <size> <path>\n",
+                     argv[0]);
+        return 2;
+    }
+    const std::string shape = argv[1];
+    const long size = std::atol(argv[2]);
+    const long target = size * 1000L * 1000L;
+    const char *path = argv[3];
+    char tag[32];
+    bool done = false;
+    if (shape == "flood") {
+        done = Write(
+            path, target, [](std::string &out, long) { out.append(4096, '>'); }, "ZZZ*", "~");
+    } else if (shape == "columns") {
+        std::string body = "ZZZ*1";
+        for (long i = 1; i < size; ++i)
+            body += ">1";
+        done = Write(
+            path, 0, [](std::string &, long) {}, body, "~");
+    } else if (shape == "tags" || shape == "emptytags") {
+        const char *element = shape == "tags" ? "*1~" : "*~";
+        done = Write(
+            path, target,
+            [&](std::string &out, long n) {
+                std::snprintf(tag, sizeof tag, "T%07ld", n);
+                out += tag;
+                out += element;
+            },
+            "", "");
+    } else if (shape == "longelement") {
+        done = Write(
+            path, target, [](std::string &out, long) { out.append(4096, 'A'); }, "ZZZ*", "~");
+    } else if (shape == "elements") {
+        done = Write(
+            path, target, [](std::string &out, long) { out += "*1"; }, "ZZZ", "~");
+    } else if (shape == "rows") {
+        done = Write(
+            path, target, [](std::string &out, long) { out += "ZZZ*1~"; }, "", "");
+    } else if (shape == "deepempty") {
+        done = Write(
+            path, target,
+            [](std::string &out, long) {
+                out += "ZZZ";
+                out.append(1000, '*');
+                out += '~';
+            },
+            "", "");
+    } else {
+        std::fprintf(stderr, "unknown shape: %s\n", argv[1]);
+        return 2;
+    }
+    return done ? 0 : 1;
+}
