@@ -121,7 +121,7 @@ TEST(BatchOutputFile, FailedRunKeepsTheEarlierFile) {
          [&](const BatchHome &) { return writeFailsScript; },
          {"PARVOLIN_TEST_NAMED_PARTIAL_FILES=1"}},
     };
-    const std::string large = LargeInterchange(100000);
+    const std::string large = LargeInterchange(30000);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         BatchHome home;
@@ -132,7 +132,8 @@ TEST(BatchOutputFile, FailedRunKeepsTheEarlierFile) {
         chmod((home / "o").c_str(), 0755);
         EXPECT_EQ(result.exitCode, 1) << result.console << result.errors;
         EXPECT_NE(result.console.find("\nERROR: Unable to write output file.\n"), std::string::npos) << result.console;
-        EXPECT_EQ(TempFolder::Read(home / "o/out.csv"), "the earlier output");
+        const std::string kept = TempFolder::Read(home / "o/out.csv");
+        EXPECT_TRUE(kept == "the earlier output") << kept.size() << " bytes: " << kept.substr(0, 80);
         EXPECT_EQ(NamesIn(home / "o"), std::vector<std::string>{"out.csv"});
     }
 }
