@@ -2,6 +2,7 @@
 
 #include "desktop/MainFrm.h"
 #include "desktop/WxText.h"
+#include "engine/output/PartialFiles.h"
 #include "engine/run/FailureText.h"
 
 #include <wx/filename.h>
@@ -9,6 +10,8 @@
 #include <wx/stdpaths.h>
 
 bool MainApp::OnInit() {
+    // A run ended by SIGTERM or SIGINT leaves no partial output file behind.
+    nxedi::RemovePartialFilesOnSignals();
     // 1)
     wxHandleFatalExceptions(true);
     // 2) The program's folder with a trailing separator.

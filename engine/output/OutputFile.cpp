@@ -1,12 +1,13 @@
 #include "engine/output/OutputFile.h"
 
+#include "engine/output/PartialFiles.h"
 #include "storage/ExceptionEdi.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <string_view>
+#include <iostream>
 #include <system_error>
 
 #include <fcntl.h>
@@ -23,12 +24,23 @@ const char *const kUnableToWrite = "Unable to write output file.";
     throw ExceptionEdi(kUnableToWrite);
 }
 
-//! Devices, pipes and sockets cannot be replaced by renaming, and the standard streams (/dev/stdout, which may
-//! lead to a regular file the shell opened) must be written where they are.
-bool WritesDirectly(std::string_view path, const struct stat *existing) {
-    if (existing != nullptr && !S_ISREG(existing->st_mode))
-        return true;
-    return path.starts_with("/dev/") || path.starts_with("/proc/");
+//! The standard descriptor (1 or 2) that is open on the same file as `file`, or -1. An output that is the
+//! program's own console (a terminal, a pipe, or a file the shell opened for it) is written through that
+//! descriptor: opening it again would start at offset 0 and truncate what the console already holds.
+int ConsoleDescriptorOf(const struct stat &file) {
+    for (int descriptor : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat console {};
+        if (fstat(descriptor, &console) == 0 && console.st_dev == file.st_dev && console.st_ino == file.st_ino)
+            return descriptor;
+    }
+    return -1;
+}
+
+//! Whether partial files are always named, as on file systems without unnamed temporary files. Only the
+//! tests set PARVOLIN_TEST_NAMED_PARTIAL_FILES, to reach that path on any file system.
+bool NamedPartialFilesOnly() {
+    const char *value = std::getenv("PARVOLIN_TEST_NAMED_PARTIAL_FILES");
+    return value != nullptr && *value != '\0';
 }
 
 //! The path with symbolic links, "." and ".." resolved as far as it exists; the path itself when that fails.
@@ -38,25 +50,10 @@ std::string Resolved(const std::string &path) {
     return failed ? path : resolved.string();
 }
 
-//! A name for a temporary file beside `target`, hidden and unique to this process.
-std::string TemporaryName(const std::string &target) {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path path(target);
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string name = ".";
-    name.append(path.filename().string());
-    name.append(".").append(std::to_string(getpid()));
-    name.append(".").append(std::to_string(counter.fetch_add(1)));
-    name.append(".tmp");
-    return (folder / name).string();
-}
-
 //! Gives `tries` unique names to `attempt` until it succeeds or fails for another reason than a taken name.
 template <typename Attempt> bool WithFreshName(const std::string &target, std::string &name, Attempt attempt) {
     for (int tries = 0; tries < 100; ++tries) {
-        name = TemporaryName(target);
+        name = PartialFileName(target);
         if (attempt(name))
             return true;
         if (errno != EEXIST)
@@ -73,11 +70,24 @@ OutputFile::OutputFile(const char *path) {
         ThrowUnableToWrite();
     struct stat existing {};
     const bool exists = stat(path, &existing) == 0;
-    if (WritesDirectly(path, exists ? &existing : nullptr)) {
-        fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0)
-            ThrowUnableToWrite();
-        return;
+    if (exists) {
+        consoleDescriptor = ConsoleDescriptorOf(existing);
+        if (consoleDescriptor >= 0) {
+            fd = fcntl(consoleDescriptor, F_DUPFD_CLOEXEC, 3);
+            if (fd < 0)
+                ThrowUnableToWrite();
+            return;
+        }
+    }
+    // What is not a regular file (a device, a pipe) is written where it is; a folder cannot be opened so.
+    if (exists && !S_ISREG(existing.st_mode)) {
+        fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        struct stat opened {};
+        if (fd >= 0 && fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode))
+            return;
+        // A regular file that took the device's place is never written in place.
+        CloseDescriptor();
+        ThrowUnableToWrite();
     }
     // An existing file that may not be written is not replaced either.
     if (exists && access(path, W_OK) != 0)
@@ -87,35 +97,39 @@ OutputFile::OutputFile(const char *path) {
     if (folder.empty())
         folder = ".";
     // An unnamed file vanishes with the process however it ends; where the file system cannot make one, a
-    // hidden named file is used and removed by the destructor.
-    fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // named partial file is used, removed by the destructor, by the signal handler, or by a later run.
+    if (!NamedPartialFilesOnly())
+        fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
         WithFreshName(target, temporaryName, [&](const std::string &name) {
             fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             return fd >= 0;
         });
+        if (fd >= 0)
+            registration.Keep(temporaryName);
     }
-    if (fd < 0 && exists) {
-        // A writable file in a folder that takes no new files can still be written, only not replaced whole.
-        target.clear();
-        fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0)
-            ThrowUnableToWrite();
-        return;
-    }
+    // A folder that takes no new file fails the run; an existing file there stays exactly as it was.
     if (fd < 0)
         ThrowUnableToWrite();
     if (exists)
         (void)fchmod(fd, existing.st_mode & 07777);
+    RemoveLeftoverPartialFiles(target);
 }
 
 OutputFile::~OutputFile() {
     CloseDescriptor();
     if (!temporaryName.empty())
         unlink(temporaryName.c_str());
+    registration.Forget();
 }
 
 bool OutputFile::Write(const char *data, std::size_t size) {
+    // What the program printed to its console so far comes before these bytes.
+    if (consoleDescriptor >= 0) {
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(consoleDescriptor == STDOUT_FILENO ? stdout : stderr);
+    }
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
         if (written < 0) {
@@ -146,6 +160,8 @@ bool OutputFile::Commit() {
                 return true;
             return errno != EEXIST && linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
         });
+        if (placed)
+            registration.Keep(temporaryName);
     }
     placed = CloseDescriptor() && placed;
     if (placed && rename(temporaryName.c_str(), target.c_str()) == 0) {
@@ -156,6 +172,7 @@ bool OutputFile::Commit() {
         unlink(temporaryName.c_str());
         temporaryName.clear();
     }
+    registration.Forget();
     return committed;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/output/PartialFiles.h"
+
 #include <cstddef>
 #include <string>
 
@@ -7,17 +9,24 @@ namespace nxedi {
 
 //! The file an output adapter writes, appearing only when complete.
 //!
-//! A regular file (new or existing) is written to a temporary file in the target's folder, which Commit renames
-//! onto the target in one step. Until then an existing file at the target stays as it was, and a run that fails,
-//! is stopped or is killed leaves no partial file behind: the temporary file has no name at all while it is
-//! written where the file system allows that, and is removed by the destructor otherwise. The target of a
-//! symbolic link is replaced, not the link, and an existing file keeps its permissions. Anything that is not a
-//! regular file (a device such as /dev/stdout, a pipe) is written directly, and so is an existing file in a folder
-//! where no temporary file can be made.
+//! What the path names decides how it is written, never how the path is spelt:
+//! - The program's own console, that is the same open file as its standard output or standard error (a
+//!   terminal, a pipe, or a file the shell opened for it, named as /dev/stdout or by its own path), is written
+//!   through that descriptor, after what the program printed so far: nothing is reopened or truncated, and a
+//!   file opened for appending keeps its earlier content.
+//! - Anything else that is not a regular file (a device such as /dev/null, a named pipe) is written directly.
+//! - A regular file, new or existing, however it is named (through a symbolic link, /proc/self/cwd/...), is
+//!   written to a partial file beside the file the path resolves to, which Commit renames onto it in one step.
+//!   Until then an existing file stays as it was; where the folder takes no new file, the constructor fails and
+//!   the existing file is not touched. The partial file has no name at all while it is written where the file
+//!   system allows that; elsewhere it is a named partial file (PartialFiles.h), removed by the destructor, by
+//!   the handler of SIGTERM and SIGINT of the programs, or by the next run that writes the same target. The
+//!   target of a symbolic link is replaced, not the link, and an existing file keeps its permissions.
 class OutputFile {
 public:
     //! Opens the output for `path`. Throws ExceptionEdi "Unable to write output file." when it cannot: an empty
-    //! path, a missing folder, a folder as the target, an existing file that may not be written.
+    //! path, a missing folder, a folder as the target, an existing file that may not be written, a folder that
+    //! takes no new file.
     explicit OutputFile(const char *path);
     //! Discards what was written unless Commit succeeded; never throws.
     ~OutputFile();
@@ -37,8 +46,12 @@ private:
     int fd = -1;
     //! Where the finished file goes (symbolic links resolved); empty when written directly.
     std::string target;
-    //! The temporary file's name while it has one; empty for an unnamed temporary file.
+    //! The partial file's name while it has one; empty for an unnamed partial file.
     std::string temporaryName;
+    //! Keeps temporaryName where the signal handler finds it.
+    PartialFileRegistration registration;
+    //! The standard descriptor the output shares with the console, or -1.
+    int consoleDescriptor = -1;
     bool committed = false;
 };
 

@@ -90,7 +90,7 @@ TEST(BatchOutputPath, RefusedWhereItWouldDestroyAFile) {
         }
         EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mapnames"), refused ? 0 : 1);
         for (const auto &entry : std::filesystem::recursive_directory_iterator(home.Path()))
-            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+            EXPECT_EQ(entry.path().filename().string().find(".partial."), std::string::npos) << entry.path();
     }
 }
 

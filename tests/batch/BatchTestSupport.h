@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,9 @@ public:
         other.out = other.err = -1;
     }
     ~BatchProcess() { Finish(); }
+
+    //! The process id, until Finish.
+    pid_t Pid() const { return pid; }
 
     //! Reads standard output until it holds `text` (true) or ends (false). The program goes on only as far as
     //! the pipe takes its output: what it prints after that waits until the output is read again.
@@ -137,18 +141,20 @@ public:
     }
 
     //! As Run, without waiting: the caller reads the output as it comes and then finishes the process.
-    BatchProcess Start(const std::vector<std::string> &arguments, bool userEnvironment = true) const {
-        std::vector<std::string> environment;
-        if (userEnvironment) {
-            environment.push_back("HOME=" + home.Path());
-            environment.push_back("XDG_DATA_HOME=" + (home / "data"));
-        }
-        // The sanitizer settings of the test run apply to the program too.
-        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-            if (const char *value = std::getenv(name))
-                environment.push_back(std::string(name) + "=" + value);
-        }
-        return Spawn(arguments, environment);
+    //! `extraEnvironment` holds further NAME=VALUE entries.
+    BatchProcess Start(const std::vector<std::string> &arguments, bool userEnvironment = true,
+                       const std::vector<std::string> &extraEnvironment = {}) const {
+        return Spawn(PARVOLIN_BATCH_PROGRAM, arguments, Environment(userEnvironment, extraEnvironment));
+    }
+
+    //! Runs `script` with /bin/sh in this home's environment, where $BATCH is ParvolinBatch's path and $H the
+    //! home folder, and waits for it: for what only a shell sets up (redirections, limits, another user).
+    BatchResult Shell(const std::string &script, const std::vector<std::string> &extraEnvironment = {}) const {
+        std::vector<std::string> environment = Environment(true, extraEnvironment);
+        environment.push_back(std::string("BATCH=") + PARVOLIN_BATCH_PROGRAM);
+        environment.push_back("H=" + home.Path());
+        environment.push_back("PATH=/usr/sbin:/usr/bin:/sbin:/bin");
+        return Spawn("/bin/sh", {"-c", script}, environment).Finish();
     }
 
     //! Console text with the home folder's path written as $HOME and the start time as <time>. The start line
@@ -167,6 +173,23 @@ public:
     }
 
 private:
+    //! The environment of a start: HOME and XDG_DATA_HOME into this home unless `userEnvironment` is false,
+    //! the sanitizer settings of the test run, and `extraEnvironment`.
+    std::vector<std::string> Environment(bool userEnvironment, const std::vector<std::string> &extraEnvironment) const {
+        std::vector<std::string> environment;
+        if (userEnvironment) {
+            environment.push_back("HOME=" + home.Path());
+            environment.push_back("XDG_DATA_HOME=" + (home / "data"));
+        }
+        // The sanitizer settings of the test run apply to the program too.
+        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+            if (const char *value = std::getenv(name))
+                environment.push_back(std::string(name) + "=" + value);
+        }
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        return environment;
+    }
+
     //! Whether `text` has the form YYYY-MM-DD hh:mm:ss.
     static bool IsTimestamp(const std::string &text) {
         const std::string form = "dddd-dd-dd dd:dd:dd";
@@ -179,8 +202,9 @@ private:
         return true;
     }
 
-    static BatchProcess Spawn(const std::vector<std::string> &arguments, const std::vector<std::string> &environment) {
-        std::vector<std::string> argv = {PARVOLIN_BATCH_PROGRAM};
+    static BatchProcess Spawn(const std::string &program, const std::vector<std::string> &arguments,
+                              const std::vector<std::string> &environment) {
+        std::vector<std::string> argv = {program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char *> argvPointers, envPointers;
         for (std::string &argument : argv)
@@ -203,9 +227,20 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        // The program gets the default action of the signals the tests send, even where the test run ignores
+        // them (a background job ignores SIGINT).
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t standard;
+        sigemptyset(&standard);
+        sigaddset(&standard, SIGTERM);
+        sigaddset(&standard, SIGINT);
+        posix_spawnattr_setsigdefault(&attributes, &standard);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         pid_t pid = 0;
         const int spawned =
-            posix_spawn(&pid, argvPointers[0], &actions, nullptr, argvPointers.data(), envPointers.data());
+            posix_spawn(&pid, argvPointers[0], &actions, &attributes, argvPointers.data(), envPointers.data());
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         close(err[1]);
