@@ -15,11 +15,6 @@ constexpr std::string_view kReplacement = "&#xFFFD;";
 constexpr std::string_view kLineOpen = "<Line>\n";
 constexpr std::string_view kLineClose = "</Line>\n";
 
-//! Length of the well-formed UTF-8 sequence at `p`, with its code point; 0 when the bytes are not one.
-std::size_t DecodeUtf8(const unsigned char *p, const unsigned char *end, char32_t &codePoint) {
-    return nxco::Utf8::Sequence(p, end, codePoint);
-}
-
 //! XML 1.0 (fifth edition) NameStartChar, without ":", which XML namespaces reserve for prefixes.
 bool IsNameStartChar(char32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
@@ -43,7 +38,7 @@ std::string TagName(std::string_view sanitized) {
     const auto *end = p + sanitized.size();
     while (p < end) {
         char32_t codePoint = 0;
-        const std::size_t length = DecodeUtf8(p, end, codePoint);
+        const std::size_t length = nxco::Utf8::Sequence(p, end, codePoint);
         if (length == 0) {
             tag += '_';
             ++p;
@@ -102,7 +97,7 @@ char *EscapeInto(char *out, const unsigned char *p, const unsigned char *end) {
         }
         if (c >= 0x80) {
             char32_t codePoint = 0;
-            const std::size_t length = DecodeUtf8(p, end, codePoint);
+            const std::size_t length = nxco::Utf8::Sequence(p, end, codePoint);
             if (length > 0 && codePoint != 0xFFFE && codePoint != 0xFFFF) {
                 p += length;
                 continue;
