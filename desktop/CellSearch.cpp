@@ -1,5 +1,6 @@
 #include "desktop/CellSearch.h"
 
+#include "common/Utf8.h"
 #include "desktop/WxText.h"
 
 #include <algorithm>
@@ -8,17 +9,19 @@
 
 namespace nxgui {
 
-CellSearch::CellSearch(const CellStore &store, const wxString &text) : store(store), utf8(ToNarrow(text)) {
-    const wxScopedCharBuffer latin = text.mb_str(wxConvISO8859_1);
-    if (latin.length() > 0 && std::string_view(latin.data(), latin.length()) != utf8)
-        latin1.assign(latin.data(), latin.length());
+CellSearch::CellSearch(const CellStore &store, const wxString &text) : store(store), utf8(ToNarrow(text)) {}
+
+namespace {
+
+//! Whether the value, shown by the rule of ToWx, contains `needle`.
+bool ShownFormContains(std::string_view value, const std::string &needle) {
+    return nxco::Utf8::From(value).find(needle) != std::string::npos;
 }
 
-bool CellSearch::ScanFor(const std::string &needle, bool onlyInvalidUtf8, std::vector<Ref> &found, const Pace &pace,
-                         double from, double to) const {
-    // Values are NUL-terminated and hold no NUL of their own: a text with a NUL is in none of them.
-    if (needle.empty() || needle.find('\0') != std::string::npos)
-        return true;
+} // namespace
+
+bool CellSearch::ScanBytes(std::vector<Ref> &found, const Pace &pace, double from, double to) const {
+    const std::string &needle = utf8;
     const std::size_t chunks = store.arena.size();
     const std::size_t steps = chunks + store.longValues.size();
     std::size_t step = 0;
@@ -40,7 +43,48 @@ bool CellSearch::ScanFor(const std::string &needle, bool onlyInvalidUtf8, std::v
             const char *value = nulBefore ? static_cast<const char *>(nulBefore) + 1 : at;
             const void *nulAfter = std::memchr(inside, '\0', static_cast<std::size_t>(end - inside));
             const char *valueEnd = nulAfter ? static_cast<const char *>(nulAfter) : end;
-            if (!onlyInvalidUtf8 || ShownAsLatin1(std::string_view(value, static_cast<std::size_t>(valueEnd - value))))
+            found.push_back(
+                static_cast<Ref>((chunk << CellStore::kArenaOffsetBits) | static_cast<std::size_t>(value - begin)));
+            at = valueEnd + 1;
+        }
+        if (!paced())
+            return false;
+    }
+    for (std::size_t index = 0; index < store.longValues.size(); ++index) {
+        // A long value reads up to its first NUL, as every cell does.
+        const std::string_view shown(store.longValues[index].c_str());
+        if (shown.find(needle) != std::string_view::npos)
+            found.push_back(CellStore::kLongValue | static_cast<Ref>(index));
+        if (!paced())
+            return false;
+    }
+    return true;
+}
+
+bool CellSearch::ScanShown(std::vector<Ref> &found, const Pace &pace, double from, double to) const {
+    const std::size_t chunks = store.arena.size();
+    const std::size_t steps = chunks + store.longValues.size();
+    std::size_t step = 0;
+    const auto paced = [&] {
+        ++step;
+        return !pace || pace(from + (to - from) * static_cast<double>(step) / static_cast<double>(steps));
+    };
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        const char *begin = store.arena[chunk].get();
+        const char *end = begin + (chunk < store.arenaFilled.size() ? store.arenaFilled[chunk] : store.arenaUsed);
+        const char *at = begin;
+        // A chunk is checked as a whole: each value starts after a NUL, which no UTF-8 sequence holds, so the chunk
+        // is valid up to the first byte of the first value that is not.
+        while (at < end) {
+            const std::size_t valid = nxco::Utf8::ValidPrefix(std::string_view(at, static_cast<std::size_t>(end - at)));
+            const char *bad = at + valid;
+            if (bad >= end)
+                break;
+            const void *nulBefore = memrchr(at, '\0', static_cast<std::size_t>(bad - at));
+            const char *value = nulBefore ? static_cast<const char *>(nulBefore) + 1 : at;
+            const void *nulAfter = std::memchr(bad, '\0', static_cast<std::size_t>(end - bad));
+            const char *valueEnd = nulAfter ? static_cast<const char *>(nulAfter) : end;
+            if (ShownFormContains(std::string_view(value, static_cast<std::size_t>(valueEnd - value)), utf8))
                 found.push_back(
                     static_cast<Ref>((chunk << CellStore::kArenaOffsetBits) | static_cast<std::size_t>(value - begin)));
             at = valueEnd + 1;
@@ -49,10 +93,8 @@ bool CellSearch::ScanFor(const std::string &needle, bool onlyInvalidUtf8, std::v
             return false;
     }
     for (std::size_t index = 0; index < store.longValues.size(); ++index) {
-        const std::string &value = store.longValues[index];
-        // A long value reads up to its first NUL, as every cell does.
-        const std::string_view shown(value.c_str());
-        if (shown.find(needle) != std::string_view::npos && (!onlyInvalidUtf8 || ShownAsLatin1(shown)))
+        const std::string_view shown(store.longValues[index].c_str());
+        if (!nxco::Utf8::IsValid(shown) && ShownFormContains(shown, utf8))
             found.push_back(CellStore::kLongValue | static_cast<Ref>(index));
         if (!paced())
             return false;
@@ -64,17 +106,22 @@ bool CellSearch::ScanValues(const Pace &pace) {
     values.clear();
     arenaBits.clear();
     longBits.clear();
+    // Values are NUL-terminated and hold no NUL of their own: a text with a NUL is in none of them.
+    if (utf8.empty() || utf8.find('\0') != std::string::npos)
+        return true;
+    // Bytes shown as their ISO-8859-1 characters are never ASCII, so an ASCII text is found in the bytes alone; any
+    // other text also in the shown form of the values that are not valid UTF-8.
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; });
+    const double split = ascii ? 1.0 : 0.5;
     std::vector<Ref> found;
-    const double split = latin1.empty() ? 1.0 : 0.5;
-    if (!ScanFor(utf8, false, found, pace, 0, split))
+    if (!ScanBytes(found, pace, 0, split))
         return false;
-    if (!latin1.empty()) {
-        std::vector<Ref> shownAsLatin1;
-        if (!ScanFor(latin1, true, shownAsLatin1, pace, split, 1))
+    if (!ascii) {
+        std::vector<Ref> shown;
+        if (!ScanShown(shown, pace, split, 1))
             return false;
         std::vector<Ref> both;
-        std::set_union(found.begin(), found.end(), shownAsLatin1.begin(), shownAsLatin1.end(),
-                       std::back_inserter(both));
+        std::set_union(found.begin(), found.end(), shown.begin(), shown.end(), std::back_inserter(both));
         found = std::move(both);
     }
     values = std::move(found);

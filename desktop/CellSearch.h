@@ -17,9 +17,10 @@ namespace nxgui {
 //! long value); the references of the values that contain the text are kept in a set, and a cell matches when its
 //! reference is in that set. A text that no value contains is thus known at once, without looking at any cell.
 //!
-//! Cells hold the interchange's bytes, which the grid shows as UTF-8, or as ISO-8859-1 when they are not valid
-//! UTF-8; the typed text is matched in both forms (the ISO-8859-1 one only in values that are not valid UTF-8) so
-//! that what is found is what the grid shows. Letter case counts.
+//! Cells hold text that the grid shows by the rule of ToWx (nxco::Utf8): valid UTF-8 as it is, any other byte as
+//! its ISO-8859-1 character. The typed text, as UTF-8, is found in the stored bytes; a value that is not valid
+//! UTF-8 is also tested in the form the grid shows, so that what is found is what the grid shows. A text of ASCII
+//! only needs no second look: such bytes are shown as they are. Letter case counts.
 //!
 //! The store must not change while a search uses it.
 class CellSearch {
@@ -66,15 +67,15 @@ private:
             return longBits[ref & ~CellStore::kLongValue];
         return (arenaBits[ref >> 6] >> (ref & 63)) & 1;
     }
-    //! Appends to `found` the reference of every value that contains `needle` (with `onlyInvalidUtf8`, only of the
-    //! values the grid shows as ISO-8859-1).
-    bool ScanFor(const std::string &needle, bool onlyInvalidUtf8, std::vector<Ref> &found, const Pace &pace,
-                 double from, double to) const;
+    //! Appends to `found` the reference of every value whose bytes contain the text.
+    bool ScanBytes(std::vector<Ref> &found, const Pace &pace, double from, double to) const;
+    //! Appends to `found` the reference of every value that is not valid UTF-8 and whose shown form contains the
+    //! text.
+    bool ScanShown(std::vector<Ref> &found, const Pace &pace, double from, double to) const;
 
     const CellStore &store;
-    //! The text as UTF-8, and as ISO-8859-1 when that differs and every character has a byte there.
+    //! The text as UTF-8.
     std::string utf8;
-    std::string latin1;
     //! References of the values that contain the text, in ascending order.
     std::vector<Ref> values;
     //! The same set as bits, when it holds more than kFewValues: by arena reference, and by long value.

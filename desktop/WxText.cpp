@@ -1,20 +1,17 @@
 #include "desktop/WxText.h"
 
+#include "common/Utf8.h"
+
 namespace nxgui {
 
 wxString ToWx(std::string_view text) {
     if (text.empty())
         return wxString();
-    wxString wide = wxString::FromUTF8(text.data(), text.size());
-    // FromUTF8 gives an empty string for invalid UTF-8.
-    if (wide.empty())
-        wide = wxString(text.data(), wxConvISO8859_1, text.size());
-    return wide;
-}
-
-bool ShownAsLatin1(std::string_view text) {
-    // FromUTF8 gives an empty string for invalid UTF-8.
-    return !text.empty() && wxString::FromUTF8(text.data(), text.size()).empty();
+    // Checked here by the shared rule, so the toolkit's own check is not needed.
+    if (nxco::Utf8::IsValid(text))
+        return wxString::FromUTF8Unchecked(text.data(), text.size());
+    const std::string valid = nxco::Utf8::From(text);
+    return wxString::FromUTF8Unchecked(valid.data(), valid.size());
 }
 
 std::string ToNarrow(const wxString &text) {

@@ -8,12 +8,10 @@
 namespace nxgui {
 
 //! The one crossing between the engine's narrow strings (EDI bytes, file paths, engine and database messages) and
-//! the toolkit's strings. Narrow text is read as UTF-8; text that is not valid UTF-8 is read byte by byte as
-//! ISO-8859-1, the same rule the XML writer applies, so no byte is ever lost or shown as nothing.
+//! the toolkit's strings. Narrow text is read by the rule of the engine's outputs (nxco::Utf8): valid UTF-8 as it
+//! is, every byte that is not part of valid UTF-8 as its ISO-8859-1 character, so no byte is ever lost or shown
+//! as nothing, and a cell shows what the CSV and XML files hold.
 wxString ToWx(std::string_view text);
-
-//! Whether ToWx reads `text` as ISO-8859-1 (it is not valid UTF-8).
-bool ShownAsLatin1(std::string_view text);
 
 //! The toolkit's text as narrow UTF-8 bytes (paths chosen in dialogs, typed map names and search text).
 std::string ToNarrow(const wxString &text);

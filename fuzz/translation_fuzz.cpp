@@ -1,6 +1,6 @@
 // Any bytes that load as an interchange translate into a table and a written output without a crash: both
 // passes (the translation pass on one thread or two), the map store on a scratch config.db, the table and the CSV
-// and XML writers.
+// (in its three layouts) and XML writers. Every file written is valid UTF-8, whatever bytes the input holds.
 #include "FuzzDocument.h"
 #include "engine/output/CSVOutputAdapter.h"
 #include "engine/output/XMLOutputAdapter.h"
@@ -17,7 +17,10 @@
 #include "storage/TranslationOptions.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -47,6 +50,40 @@ const std::string &Folder() {
     return folder;
 }
 
+//! Whether `bytes` are valid UTF-8, worked out from the code point each sequence encodes (shortest form, no
+//! surrogate, at most U+10FFFF), independently of the rule the writers use.
+bool IsValidUtf8(const std::string &bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        int length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > bytes.size())
+            return false;
+        std::uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            codePoint = codePoint << 6 | (next & 0x3F);
+        }
+        static constexpr std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (codePoint < shortest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+//! Stops the run (a crash the fuzzer reports) when the file at `path` is not valid UTF-8.
+void RequireUtf8(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!IsValidUtf8(bytes)) {
+        std::fprintf(stderr, "%s is not valid UTF-8\n", path.c_str());
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -68,12 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         transfer.DetectLoops(document, table, mappings, sink, "");
         table.BuildColumns(mappings, sink);
         transfer.Transfer(document, table, mappings, sink, "");
-        nxedi::CSVOutputAdapter csv((folder + "/out.csv").c_str(), size % 5 == 0, true);
+        // Horizontal with and without the line of names, or vertical.
+        const int layout = static_cast<int>((size >> 3) % 3);
+        nxedi::CSVOutputAdapter csv((folder + "/out.csv").c_str(), layout == 2, layout == 0);
         table.Write(csv, sink);
         csv.Close();
+        RequireUtf8(folder + "/out.csv");
         nxedi::XMLOutputAdapter xml((folder + "/out.xml").c_str());
         table.Write(xml, sink);
         xml.Close();
+        RequireUtf8(folder + "/out.xml");
     } catch (const nxedi::ExceptionEdi &) {
         // An empty identity has no map: the run reports it.
     } catch (const nxsl::ExceptionSl &) {

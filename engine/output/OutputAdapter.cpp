@@ -1,5 +1,6 @@
 #include "engine/output/OutputAdapter.h"
 
+#include "common/Utf8.h"
 #include "storage/ExceptionEdi.h"
 
 namespace nxedi {
@@ -78,6 +79,8 @@ void OutputAdapter::SanitizeName(std::string &name) {
             break;
         }
     }
+    // Names come from segment tags and maps stored earlier, not only from the decoded values.
+    nxco::Utf8::MakeValid(name);
 }
 
 void OutputAdapter::WriteThrough(std::string_view bytes) {

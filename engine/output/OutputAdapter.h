@@ -92,7 +92,8 @@ protected:
     //! "Unable to write output file." when it cannot, for example an empty path or a missing folder.
     OutputAdapter(const char *path, bool vertical);
 
-    //! Rewrites a column name in place: each of blank / < > ' " = , ) ( becomes "_"; the length never changes.
+    //! Rewrites a column name in place: each of blank / < > ' " = , ) ( becomes "_", and a byte that is not part
+    //! of valid UTF-8 becomes its ISO 8859-1 character (nxco::Utf8), as in every value.
     static void SanitizeName(std::string &name);
 
     //! Appends bytes to the file.

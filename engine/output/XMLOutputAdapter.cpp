@@ -1,5 +1,7 @@
 #include "engine/output/XMLOutputAdapter.h"
 
+#include "common/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -12,47 +14,6 @@ namespace {
 constexpr std::string_view kReplacement = "&#xFFFD;";
 constexpr std::string_view kLineOpen = "<Line>\n";
 constexpr std::string_view kLineClose = "</Line>\n";
-
-//! Length of the well-formed UTF-8 sequence at `p` (Unicode table 3-7: no overlong forms, no surrogates,
-//! nothing above U+10FFFF), with its code point in `codePoint`; 0 when the bytes are not one.
-std::size_t DecodeUtf8(const unsigned char *p, const unsigned char *end, char32_t &codePoint) {
-    const unsigned char lead = p[0];
-    std::size_t length;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (static_cast<std::size_t>(end - p) < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = p[i];
-        if (next < low || next > high) {
-            return 0;
-        }
-        low = 0x80;
-        high = 0xBF;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    return length;
-}
 
 //! XML 1.0 (fifth edition) NameStartChar, without ":", which XML namespaces reserve for prefixes.
 bool IsNameStartChar(char32_t c) {
@@ -77,7 +38,7 @@ std::string TagName(std::string_view sanitized) {
     const auto *end = p + sanitized.size();
     while (p < end) {
         char32_t codePoint = 0;
-        const std::size_t length = DecodeUtf8(p, end, codePoint);
+        const std::size_t length = nxco::Utf8::Sequence(p, end, codePoint);
         if (length == 0) {
             tag += '_';
             ++p;
@@ -136,7 +97,7 @@ char *EscapeInto(char *out, const unsigned char *p, const unsigned char *end) {
         }
         if (c >= 0x80) {
             char32_t codePoint = 0;
-            const std::size_t length = DecodeUtf8(p, end, codePoint);
+            const std::size_t length = nxco::Utf8::Sequence(p, end, codePoint);
             if (length > 0 && codePoint != 0xFFFE && codePoint != 0xFFFF) {
                 p += length;
                 continue;

@@ -12,8 +12,9 @@ namespace nxedi {
 //! and every value element end with CR LF, `<Line>` and `</Line>` with LF.
 //!
 //! The file is well-formed XML 1.0 in UTF-8 (also under XML namespaces) whatever bytes the table holds:
-//! - Tag: the sanitized column name (see OutputAdapter::SanitizeName) in which every further character that
-//!   cannot stand in an XML name, ":" included, and every byte that is not part of valid UTF-8 becomes "_";
+//! - Tag: the sanitized column name (see OutputAdapter::SanitizeName: a byte that is not part of valid UTF-8 is
+//!   read as ISO-8859-1) in which every further character that cannot stand in an XML name, ":" included,
+//!   becomes "_";
 //!   a "_" is put in front when the first character cannot start a name (a digit, "-", "."), and an empty
 //!   name becomes "_".
 //! - Value: & < > " ' are written as &amp; &lt; &gt; &quot; &apos;, LF and CR as &#xA; and &#xD; (a parser

@@ -1,5 +1,7 @@
 #include "engine/run/ConsoleEventSink.h"
 
+#include "common/Utf8.h"
+
 #include <iostream>
 
 namespace nxedi {
@@ -11,13 +13,15 @@ ConsoleEventSink::ConsoleEventSink(bool debug) : EventSink(debug) {
 
 ConsoleEventSink::~ConsoleEventSink() = default;
 
+// Messages can quote the interchange (its identity, validation findings, values left out): printed as UTF-8 by the
+// rule of the output files.
 void ConsoleEventSink::OnMessage(const std::string &text) {
-    std::cout << text << '\n';
+    std::cout << nxco::Utf8::From(text) << '\n';
 }
 
 void ConsoleEventSink::OnDebugMessage(const std::string &text) {
     if (IsDebug())
-        std::cout << text << '\n';
+        std::cout << nxco::Utf8::From(text) << '\n';
 }
 
 void ConsoleEventSink::OnProgressStart(int /*total*/) {}

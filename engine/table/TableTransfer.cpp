@@ -1,5 +1,6 @@
 #include "engine/table/TableTransfer.h"
 
+#include "common/Utf8.h"
 #include "engine/run/EventSink.h"
 #include "engine/syntax/EdiDocument.h"
 #include "engine/syntax/SegmentCursor.h"
@@ -47,10 +48,12 @@ bool IsControl(char c) {
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
 }
 
-//! The segment name the map records for a tag: the tag without control characters, like a column name.
+//! The segment name the map records for a tag: the tag without control characters and made valid UTF-8, like a
+//! column name.
 std::string SegmentName(const std::string &tag) {
     std::string name = tag;
     std::erase_if(name, IsControl);
+    nxco::Utf8::MakeValid(name);
     return name;
 }
 
@@ -242,6 +245,8 @@ std::string TableTransfer::CleanName(std::string name) {
     static constexpr std::string_view removed = ",/%\\><\"()'";
     // Control characters go too: a name is stored as text in config.db, where a NUL byte would cut it short.
     std::erase_if(name, [](char c) { return IsControl(c) || removed.find(c) != std::string_view::npos; });
+    // A tag is the document's own bytes: a byte that is not part of valid UTF-8 is read as ISO 8859-1, as in values.
+    nxco::Utf8::MakeValid(name);
     return name;
 }
 

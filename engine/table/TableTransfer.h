@@ -68,7 +68,7 @@ public:
                                  std::string &label) const;
     //! Appends the element's dictionary name (when known, also setting elementId) and its position to prefix.
     void AppendElementName(const std::string &tag, int position, std::string &prefix, std::string &elementId) const;
-    //! The name without , / % \ > < " ( ) ' and control characters.
+    //! The name without , / % \ > < " ( ) ' and control characters, made valid UTF-8 (nxco::Utf8).
     static std::string CleanName(std::string name);
     //! The definition of the value as a code of the element, or the value unchanged.
     std::string TranslateValue(const std::string &elementId, const std::string &value) const;

@@ -1,5 +1,6 @@
 #include "engine/table/ValueDecoder.h"
 
+#include "common/Utf8.h"
 #include "engine/syntax/EdiDocument.h"
 #include "engine/syntax/SegmentCursor.h"
 
@@ -135,16 +136,18 @@ void ValueDecoder::Open(std::string_view syntaxIdentifier, char releaseCharacter
     }
 
     characterSet = CharacterSetOf(syntaxIdentifier);
-    if (characterSet.empty())
+    if (characterSet.empty() || characterSet == utf8) {
         characterSet = utf8;
-    // UTF-8 is converted to itself, which checks it: a sequence iconv refuses is read as ISO 8859-1.
-    iconv_t opened = iconv_open("UTF-8", characterSet.c_str());
+        return;
+    }
+    // UTF-8 is checked by the shared rule (Utf8), never by iconv, which takes forms beyond U+10FFFF for UTF-8.
+    const iconv_t opened = iconv_open("UTF-8", characterSet.c_str());
     if (opened == reinterpret_cast<iconv_t>(-1)) {
         // A system without that converter still gives readable output for the Latin sets.
         characterSet = utf8;
-        opened = iconv_open("UTF-8", "UTF-8");
+        return;
     }
-    converter = opened == reinterpret_cast<iconv_t>(-1) ? nullptr : static_cast<void *>(opened);
+    converter = static_cast<void *>(opened);
 }
 
 std::string_view ValueDecoder::DecodeWork(std::string_view raw, std::string &scratch) const {
@@ -167,14 +170,17 @@ std::string_view ValueDecoder::DecodeWork(std::string_view raw, std::string &scr
 }
 
 void ValueDecoder::AppendDecoded(std::string_view text, std::string &out) const {
+    if (converter == nullptr) {
+        nxco::Utf8::Append(text, out);
+        return;
+    }
     bool ascii = true;
     for (char c : text)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii || converter == nullptr) {
+    if (ascii) {
         out.append(text);
         return;
     }
-    const bool fromUtf8 = characterSet == utf8;
     iconv_t cd = AsIconv(converter);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char *in = const_cast<char *>(text.data()); // iconv's interface; the input is only read
@@ -189,15 +195,8 @@ void ValueDecoder::AppendDecoded(std::string_view text, std::string &out) const 
             break;
         if (errno == E2BIG)
             continue;
-        // A byte that does not decode: in a UTF-8 file a byte of another code page, read as ISO 8859-1; in a
-        // single-byte set a position the set leaves undefined.
-        const auto byte = static_cast<unsigned char>(*in);
-        if (fromUtf8) {
-            out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-            out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-        } else {
-            out.append(replacementCharacter);
-        }
+        // A position the single-byte set leaves undefined.
+        out.append(replacementCharacter);
         ++in;
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);

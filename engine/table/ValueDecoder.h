@@ -17,7 +17,9 @@ class EdiDocument;
 //!    8859-3, UNOH 8859-4, UNOI 8859-6, UNOJ 8859-8, UNOK 8859-9; UNOW and UNOY are UTF-8. Everything else
 //!    (X12, UNOA and UNOB, whose repertoire is ASCII, an unknown identifier, and a file that starts with a UTF-8
 //!    byte-order mark whatever it declares) is read as UTF-8 where the bytes are valid UTF-8 and as ISO 8859-1
-//!    where they are not. A byte that the named set leaves undefined becomes U+FFFD.
+//!    where they are not, by the rule of nxco::Utf8 (so UNOW and UNOY too: over-long forms, surrogates, code
+//!    points above U+10FFFF, 5- and 6-byte forms, cut and stray bytes are read byte by byte as ISO 8859-1). A
+//!    byte that the named set leaves undefined becomes U+FFFD.
 //!
 //! ASCII text without release characters is its own UTF-8: IsPlain says so at the cost of one look at a flag
 //! for a document that holds neither, and of a few word tests per value otherwise.
@@ -98,7 +100,8 @@ private:
     std::uint64_t releaseBytes = 0x8080808080808080ull;
     //! iconv name of the set decoded from.
     std::string characterSet = "UTF-8";
-    //! The converter (an iconv_t), or null when bytes are read as UTF-8 with the ISO 8859-1 fallback.
+    //! The converter (an iconv_t) from a single-byte set, or null when bytes are read as UTF-8 with the ISO 8859-1
+    //! fallback (nxco::Utf8).
     void *converter = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "BatchTestSupport.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,21 @@ TEST(BatchTranslation, Validate) {
 
     // A wrong segment count in SE and a group control number in GE that differs from GS.
     ExpectTranslation({"x12-validate-findings", "x12/batch/po850-bad-envelope.edi", {"-validate"}, "csv"});
+}
+
+// The console and the output are UTF-8 whatever the interchange holds: a sender with a byte beyond U+10FFFF's
+// forms (quoted in the summary line) and such a value are read byte by byte as ISO-8859-1, as in every output.
+TEST(BatchTranslation, ConsoleAndOutputAreUtf8) {
+    BatchHome home;
+    const std::string input = home / "in.edi";
+    std::ofstream(input, std::ios::binary)
+        << "ISA*00*          *00*          *ZZ*S\xF5             *ZZ*RECEIVER       *101127*1719*U*00400*000000001*0*"
+           "P*:~GS*PO*S*R*20101127*1719*1*X*004010~ST*850*0001~BEG*00*SA*PO1~N9*a\xF5\x80\x80\x80z~"
+           "SE*4*0001~GE*1*1~IEA*1*000000001~";
+    const BatchResult result = home.Run({"-input=" + input, "-output=" + (home / "out.csv")});
+    EXPECT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_NE(result.console.find("Map: [ 850 - S\u00F5 ]"), std::string::npos) << result.console;
+    EXPECT_NE(TempFolder::Read(home / "out.csv").find("\"a\u00F5\u0080\u0080\u0080z\""), std::string::npos);
 }
 
 // Switch rules seen from outside: a value switch inside a longer argument still counts, a later format switch

@@ -3,6 +3,7 @@
 
 #include "DesktopTestSupport.h"
 
+#include "common/Utf8.h"
 #include "desktop/CellSearch.h"
 #include "desktop/CellStore.h"
 
@@ -74,19 +75,18 @@ TEST(CellStore, Bookmarks) {
 
 namespace {
 
-//! Whether a cell shows `text`: its bytes contain the text as UTF-8, or, in a cell that is not valid UTF-8 (shown
-//! as ISO-8859-1), as ISO-8859-1. The rule CellSearch answers from the stored values.
-bool ShowsText(std::string_view cell, const std::string &utf8, const std::string &latin1) {
-    return cell.find(utf8) != std::string_view::npos ||
-           (!latin1.empty() && cell.find(latin1) != std::string_view::npos &&
-            wxString::FromUTF8(cell.data(), cell.size()).empty());
+//! Whether a cell shows `text` (UTF-8): the cell read as the grid reads it (nxco::Utf8: any byte that is not part of
+//! valid UTF-8 as its ISO-8859-1 character) contains it. The rule CellSearch answers from the stored values.
+bool ShowsText(std::string_view cell, const std::string &utf8) {
+    return nxco::Utf8::From(cell).find(utf8) != std::string::npos;
 }
 
 } // namespace
 
 // A search tests each stored value once (the arena's chunks, long values, neighbours that share one value) and
-// gives, for every cell, the same answer as testing the cell's text: never a match across two values, the
-// ISO-8859-1 form only in cells that are not UTF-8, letter case counting; few and many matching values alike.
+// gives, for every cell, the same answer as testing the cell's text as shown: never a match across two values, bytes
+// that are not UTF-8 as their ISO-8859-1 characters (also beside valid UTF-8 in one value), letter case counting;
+// few and many matching values alike.
 TEST(CellSearch, MatchesWhatTheCellsShow) {
     nxgui::CellStore store;
     for (const char *label : {"a", "b", "c"})
@@ -95,7 +95,8 @@ TEST(CellSearch, MatchesWhatTheCellsShow) {
     const std::vector<std::vector<std::string>> first = {
         {"header", "CafÃ©", "Café"}, // the same word as UTF-8 and as ISO-8859-1 bytes
         {"header", "end1", "value"}, // "1value" lies across two stored values
-        {"", longValue, "CAFÉ"},
+        {"", longValue + " Caf\xE9", "CAFÉ"},
+        {"Caf\xE9", "caf\xC3\xA9\xE9 \xF5\x80", "\xE0\x80\xAF"}, // not UTF-8, alone and beside valid UTF-8
         {"header",
          "StraÃ"
          "e",
@@ -114,22 +115,33 @@ TEST(CellSearch, MatchesWhatTheCellsShow) {
         store.SetLastRecordCell(2, r == 119999 ? "last of all" : "PO" + std::to_string(r % 1000));
     }
     const auto utf8 = [](const char *text) { return wxString::FromUTF8(text); };
-    const wxString texts[] = {"header", "item 11999",   "item",   "1value",      "needle",     "last of all",
-                              "PO7",    "no such text", "HEADER", utf8("CafÃ©"), utf8("Ã"), utf8("StraÃ"),
-                              "x"};
+    const wxString texts[] = {"header",
+                              "item 11999",
+                              "item",
+                              "1value",
+                              "needle",
+                              "last of all",
+                              "PO7",
+                              "no such text",
+                              "HEADER",
+                              utf8("CafÃ©"),
+                              utf8("Ã"),
+                              utf8("StraÃ"),
+                              "x",
+                              utf8("Café"),
+                              utf8("éé"),
+                              utf8("õ\u0080"),
+                              utf8("\u00E0\u0080\u00AF"),
+                              "/"};
     for (const wxString &text : texts) {
         SCOPED_TRACE(text.utf8_string());
         nxgui::CellSearch search(store, text);
         ASSERT_TRUE(search.ScanValues());
         const std::string narrow = text.utf8_string();
-        const wxScopedCharBuffer latinBytes = text.mb_str(wxConvISO8859_1);
-        std::string latin1(latinBytes.data(), latinBytes.length());
-        if (latin1 == narrow)
-            latin1.clear();
         std::size_t cells = 0;
         for (int record = 0; record < store.RecordCount(); ++record) {
             for (int field = 0; field < store.FieldCount(); ++field) {
-                const bool expected = ShowsText(store.Cell(record, field), narrow, latin1);
+                const bool expected = ShowsText(store.Cell(record, field), narrow);
                 ASSERT_EQ(search.Matches(record, field), expected) << record << "," << field;
                 cells += expected;
             }

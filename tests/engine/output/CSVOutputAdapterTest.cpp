@@ -95,7 +95,7 @@ TEST(CSVOutputAdapterValues, QuotesAtEveryLengthAndPlace) {
 }
 
 // Column names are sanitized: blank / < > ' " = , ) ( each become "_", so a name never needs a doubled quote;
-// every other byte, non-ASCII ones included, is kept and the length never changes.
+// valid UTF-8 is kept, and a byte that is not part of it becomes its ISO-8859-1 character, as in values.
 TEST(CSVOutputAdapterNames, NamesAreSanitized) {
     const struct {
         const char *name;
@@ -106,7 +106,8 @@ TEST(CSVOutputAdapterNames, NamesAreSanitized) {
         {"a b/c<d>e'f\"g=h,i)j(k", R"("a_b_c_d_e_f_g_h_i_j_k")"},
         {"BEG-01.2:&#", R"("BEG-01.2:&#")"},
         {"Stra\u00DFe", "\"Stra\u00DFe\""},
-        {"N\xE4me", "\"N\xE4me\""},
+        {"N\xE4me", "\"N\u00E4me\""},
+        {"F\xF5\x80\x80\x80", "\"F\u00F5\u0080\u0080\u0080\""},
         {"", R"("")"},
     };
     for (const auto &c : cases) {

@@ -81,9 +81,9 @@ TEST(XMLOutputAdapterValues, LongValuesAreEscapedWhole) {
     EXPECT_TRUE(Render(10, {{{"v", true}}, {{value.c_str()}}}) == expected);
 }
 
-// A tag is the sanitized column name made into an XML name: any further character that cannot stand in a name
-// (":" too, for namespace-aware readers) and any byte that is not UTF-8 becomes "_", and "_" goes in front of
-// a first character that may not start a name.
+// A tag is the sanitized column name made into an XML name: a byte that is not part of valid UTF-8 is read as
+// ISO-8859-1 (as in values and in the CSV's names), any further character that cannot stand in a name (":" too,
+// for namespace-aware readers) becomes "_", and "_" goes in front of a first character that may not start a name.
 TEST(XMLOutputAdapterNames, TagsAreValidNames) {
     const struct {
         const char *name;
@@ -101,7 +101,10 @@ TEST(XMLOutputAdapterNames, TagsAreValidNames) {
         {"&", "_"},
         {"Stra\u00DFe", "Stra\u00DFe"},
         {"a\u00D7b", "a_b"},
-        {"\xE9t\xE9", "_t_"},
+        {"\xE9t\xE9", "\u00E9t\u00E9"},
+        {"a\xD7"
+         "b\x80",
+         "a_b_"},
         {"\u0301a", "_\u0301a"},
         {"a\u00B7b", "a\u00B7b"},
     };
@@ -170,7 +173,7 @@ TEST(XMLOutputAdapterParsing, ParserReadsBackTheValues) {
         {"ns:name", "CR\rLF\nCRLF\r\nTAB\t", "ns_name", "CR\rLF\nCRLF\r\nTAB\t"},
         {"Stra\u00DFe", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "Stra\u00DFe",
          "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-        {"\xE9l\xE9ment", "caf\xE9 \xFF", "_l_ment", "caf\xC3\xA9 \xC3\xBF"},
+        {"\xE9l\xE9ment", "caf\xE9 \xFF", "\u00E9l\u00E9ment", "caf\xC3\xA9 \xC3\xBF"},
         {"&#;", "bell\x07 \xEF\xBF\xBF", "___", "bell\xEF\xBF\xBD \xEF\xBF\xBD"},
         {"-.-", "\xED\xA0\x80", "_-.-", "\xC3\xAD\xC2\xA0\xC2\x80"},
     };

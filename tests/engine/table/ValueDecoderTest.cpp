@@ -85,6 +85,9 @@ TEST(ValueDecoder, DecodesTheCharacterSet) {
         {"UNOW", "UNOW", "M\u00fcller \u20ac", "M\u00fcller \u20ac"},
         {"UNOY", "UNOY", "\u65e5\u672c", "\u65e5\u672c"},
         {"UNOW invalid byte", "UNOW", "M\xFCller", "M\u00fcller"},
+        {"UNOW above U+10FFFF", "UNOW", "\xF4\x90\x80\x80", "\u00f4\u0090\u0080\u0080"},
+        {"UNOY 5-byte form", "UNOY", "\xF8\x88\x80\x80\x80", "\u00f8\u0088\u0080\u0080\u0080"},
+        {"X12 F5 lead", "", "\xF5\x80\x80\x80", "\u00f5\u0080\u0080\u0080"},
         {"UNOA with UTF-8", "UNOA", "M\u00fcnchen", "M\u00fcnchen"},
         {"unknown identifier, ISO 8859-1", "ANSI",
          "Stra\xDF"
