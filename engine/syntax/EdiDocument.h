@@ -46,6 +46,11 @@ struct EdiToken {
 //! component separator). Token indexes are stable and serve as segment numbers in validation findings.
 class EdiDocument {
 public:
+    //! The most elements one segment and components one element may hold; a file with more is refused while it
+    //! is split (real interchanges hold a few dozen at most), before its tokens take memory out of all proportion.
+    static constexpr int kMaxElements = 100000;
+    static constexpr int kMaxComponents = 100000;
+
     EdiDocument() = default;
     EdiDocument(const EdiDocument &) = delete;
     EdiDocument &operator=(const EdiDocument &) = delete;
@@ -57,8 +62,9 @@ public:
     const ByteBuffer &Bytes() const { return bytes; }
 
     //! Detects the syntax and delimiters and splits the bytes into tokens, replacing earlier tokens.
-    //! Throws ExceptionEdi with the separator message when no syntax is recognised, and "Unable to read
-    //! file." when the file holds more tokens than token numbers can count or memory runs out.
+    //! Throws ExceptionEdi with the separator message when no syntax is recognised, with the message of the bound
+    //! when a segment holds more than kMaxElements elements or an element more than kMaxComponents components, and
+    //! "Unable to read  file." when the file holds more tokens than token numbers can count or memory runs out.
     void Parse();
     //! As Parse, with the bytes from the first segment boundary found at or after byte `secondPart` split on a
     //! second thread at the same time; the tokens are the same as Parse with one thread gives. 0 splits on one
@@ -157,6 +163,8 @@ private:
         bool operator==(const SplitState &) const = default;
     };
 
+    //! Forgets the tokens of a split that failed.
+    void ClearTokens();
     void DetectSyntax(std::size_t firstStart, Delimiters &delimiters);
     bool ReadX12Header(std::size_t isaStart, Delimiters &delimiters) const;
     bool ReadServiceStringAdvice(std::size_t unaStart, Delimiters &delimiters) const;

@@ -20,6 +20,9 @@ constexpr std::size_t kMinRowsPerPiece = 16;
 constexpr std::size_t kMaxRowsPerPiece = 4096;
 //! Rows formatted first, to measure a line.
 constexpr int kSampleRows = 64;
+//! Cells of this many bytes or more are formatted straight into their line each time it is built, from the bytes
+//! the table refers to, instead of being kept formatted: a value of hundreds of megabytes is then not held twice.
+constexpr std::size_t kLongCell = std::size_t{1} << 20;
 
 } // namespace
 
@@ -42,7 +45,8 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
         std::size_t upTo;   //!< how many of the column's values lie at or before the row
         std::size_t shown;  //!< the value the cell shows, kNone for none, kNone - 1 before the first row
         int nextChange;     //!< the next row in which that can change
-        FormatBuffer bytes; //!< the cell's bytes
+        FormatBuffer bytes; //!< the cell's bytes, unless it is long
+        CellText longText;  //!< the value of a long cell (data is null for a cell that is not long)
     };
     const std::size_t count = columns.size();
     std::vector<State> states(count);
@@ -77,7 +81,11 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
                 text = table.RefText(entries.Ref(entry));
             lineBytes -= state.bytes.Size();
             state.bytes.Clear();
-            adapter.FormatCell(state.bytes, c, text);
+            state.longText = CellText{nullptr, 0};
+            if (text.data != nullptr && text.size >= kLongCell)
+                state.longText = text;
+            else
+                adapter.FormatCell(state.bytes, c, text);
             state.bytes.Room(kBlock);
             lineBytes += state.bytes.Size();
             state.shown = entry;
@@ -89,7 +97,14 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
             std::memcpy(line, start.data(), start.size());
             line += start.size();
         }
-        for (const State &state : states) {
+        for (std::size_t c = 0; c < count; ++c) {
+            const State &state = states[c];
+            if (state.longText.data != nullptr) {
+                out.Commit(line);
+                adapter.FormatCell(out, c, state.longText);
+                line = out.Room(lineBytes + end.size() + kBlock);
+                continue;
+            }
             const std::string_view text = state.bytes.View();
             if (text.size() <= kBlock)
                 std::memcpy(line, text.data(), kBlock);
