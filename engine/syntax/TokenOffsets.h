@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -16,64 +17,67 @@ namespace nxedi {
 //! little below its first number (a component's end follows its element's end, a few bytes back):
 //! - narrow: every number lies within 255 of the base and keeps that distance in one byte (a run of empty elements
 //!   or components, short values);
-//! - wide: the distances need 16 bits; a block keeps the low bytes with the narrow ones and the high bytes aside;
+//! - wide: the distances need 16 bits;
 //! - full: some number lies out of 16 bits' reach (after a very long value, or far below the first); the block
 //!   keeps its numbers in full aside.
-//! A block starts narrow and turns wide, then full, as its numbers require.
+//! The distances of narrow and wide blocks follow each other in one array, 64 or 128 bytes a block. A block starts
+//! narrow, or wide after a block whose numbers spread wide, and turns wide, then full, as its numbers require.
 class TokenOffsets {
 public:
     std::size_t Size() const { return size; }
     //! How many numbers sit in blocks kept in full (for measurements).
     std::size_t KeptInFull() const { return full.size(); }
     //! How many blocks keep two bytes a number (for measurements).
-    std::size_t WideBlocks() const { return high.Size() / kBlock; }
+    std::size_t WideBlocks() const { return wideBlocks; }
     //! Room for this many numbers without growing; at least the room asked for.
-    std::size_t Capacity() const { return std::min(low.Capacity(), heads.Capacity() * kBlock); }
+    std::size_t Capacity() const { return std::min(distances.Capacity() / (2 * kBlock), heads.Capacity()) * kBlock; }
     void Reserve(std::size_t count) {
-        low.Reserve(count);
-        heads.Reserve(count / kBlock + 1);
+        const std::size_t blocks = count / kBlock + 1;
+        distances.Reserve(blocks * 2 * kBlock);
+        heads.Reserve(blocks);
     }
     void Clear() {
-        low.Clear();
+        distances.Clear();
         heads.Clear();
-        high.Clear();
         full.clear();
         size = 0;
+        wideBlocks = 0;
         discardedBlocks = 0;
+        blockFirst = last = 0;
     }
     //! Appends a number where Reserve made room.
     void PushBackReserved(std::uint32_t offset) {
         const std::size_t within = size & (kBlock - 1);
         if (within == 0)
-            heads.PushBackReserved({offset - std::min(offset, kNarrowBackReach), kNarrow});
+            StartBlock(offset);
+        last = offset;
         Head &head = heads[size / kBlock];
-        if (head.more == kNarrow) {
+        if ((head.at & (kWide | kFull)) == 0) {
             const std::uint32_t distance = offset - head.base;
             if (offset >= head.base && distance <= 0xFF) {
-                low.PushBackReserved(static_cast<std::uint8_t>(distance));
+                distances[Place(head) + within] = static_cast<std::uint8_t>(distance);
                 ++size;
                 return;
             }
             // A block's first number always fits it narrow, so this is a later one.
-            const std::uint32_t first = head.base + low[size - within];
+            const std::uint32_t first = head.base + distances[Place(head)];
             const std::uint32_t wideBase = first - std::min(first, kWideBackReach);
             if (offset >= wideBase && offset - wideBase <= 0xFFFF)
-                Widen(head, first);
+                Widen(head, wideBase);
             else
                 KeepBlockInFull(head);
         }
-        if (head.more != kNarrow && (head.more & kFullBlock) == 0) {
+        if ((head.at & kWide) != 0) {
             const std::uint32_t distance = offset - head.base;
             if (offset >= head.base && distance <= 0xFFFF) {
-                low.PushBackReserved(static_cast<std::uint8_t>(distance));
-                high[(head.more - 1) * kBlock + within] = static_cast<std::uint8_t>(distance >> 8);
+                const auto wide = static_cast<std::uint16_t>(distance);
+                std::memcpy(distances.Data() + Place(head) + 2 * within, &wide, sizeof wide);
                 ++size;
                 return;
             }
             KeepBlockInFull(head);
         }
-        full[(head.more & ~kFullBlock) * kBlock + within] = offset;
-        low.PushBackReserved(0);
+        full[(head.at & kPlace) * kBlock + within] = offset;
         ++size;
     }
     //! Appends the numbers [from, to) of `other`, where Reserve made room; the same as appending them one by one.
@@ -92,29 +96,29 @@ public:
     }
     std::uint32_t operator[](std::size_t i) const {
         const Head head = heads[i / kBlock];
-        if (head.more == kNarrow)
-            return head.base + low[i];
-        if ((head.more & kFullBlock) == 0)
-            return head.base +
-                   (low[i] | static_cast<std::uint32_t>(high[(head.more - 1) * kBlock + (i & (kBlock - 1))]) << 8);
-        return full[(head.more & ~kFullBlock) * kBlock + (i & (kBlock - 1))];
+        const std::size_t k = i & (kBlock - 1);
+        if ((head.at & (kWide | kFull)) == 0)
+            return head.base + distances[Place(head) + k];
+        if ((head.at & kFull) == 0) {
+            std::uint16_t wide;
+            std::memcpy(&wide, distances.Data() + Place(head) + 2 * k, sizeof wide);
+            return head.base + wide;
+        }
+        return full[(head.at & kPlace) * kBlock + k];
     }
     //! Gives the memory of the numbers before `count` back (see MappedArray::DiscardBefore).
     void DiscardBefore(std::size_t count) {
-        // The high bytes of wide blocks lie in block order: those of the wide blocks before the block of `count`
-        // can go.
+        // The distances lie in block order: those of the blocks before the block of `count` can go. A full block
+        // has none; the last block before it that is not full tells where they end.
         const std::size_t lastBlock = std::min(count, size) / kBlock;
-        std::size_t highBefore = 0;
-        for (std::size_t b = discardedBlocks; b < lastBlock; ++b) {
-            const std::uint32_t more = heads[b].more;
-            if (more != kNarrow && (more & kFullBlock) == 0)
-                highBefore = more * kBlock;
+        for (std::size_t b = lastBlock; b > discardedBlocks; --b) {
+            const Head head = heads[b - 1];
+            if ((head.at & kFull) == 0) {
+                distances.DiscardBefore(Place(head) + ((head.at & kWide) != 0 ? 2 : 1) * kBlock);
+                break;
+            }
         }
-        if (lastBlock > discardedBlocks)
-            discardedBlocks = lastBlock;
-        if (highBefore > 0)
-            high.DiscardBefore(highBefore);
-        low.DiscardBefore(count);
+        discardedBlocks = std::max(discardedBlocks, lastBlock);
         heads.DiscardBefore(count / kBlock);
     }
 
@@ -124,14 +128,39 @@ private:
     static constexpr std::uint32_t kNarrowBackReach = 32;
     //! How far below its first number a wide block's base lies, where the first number allows.
     static constexpr std::uint32_t kWideBackReach = 4096;
-    //! A block's `more`: narrow; wide, as 1 + the place of its high bytes; or kFullBlock and its place in `full`.
-    static constexpr std::uint32_t kNarrow = 0;
-    static constexpr std::uint32_t kFullBlock = 0x80000000u;
+    //! A block that follows one whose numbers spread over more than this starts wide: blocks of a stretch of a
+    //! file tend to look alike, and a narrow block that must turn wide moves its numbers.
+    static constexpr std::uint32_t kNarrowAfterSpan = 160;
+    //! A block's `at`: where its distances start, in units of 64 bytes, with kWide for two bytes a number; or kFull
+    //! and the place of its numbers in `full`, in blocks.
+    static constexpr std::uint32_t kWide = 0x80000000u;
+    static constexpr std::uint32_t kFull = 0x40000000u;
+    static constexpr std::uint32_t kPlace = 0x3FFFFFFFu;
 
     struct Head {
         std::uint32_t base;
-        std::uint32_t more;
+        std::uint32_t at;
     };
+
+    static std::size_t Place(const Head &head) { return static_cast<std::size_t>(head.at & kPlace) * kBlock; }
+
+    //! Takes room for a block's distances at the end of the array; gives its `at`.
+    std::uint32_t TakeRoom(bool wide) {
+        const std::size_t place = distances.Size();
+        if (place / kBlock > kPlace)
+            throw std::bad_alloc();
+        distances.Resize(place + (wide ? 2 : 1) * kBlock);
+        if (wide)
+            ++wideBlocks;
+        return static_cast<std::uint32_t>(place / kBlock) | (wide ? kWide : 0);
+    }
+
+    //! Starts a block with its first number: narrow, or wide after a block that spread wide.
+    void StartBlock(std::uint32_t first) {
+        const bool wide = size > 0 && last - blockFirst > kNarrowAfterSpan;
+        blockFirst = first;
+        heads.PushBackReserved({first - std::min(first, wide ? kWideBackReach : kNarrowBackReach), TakeRoom(wide)});
+    }
 
     //! Appends a whole block where the last one is complete: at once when every number is within reach of the
     //! base its first one gives a narrow or a wide block, else one by one.
@@ -151,70 +180,62 @@ private:
             return;
         }
         const std::uint32_t base = narrow ? narrowBase : wideBase;
-        std::uint8_t *highBytes = nullptr;
-        std::uint32_t more = kNarrow;
-        if (!narrow) {
-            more = static_cast<std::uint32_t>(AddHighBlock() + 1);
-            highBytes = high.Data() + (more - 1) * kBlock;
-        }
-        heads.PushBackReserved({base, more});
-        low.Resize(size + kBlock);
-        std::uint8_t *out = low.Data() + size;
+        const Head head{base, TakeRoom(!narrow)};
+        heads.PushBackReserved(head);
+        std::uint8_t *out = distances.Data() + Place(head);
         for (std::size_t k = 0; k < kBlock; ++k) {
-            const std::uint32_t distance = block[k] - base;
-            out[k] = static_cast<std::uint8_t>(distance);
-            if (highBytes != nullptr)
-                highBytes[k] = static_cast<std::uint8_t>(distance >> 8);
+            if (narrow) {
+                out[k] = static_cast<std::uint8_t>(block[k] - base);
+            } else {
+                const auto wide = static_cast<std::uint16_t>(block[k] - base);
+                std::memcpy(out + 2 * k, &wide, sizeof wide);
+            }
         }
+        blockFirst = block[0];
+        last = block[kBlock - 1];
         size += kBlock;
     }
 
-    //! Room for the high bytes of one more wide block; gives its place.
-    std::size_t AddHighBlock() {
-        const std::size_t at = high.Size() / kBlock;
-        if (at + 1 >= kFullBlock)
-            throw std::bad_alloc();
-        if (high.Size() + kBlock > high.Capacity())
-            high.Reserve(std::max<std::size_t>(high.Capacity() * 2, std::size_t(64) << 10));
-        high.Resize(high.Size() + kBlock);
-        return at;
-    }
-
-    //! Turns the current block, narrow so far, wide: its numbers so far move to a base further below.
-    [[gnu::cold, gnu::noinline]] void Widen(Head &head, std::uint32_t first) {
+    //! Turns the current block, narrow so far and the last in the array, wide from `wideBase`.
+    [[gnu::cold, gnu::noinline]] void Widen(Head &head, std::uint32_t wideBase) {
         const std::size_t begin = size / kBlock * kBlock;
-        std::array<std::uint32_t, kBlock> numbers;
-        for (std::size_t i = begin; i < size; ++i)
-            numbers[i - begin] = (*this)[i];
-        // The narrow base lay at most kNarrowBackReach below the first number, and every number so far within 255
-        // above it: all lie within reach of the wide base.
-        head.base = first - std::min(first, kWideBackReach);
-        head.more = static_cast<std::uint32_t>(AddHighBlock() + 1);
-        for (std::size_t i = begin; i < size; ++i) {
-            const std::uint32_t distance = numbers[i - begin] - head.base;
-            low[i] = static_cast<std::uint8_t>(distance);
-            high[(head.more - 1) * kBlock + (i - begin)] = static_cast<std::uint8_t>(distance >> 8);
+        const std::size_t place = Place(head);
+        distances.Resize(place + 2 * kBlock);
+        ++wideBlocks;
+        std::uint8_t *bytes = distances.Data() + place;
+        // From the back, so that no distance is overwritten before it is read. The narrow base lay at most
+        // kNarrowBackReach below the first number and every number within 255 above it: all are within reach.
+        for (std::size_t k = size - begin; k-- > 0;) {
+            const auto wide = static_cast<std::uint16_t>(head.base + bytes[k] - wideBase);
+            std::memcpy(bytes + 2 * k, &wide, sizeof wide);
         }
+        head.base = wideBase;
+        head.at |= kWide;
     }
 
-    //! Moves the current block's numbers so far into `full`.
+    //! Moves the current block's numbers so far into `full`; its distances, the last in the array, go.
     [[gnu::cold, gnu::noinline]] void KeepBlockInFull(Head &head) {
         const std::size_t begin = size / kBlock * kBlock;
         const std::size_t fullBlock = full.size() / kBlock;
-        if (fullBlock >= kFullBlock)
+        if (fullBlock > kPlace)
             throw std::bad_alloc();
         full.resize(full.size() + kBlock);
         for (std::size_t i = begin; i < size; ++i)
             full[fullBlock * kBlock + (i - begin)] = (*this)[i];
-        head.more = kFullBlock | static_cast<std::uint32_t>(fullBlock);
+        if ((head.at & kWide) != 0)
+            --wideBlocks;
+        distances.Resize(Place(head));
+        head.at = kFull | static_cast<std::uint32_t>(fullBlock);
     }
 
-    MappedArray<std::uint8_t> low;   //!< per number: the low byte of its distance from its block's base
-    MappedArray<Head> heads;         //!< per block: its base and where the rest of its numbers lie
-    MappedArray<std::uint8_t> high;  //!< per wide block: the high bytes of its 64 distances
-    std::vector<std::uint32_t> full; //!< the numbers of blocks kept in full, 64 per block
+    MappedArray<std::uint8_t> distances; //!< per narrow block 64 bytes, per wide block 128 bytes (16 bits a number)
+    MappedArray<Head> heads;             //!< per block: its base and where its distances or numbers lie
+    std::vector<std::uint32_t> full;     //!< the numbers of blocks kept in full, 64 per block
     std::size_t size = 0;
-    std::size_t discardedBlocks = 0; //!< blocks whose high bytes DiscardBefore has looked at
+    std::size_t wideBlocks = 0;
+    std::size_t discardedBlocks = 0; //!< blocks whose distances DiscardBefore has let go
+    std::uint32_t blockFirst = 0;    //!< the first number of the last block
+    std::uint32_t last = 0;          //!< the last number
 };
 
 } // namespace nxedi

@@ -58,6 +58,7 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
     }
     static constexpr char kEmpty[] = "";
     std::size_t lineBytes = 0;
+    std::size_t longCells = 0; //!< columns whose cell is long now
     for (int row = first; row < last; ++row) {
         for (std::size_t c = 0; c < count; ++c) {
             State &state = states[c];
@@ -81,11 +82,16 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
                 text = table.RefText(entries.Ref(entry));
             lineBytes -= state.bytes.Size();
             state.bytes.Clear();
-            state.longText = CellText{nullptr, 0};
-            if (text.data != nullptr && text.size >= kLongCell)
+            if (state.longText.data != nullptr) {
+                state.longText = CellText{nullptr, 0};
+                --longCells;
+            }
+            if (text.data != nullptr && text.size >= kLongCell) {
                 state.longText = text;
-            else
+                ++longCells;
+            } else {
                 adapter.FormatCell(state.bytes, c, text);
+            }
             state.bytes.Room(kBlock);
             lineBytes += state.bytes.Size();
             state.shown = entry;
@@ -97,20 +103,27 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
             std::memcpy(line, start.data(), start.size());
             line += start.size();
         }
-        for (std::size_t c = 0; c < count; ++c) {
-            const State &state = states[c];
-            if (state.longText.data != nullptr) {
-                out.Commit(line);
-                adapter.FormatCell(out, c, state.longText);
-                line = out.Room(lineBytes + end.size() + kBlock);
-                continue;
-            }
+        const auto put = [&](const State &state) {
             const std::string_view text = state.bytes.View();
             if (text.size() <= kBlock)
                 std::memcpy(line, text.data(), kBlock);
             else
                 std::memcpy(line, text.data(), text.size());
             line += text.size();
+        };
+        if (longCells == 0) {
+            for (const State &state : states)
+                put(state);
+        } else {
+            for (std::size_t c = 0; c < count; ++c) {
+                if (states[c].longText.data == nullptr) {
+                    put(states[c]);
+                    continue;
+                }
+                out.Commit(line);
+                adapter.FormatCell(out, c, states[c].longText);
+                line = out.Room(lineBytes + end.size() + kBlock);
+            }
         }
         if (!end.empty()) {
             std::memcpy(line, end.data(), end.size());

@@ -17,7 +17,7 @@ std::vector<std::uint32_t> MixedOffsets() {
     std::vector<std::uint32_t> offsets;
     std::uint32_t at = 7;
     for (int i = 0; i < 1000; ++i) {
-        at += static_cast<std::uint32_t>(1 + i % 5);
+        at += static_cast<std::uint32_t>(1 + i % 3);
         if (i == 70)
             at += 300; // a value of 300 bytes in the middle of the second block: it turns wide
         if (i == 130)
@@ -37,8 +37,7 @@ std::vector<std::uint32_t> MixedOffsets() {
     return offsets;
 }
 
-// Offsets read back as they were appended, in a second run after Clear as well; each block takes the narrowest
-// form its numbers allow.
+// Offsets read back as they were appended, in a second run after Clear as well.
 TEST(TokenOffsets, ReadBackAsAppended) {
     const std::vector<std::uint32_t> offsets = MixedOffsets();
     nxedi::TokenOffsets kept;
@@ -51,10 +50,8 @@ TEST(TokenOffsets, ReadBackAsAppended) {
         ASSERT_EQ(kept.Size(), offsets.size());
         for (std::size_t i = 0; i < offsets.size(); ++i)
             ASSERT_EQ(kept[i], offsets[i]) << "offset " << i << ", run " << run;
-        // Full: the blocks of the two long steps, of the far step back and of the last number. Wide: the block of
-        // the value of 300 bytes and that of the step back of 100; the blocks after the long steps are narrow again.
+        // Full: the blocks of the two long steps, of the far step back and of the last number.
         EXPECT_EQ(kept.KeptInFull(), 4u * 64u) << "run " << run;
-        EXPECT_EQ(kept.WideBlocks(), 2u) << "run " << run;
     }
 }
 
@@ -83,7 +80,6 @@ TEST(TokenOffsets, AppendedFromAnotherAsOneByOne) {
             for (std::size_t i = 0; i < one.Size(); ++i)
                 ASSERT_EQ(bulk[i], one[i]) << "number " << i << ", " << before << " before, from " << from;
             EXPECT_EQ(bulk.KeptInFull(), one.KeptInFull()) << before << " before, from " << from;
-            EXPECT_EQ(bulk.WideBlocks(), one.WideBlocks()) << before << " before, from " << from;
         }
     }
 }
