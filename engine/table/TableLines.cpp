@@ -45,8 +45,8 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
         std::size_t upTo;   //!< how many of the column's values lie at or before the row
         std::size_t shown;  //!< the value the cell shows, kNone for none, kNone - 1 before the first row
         int nextChange;     //!< the next row in which that can change
+        bool isLong;        //!< whether the value shown is long: formatted into each line, not kept
         FormatBuffer bytes; //!< the cell's bytes, unless it is long
-        CellText longText;  //!< the value of a long cell (data is null for a cell that is not long)
     };
     const std::size_t count = columns.size();
     std::vector<State> states(count);
@@ -55,6 +55,7 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
         states[c].upTo = column.entries->Before(first);
         states[c].shown = kNone - 1;
         states[c].nextChange = first;
+        states[c].isLong = false;
     }
     static constexpr char kEmpty[] = "";
     std::size_t lineBytes = 0;
@@ -82,16 +83,11 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
                 text = table.RefText(entries.Ref(entry));
             lineBytes -= state.bytes.Size();
             state.bytes.Clear();
-            if (state.longText.data != nullptr) {
-                state.longText = CellText{nullptr, 0};
-                --longCells;
-            }
-            if (text.data != nullptr && text.size >= kLongCell) {
-                state.longText = text;
-                ++longCells;
-            } else {
+            longCells -= state.isLong;
+            state.isLong = text.data != nullptr && text.size >= kLongCell;
+            longCells += state.isLong;
+            if (!state.isLong)
                 adapter.FormatCell(state.bytes, c, text);
-            }
             state.bytes.Room(kBlock);
             lineBytes += state.bytes.Size();
             state.shown = entry;
@@ -116,12 +112,13 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
                 put(state);
         } else {
             for (std::size_t c = 0; c < count; ++c) {
-                if (states[c].longText.data == nullptr) {
+                if (!states[c].isLong) {
                     put(states[c]);
                     continue;
                 }
+                // The value the cell shows, from the bytes the table refers to.
                 out.Commit(line);
-                adapter.FormatCell(out, c, states[c].longText);
+                adapter.FormatCell(out, c, table.RefText(columns[c].entries->Ref(states[c].shown)));
                 line = out.Room(lineBytes + end.size() + kBlock);
             }
         }
