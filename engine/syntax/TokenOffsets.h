@@ -35,6 +35,7 @@ public:
         const std::size_t blocks = count / kBlock + 1;
         distances.Reserve(blocks * 2 * kBlock);
         heads.Reserve(blocks);
+        CacheBlock();
     }
     void Clear() {
         distances.Clear();
@@ -43,42 +44,27 @@ public:
         size = 0;
         wideBlocks = 0;
         discardedBlocks = 0;
-        blockFirst = last = 0;
+        blockFirst = 0;
+        blockKind = kFull;
     }
     //! Appends a number where Reserve made room.
     void PushBackReserved(std::uint32_t offset) {
         const std::size_t within = size & (kBlock - 1);
         if (within == 0)
             StartBlock(offset);
-        last = offset;
-        Head &head = heads[size / kBlock];
-        if ((head.at & (kWide | kFull)) == 0) {
-            const std::uint32_t distance = offset - head.base;
-            if (offset >= head.base && distance <= 0xFF) {
-                distances[Place(head) + within] = static_cast<std::uint8_t>(distance);
-                ++size;
-                return;
-            }
-            // A block's first number always fits it narrow, so this is a later one.
-            const std::uint32_t first = head.base + distances[Place(head)];
-            const std::uint32_t wideBase = first - std::min(first, kWideBackReach);
-            if (offset >= wideBase && offset - wideBase <= 0xFFFF)
-                Widen(head, wideBase);
-            else
-                KeepBlockInFull(head);
+        const std::uint32_t distance = offset - blockBase;
+        if (blockKind == kWide && offset >= blockBase && distance <= 0xFFFF) {
+            const auto wide = static_cast<std::uint16_t>(distance);
+            std::memcpy(blockData + 2 * within, &wide, sizeof wide);
+            ++size;
+            return;
         }
-        if ((head.at & kWide) != 0) {
-            const std::uint32_t distance = offset - head.base;
-            if (offset >= head.base && distance <= 0xFFFF) {
-                const auto wide = static_cast<std::uint16_t>(distance);
-                std::memcpy(distances.Data() + Place(head) + 2 * within, &wide, sizeof wide);
-                ++size;
-                return;
-            }
-            KeepBlockInFull(head);
+        if (blockKind == kNarrow && offset >= blockBase && distance <= 0xFF) {
+            blockData[within] = static_cast<std::uint8_t>(distance);
+            ++size;
+            return;
         }
-        full[(head.at & kPlace) * kBlock + within] = offset;
-        ++size;
+        PushBackSlowly(offset, within);
     }
     //! Appends the numbers [from, to) of `other`, where Reserve made room; the same as appending them one by one.
     void AppendReserved(const TokenOffsets &other, std::size_t from, std::size_t to) {
@@ -133,6 +119,7 @@ private:
     static constexpr std::uint32_t kNarrowAfterSpan = 160;
     //! A block's `at`: where its distances start, in units of 64 bytes, with kWide for two bytes a number; or kFull
     //! and the place of its numbers in `full`, in blocks.
+    static constexpr std::uint32_t kNarrow = 0;
     static constexpr std::uint32_t kWide = 0x80000000u;
     static constexpr std::uint32_t kFull = 0x40000000u;
     static constexpr std::uint32_t kPlace = 0x3FFFFFFFu;
@@ -157,9 +144,50 @@ private:
 
     //! Starts a block with its first number: narrow, or wide after a block that spread wide.
     void StartBlock(std::uint32_t first) {
-        const bool wide = size > 0 && last - blockFirst > kNarrowAfterSpan;
+        const bool wide = size > 0 && (*this)[size - 1] - blockFirst > kNarrowAfterSpan;
         blockFirst = first;
         heads.PushBackReserved({first - std::min(first, wide ? kWideBackReach : kNarrowBackReach), TakeRoom(wide)});
+        CacheBlock();
+    }
+
+    //! Keeps the current block's base, kind and distances at hand for appending.
+    void CacheBlock() {
+        if ((size & (kBlock - 1)) == 0 && heads.Size() * kBlock == size) {
+            blockKind = kFull; // no block is open: the next number starts one
+            return;
+        }
+        const Head head = heads[size / kBlock];
+        blockBase = head.base;
+        blockKind = head.at & (kWide | kFull);
+        blockData = distances.Data() + Place(head);
+    }
+
+    //! Appends a number that does not fit the current block as it is: the block turns wide or full.
+    [[gnu::noinline]] void PushBackSlowly(std::uint32_t offset, std::size_t within) {
+        Head &head = heads[size / kBlock];
+        if ((head.at & (kWide | kFull)) == 0) {
+            // A block's first number always fits it narrow, so this is a later one.
+            const std::uint32_t first = head.base + distances[Place(head)];
+            const std::uint32_t wideBase = first - std::min(first, kWideBackReach);
+            if (offset >= wideBase && offset - wideBase <= 0xFFFF)
+                Widen(head, wideBase);
+            else
+                KeepBlockInFull(head);
+        }
+        if ((head.at & kWide) != 0) {
+            const std::uint32_t distance = offset - head.base;
+            if (offset >= head.base && distance <= 0xFFFF) {
+                const auto wide = static_cast<std::uint16_t>(distance);
+                std::memcpy(distances.Data() + Place(head) + 2 * within, &wide, sizeof wide);
+                ++size;
+                CacheBlock();
+                return;
+            }
+            KeepBlockInFull(head);
+        }
+        full[(head.at & kPlace) * kBlock + within] = offset;
+        ++size;
+        CacheBlock();
     }
 
     //! Appends a whole block where the last one is complete: at once when every number is within reach of the
@@ -192,8 +220,8 @@ private:
             }
         }
         blockFirst = block[0];
-        last = block[kBlock - 1];
         size += kBlock;
+        blockKind = kFull;
     }
 
     //! Turns the current block, narrow so far and the last in the array, wide from `wideBase`.
@@ -235,7 +263,11 @@ private:
     std::size_t wideBlocks = 0;
     std::size_t discardedBlocks = 0; //!< blocks whose distances DiscardBefore has let go
     std::uint32_t blockFirst = 0;    //!< the first number of the last block
-    std::uint32_t last = 0;          //!< the last number
+    // The current block, for appending (see CacheBlock): its base, its kind (kNarrow, kWide or kFull; kFull too
+    // when no block is open) and its distances.
+    std::uint32_t blockBase = 0;
+    std::uint32_t blockKind = kFull;
+    std::uint8_t *blockData = nullptr;
 };
 
 } // namespace nxedi
