@@ -1,5 +1,5 @@
-// Writes malformed or extreme X12 interchanges of a given size, to measure what a run of a hostile input costs
-// (peak memory, time) and that it ends, finished or refused with a clear error.
+// Writes malformed or extreme X12 and EDIFACT interchanges of a given size, to measure what a run of a hostile input
+// costs (peak memory, time) and that it ends, finished or refused with a clear error.
 //
 //   generate_hostile <shape> <size> <output path>
 //
