@@ -1,5 +1,5 @@
-// Writes malformed or extreme X12 interchanges of a given size, to measure what a run of a hostile input costs
-// (peak memory, time) and that it ends, finished or refused with a clear error.
+// Writes malformed or extreme X12 and EDIFACT interchanges of a given size, to measure what a run of a hostile input
+// costs (peak memory, time) and that it ends, finished or refused with a clear error.
 //
 //   generate_hostile <shape> <size> <output path>
 //
@@ -12,6 +12,15 @@
 //   elements     one segment of one-byte elements: "ZZZ*1*1*1...~"
 //   rows         one column in millions of rows: "ZZZ*1~ZZZ*1~..."
 //   deepempty    segments of 1,000 empty elements each
+//   terminators  nothing but segment terminators after the header: "~~~~..."
+//   linebreaks   short segments with CR LF after every byte: "Z\r\nZ\r\nZ\r\n*\r\n1\r\n~\r\n..."
+//   noterminator one segment of <size> megabytes without a terminator, tag and all: "ZZZAAAA..."
+// EDIFACT shapes (after "UNB+UNOC:3+S+R+240315:1200+1'"):
+//   edifact-flood       one element of empty components: "ZZZ+::::...'"
+//   edifact-elements    one segment of empty elements: "ZZZ++++...'"
+//   edifact-deepempty   segments of 1,000 empty elements each
+//   edifact-terminators nothing but segment terminators: "''''..."
+//   released            one element of released characters, a release character before every byte: "FTX+?+?:?'??..."
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,16 +32,17 @@ namespace {
 
 constexpr const char *kHeader = "ISA*00*          *00*          *ZZ*BENCHSENDER    *ZZ*BENCHRECEIVER  "
                                 "*240315*1200*U*00401*000000001*0*P*>~";
+constexpr const char *kEdifactHeader = "UNB+UNOC:3+BENCHSENDER+BENCHRECEIVER+240315:1200+1'";
 
 //! Writes the header, then units from `unit` (given the unit's number) until `target` bytes, then `trailer`.
 bool Write(const char *path, long target, const std::function<void(std::string &, long)> &unit, const std::string &lead,
-           const std::string &trailer) {
+           const std::string &trailer, const char *header = kHeader) {
     std::FILE *file = std::fopen(path, "wb");
     if (file == nullptr) {
         std::perror(path);
         return false;
     }
-    std::string out = kHeader + lead;
+    std::string out = header + lead;
     long written = 0;
     for (long n = 0; written + static_cast<long>(out.size()) < target; ++n) {
         unit(out, n);
@@ -58,7 +68,9 @@ bool Write(const char *path, long target, const std::function<void(std::string &
 int main(int argc, char **argv) {
     if (argc != 4) {
         std::fprintf(stderr,
-                     "usage: %s flood|columns|tags|emptytags|longelement|elements|rows|deepempty <size> <path>\n",
+                     "usage: %s flood|columns|tags|emptytags|longelement|elements|rows|deepempty|terminators|"
+                     "linebreaks|noterminator|edifact-flood|edifact-elements|edifact-deepempty|edifact-terminators|"
+                     "released <size> <path>\n",
                      argv[0]);
         return 2;
     }
@@ -105,6 +117,36 @@ int main(int argc, char **argv) {
                 out += '~';
             },
             "", "");
+    } else if (shape == "terminators") {
+        done = Write(
+            path, target, [](std::string &out, long) { out.append(4096, '~'); }, "", "");
+    } else if (shape == "linebreaks") {
+        done = Write(
+            path, target, [](std::string &out, long) { out += "Z\r\nZ\r\nZ\r\n*\r\n1\r\n~\r\n"; }, "", "");
+    } else if (shape == "noterminator") {
+        done = Write(
+            path, target, [](std::string &out, long) { out.append(4096, 'A'); }, "ZZZ", "");
+    } else if (shape == "edifact-flood") {
+        done = Write(
+            path, target, [](std::string &out, long) { out.append(4096, ':'); }, "ZZZ+", "'", kEdifactHeader);
+    } else if (shape == "edifact-elements") {
+        done = Write(
+            path, target, [](std::string &out, long) { out.append(4096, '+'); }, "ZZZ", "'", kEdifactHeader);
+    } else if (shape == "edifact-deepempty") {
+        done = Write(
+            path, target,
+            [](std::string &out, long) {
+                out += "ZZZ";
+                out.append(1000, '+');
+                out += '\'';
+            },
+            "", "", kEdifactHeader);
+    } else if (shape == "edifact-terminators") {
+        done = Write(
+            path, target, [](std::string &out, long) { out.append(4096, '\''); }, "", "", kEdifactHeader);
+    } else if (shape == "released") {
+        done = Write(
+            path, target, [](std::string &out, long) { out += "?+?:?'??"; }, "FTX+", "'", kEdifactHeader);
     } else {
         std::fprintf(stderr, "unknown shape: %s\n", argv[1]);
         return 2;

@@ -30,8 +30,11 @@ private:
         // Half as much again, not twice: a buffer a little too small for its piece of lines should not end up
         // with twice the memory that piece needs.
         const std::size_t wanted = std::max(used + count, capacity + capacity / 2);
-        // Zeroed, so that bytes past the used ones are defined when a writer copies a fixed-size block.
-        auto grown = std::make_unique<char[]>(wanted);
+        // Not zeroed: a writer asks for room for the most it may write (twice a value's bytes for CSV, six times
+        // for XML), and pages of a large buffer that are never written then take no memory. Bytes past the used
+        // ones hold anything; a writer that copies a fixed-size block past them copies them into room it does not
+        // commit.
+        auto grown = std::make_unique_for_overwrite<char[]>(wanted);
         if (used > 0)
             std::memcpy(grown.get(), data.get(), used);
         data = std::move(grown);

@@ -220,14 +220,21 @@ void EdiDocument::Parse(std::size_t secondPart) {
             }
         }
     } catch (const std::bad_alloc &) {
-        tokenKinds.Clear();
-        tokenOffsets.Clear();
-        segmentEnds.clear();
-        emptyRepeats.clear();
-        delimiterClasses.clear();
-        segmentCount = 0;
+        ClearTokens();
         throw ExceptionEdi(messages::unableToRead);
+    } catch (const ExceptionEdi &) {
+        ClearTokens();
+        throw;
     }
+}
+
+void EdiDocument::ClearTokens() {
+    tokenKinds.Clear();
+    tokenOffsets.Clear();
+    segmentEnds.clear();
+    emptyRepeats.clear();
+    delimiterClasses.clear();
+    segmentCount = 0;
 }
 
 void EdiDocument::DetectSyntax(std::size_t firstStart, Delimiters &delimiters) {
@@ -383,6 +390,7 @@ void EdiDocument::Split(SplitState &state, std::size_t limit, EdiDocument &into)
         lastEmpty = into.GetTokenCount();
         into.AddToken(EdiTokenKind::Segment, segStart);
         bool inElements = false;
+        int elements = 0;
         componentEnds.clear();
         std::size_t p = segStart;
         // The file's very first byte is never a terminator.
@@ -401,6 +409,8 @@ void EdiDocument::Split(SplitState &state, std::size_t limit, EdiDocument &into)
             if (cls == Terminator)
                 break;
             if (cls == ElementSep) {
+                if (++elements > kMaxElements)
+                    throw ExceptionEdi(messages::tooManyElements);
                 if (!inElements) {
                     into.AddToken(EdiTokenKind::Tag, p);
                     ++into.segmentCount;
@@ -409,6 +419,8 @@ void EdiDocument::Split(SplitState &state, std::size_t limit, EdiDocument &into)
                     endElement(p);
                 }
             } else if (inElements) {
+                if (componentEnds.size() + 1 >= static_cast<std::size_t>(kMaxComponents))
+                    throw ExceptionEdi(messages::tooManyComponents);
                 componentEnds.push_back(p);
             }
         }

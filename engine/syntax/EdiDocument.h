@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/syntax/ByteBuffer.h"
-#include "engine/syntax/CompactOffsets.h"
 #include "engine/syntax/MappedArray.h"
 #include "engine/syntax/TokenKinds.h"
+#include "engine/syntax/TokenOffsets.h"
 
 #include <array>
 #include <cstdint>
@@ -46,6 +46,11 @@ struct EdiToken {
 //! component separator). Token indexes are stable and serve as segment numbers in validation findings.
 class EdiDocument {
 public:
+    //! The most elements one segment and components one element may hold; a file with more is refused while it
+    //! is split (real interchanges hold a few dozen at most), before its tokens take memory out of all proportion.
+    static constexpr int kMaxElements = 100000;
+    static constexpr int kMaxComponents = 100000;
+
     EdiDocument() = default;
     EdiDocument(const EdiDocument &) = delete;
     EdiDocument &operator=(const EdiDocument &) = delete;
@@ -57,8 +62,9 @@ public:
     const ByteBuffer &Bytes() const { return bytes; }
 
     //! Detects the syntax and delimiters and splits the bytes into tokens, replacing earlier tokens.
-    //! Throws ExceptionEdi with the separator message when no syntax is recognised, and "Unable to read
-    //! file." when the file holds more tokens than token numbers can count or memory runs out.
+    //! Throws ExceptionEdi with the separator message when no syntax is recognised, with the message of the bound
+    //! when a segment holds more than kMaxElements elements or an element more than kMaxComponents components, and
+    //! "Unable to read  file." when the file holds more tokens than token numbers can count or memory runs out.
     void Parse();
     //! As Parse, with the bytes from the first segment boundary found at or after byte `secondPart` split on a
     //! second thread at the same time; the tokens are the same as Parse with one thread gives. 0 splits on one
@@ -90,8 +96,10 @@ public:
     EdiToken GetToken(int i) const;
     //! Text of token i with every CR and LF removed; i outside the list gives empty text.
     std::string GetTokenText(int i) const;
-    //! Token offsets that take four bytes each instead of about two (for measurements).
+    //! Token offsets that take four bytes each instead of one or two (for measurements).
     std::size_t OffsetsKeptInFull() const { return tokenOffsets.KeptInFull(); }
+    //! Blocks of 64 token offsets that take two bytes each instead of one (for measurements).
+    std::size_t WideOffsetBlocks() const { return tokenOffsets.WideBlocks(); }
     //! Whether some segment holds a CR or LF; when not, token views and texts are the same.
     bool HasLineBreaksInSegments() const { return lineBreaksInSegments; }
     //! Whether the file holds a NUL byte anywhere.
@@ -157,6 +165,8 @@ private:
         bool operator==(const SplitState &) const = default;
     };
 
+    //! Forgets the tokens of a split that failed.
+    void ClearTokens();
     void DetectSyntax(std::size_t firstStart, Delimiters &delimiters);
     bool ReadX12Header(std::size_t isaStart, Delimiters &delimiters) const;
     bool ReadServiceStringAdvice(std::size_t unaStart, Delimiters &delimiters) const;
@@ -206,13 +216,13 @@ private:
     EdiStandard standard = EdiStandard::X12;
     int segmentCount = 0;
 
-    // Tokens are stored in about two and a quarter bytes each: the kind in two bits (TokenKinds), and one offset
-    // (see CompactOffsets). A Segment token keeps its start; every other token keeps its end, and its start
-    // follows from the token before it (the previous separator plus one). A segment ends where its last token
-    // ends, except where a segment's span reaches beyond its last token (a service string advice); those few
-    // ends are kept aside.
+    // Tokens are stored in about one and a half bytes each where they are short, two and a half where not: the
+    // kind in two bits (TokenKinds), and one offset (see TokenOffsets). A Segment token keeps its start; every other
+    // token keeps its end, and its start follows from the token before it (the previous separator plus one). A segment
+    // ends where its last token ends, except where a segment's span reaches beyond its last token (a service string
+    // advice); those few ends are kept aside.
     TokenKinds tokenKinds;
-    CompactOffsets tokenOffsets;
+    TokenOffsets tokenOffsets;
     std::vector<std::pair<int, int>> segmentEnds; //!< (Segment token index, end) where not derivable
     //! Empty segments that directly follow an empty segment are counted here instead of taking tokens:
     //! (Segment token index of the first, how many more follow it), by token index. A file of nothing but

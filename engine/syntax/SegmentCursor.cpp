@@ -10,7 +10,7 @@ const TokenKinds &SegmentCursor::SegmentKinds() const {
     return document->tokenKinds;
 }
 
-const CompactOffsets &SegmentCursor::SegmentOffsets() const {
+const TokenOffsets &SegmentCursor::SegmentOffsets() const {
     return document->tokenOffsets;
 }
 

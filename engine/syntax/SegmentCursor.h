@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/syntax/CompactOffsets.h"
 #include "engine/syntax/TokenKinds.h"
+#include "engine/syntax/TokenOffsets.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +51,7 @@ public:
     class ElementText {
     public:
         //! Token `token` of the document, whose bytes are [start, end).
-        ElementText(const char *bytes, const CompactOffsets &offsets, std::size_t token, std::uint32_t start,
+        ElementText(const char *bytes, const TokenOffsets &offsets, std::size_t token, std::uint32_t start,
                     std::uint32_t end)
             : bytes(bytes), offsets(offsets), token(token), start(start), end(end) {}
         //! The element's bytes, as GetElementView gives them.
@@ -67,7 +67,7 @@ public:
 
     private:
         const char *bytes;
-        const CompactOffsets &offsets;
+        const TokenOffsets &offsets;
         std::size_t token;
         std::uint32_t start;
         std::uint32_t end;
@@ -84,7 +84,7 @@ private:
 
     //! The document's token kinds, token ends and bytes, for the template above.
     const TokenKinds &SegmentKinds() const;
-    const CompactOffsets &SegmentOffsets() const;
+    const TokenOffsets &SegmentOffsets() const;
     const char *SegmentBytes() const;
     //! The kind byte of a component token.
     static const std::uint8_t kSubElementKind;
@@ -105,7 +105,7 @@ template <typename Visit> void SegmentCursor::ForEachElement(Visit &&visit) cons
     if (elementCount <= 0)
         return;
     const TokenKinds &kinds = SegmentKinds();
-    const CompactOffsets &offsets = SegmentOffsets();
+    const TokenOffsets &offsets = SegmentOffsets();
     const char *bytes = SegmentBytes();
     const std::size_t count = kinds.Size();
     // Each element's token follows the tag or the last component of the element before it, and its bytes start

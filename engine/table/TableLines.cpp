@@ -20,6 +20,9 @@ constexpr std::size_t kMinRowsPerPiece = 16;
 constexpr std::size_t kMaxRowsPerPiece = 4096;
 //! Rows formatted first, to measure a line.
 constexpr int kSampleRows = 64;
+//! Cells of this many bytes or more are formatted straight into their line each time it is built, from the bytes
+//! the table refers to, instead of being kept formatted: a value of hundreds of megabytes is then not held twice.
+constexpr std::size_t kLongCell = std::size_t{1} << 20;
 
 } // namespace
 
@@ -42,7 +45,8 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
         std::size_t upTo;   //!< how many of the column's values lie at or before the row
         std::size_t shown;  //!< the value the cell shows, kNone for none, kNone - 1 before the first row
         int nextChange;     //!< the next row in which that can change
-        FormatBuffer bytes; //!< the cell's bytes
+        bool isLong;        //!< whether the value shown is long: formatted into each line, not kept
+        FormatBuffer bytes; //!< the cell's bytes, unless it is long
     };
     const std::size_t count = columns.size();
     std::vector<State> states(count);
@@ -51,9 +55,11 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
         states[c].upTo = column.entries->Before(first);
         states[c].shown = kNone - 1;
         states[c].nextChange = first;
+        states[c].isLong = false;
     }
     static constexpr char kEmpty[] = "";
     std::size_t lineBytes = 0;
+    std::size_t longCells = 0; //!< columns whose cell is long now
     for (int row = first; row < last; ++row) {
         for (std::size_t c = 0; c < count; ++c) {
             State &state = states[c];
@@ -77,7 +83,11 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
                 text = table.RefText(entries.Ref(entry));
             lineBytes -= state.bytes.Size();
             state.bytes.Clear();
-            adapter.FormatCell(state.bytes, c, text);
+            longCells -= state.isLong;
+            state.isLong = text.data != nullptr && text.size >= kLongCell;
+            longCells += state.isLong;
+            if (!state.isLong)
+                adapter.FormatCell(state.bytes, c, text);
             state.bytes.Room(kBlock);
             lineBytes += state.bytes.Size();
             state.shown = entry;
@@ -89,13 +99,28 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
             std::memcpy(line, start.data(), start.size());
             line += start.size();
         }
-        for (const State &state : states) {
+        const auto put = [&](const State &state) {
             const std::string_view text = state.bytes.View();
             if (text.size() <= kBlock)
                 std::memcpy(line, text.data(), kBlock);
             else
                 std::memcpy(line, text.data(), text.size());
             line += text.size();
+        };
+        if (longCells == 0) {
+            for (const State &state : states)
+                put(state);
+        } else {
+            for (std::size_t c = 0; c < count; ++c) {
+                if (!states[c].isLong) {
+                    put(states[c]);
+                    continue;
+                }
+                // The value the cell shows, from the bytes the table refers to.
+                out.Commit(line);
+                adapter.FormatCell(out, c, table.RefText(columns[c].entries->Ref(states[c].shown)));
+                line = out.Room(lineBytes + end.size() + kBlock);
+            }
         }
         if (!end.empty()) {
             std::memcpy(line, end.data(), end.size());

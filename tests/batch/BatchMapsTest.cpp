@@ -131,13 +131,14 @@ TEST(BatchMaps, NulBytesInTagsAndValues) {
 
 namespace {
 
-//! An X12 interchange whose one segment holds a composite element of `components` components, each "1": a
+//! An X12 interchange whose one segment holds composite elements of `components` components in all, each "1": a
 //! file that adds that many fields to a fresh map.
 std::string WideInterchange(int components) {
     std::string text = "ISA*00*          *00*          *ZZ*WIDESENDER     *ZZ*WIDERECEIVER   *240315*1200*U*00401*"
                        "000000001*0*P*>~ZZZ*1";
+    // An element holds at most 100,000 components: past 50,000 they go on in a second element.
     for (int i = 1; i < components; ++i)
-        text += ">1";
+        text += i == 50000 ? "*1" : ">1";
     return text + "~";
 }
 

@@ -422,4 +422,59 @@ TEST(Reader, TwoPartsGiveTheTokensOfOne) {
     }
 }
 
+// A segment of more than 100,000 elements, or an element of more than 100,000 components, is refused while the file
+// is split, also where it lies in the second of two parts split at once; at the bound the file reads.
+TEST(Reader, RefusesSegmentsAndElementsPastTheBound) {
+    const std::string elements = "The file has a segment of more than 100000 elements.";
+    const std::string components = "The file has an element of more than 100000 components.";
+    const std::string x12 = IsaHeader() + "GS*PO*S*R~" + std::string(2000, 'A') + "*1~";
+    const std::string edifact = "UNB+UNOC:3+A'" + std::string(2000, 'A') + "+1'";
+    std::string released;
+    for (int i = 0; i <= EdiDocument::kMaxComponents; ++i)
+        released += "?:";
+    struct Case {
+        std::string text;
+        std::string refusal; // empty: the file reads
+        int elements;        // of the last segment, when it reads
+        int components;      // of its first element, when it reads
+    };
+    const std::vector<Case> cases = {
+        {x12 + "ZZ" + std::string(EdiDocument::kMaxElements, '*') + "~", "", EdiDocument::kMaxElements, 0},
+        {x12 + "ZZ" + std::string(EdiDocument::kMaxElements + 1, '*') + "~IEA*1~", elements, 0, 0},
+        {x12 + "ZZ*" + std::string(EdiDocument::kMaxComponents - 1, ':'), "", 1, EdiDocument::kMaxComponents},
+        {x12 + "ZZ*1*" + std::string(EdiDocument::kMaxComponents, ':') + "~", components, 0, 0},
+        {edifact + "ZZ" + std::string(EdiDocument::kMaxElements + 1, '+') + "'", elements, 0, 0},
+        // Released separators are not counted.
+        {edifact + "ZZ+" + released + ":'", "", 1, 2},
+        {edifact + "ZZ+" + std::string(EdiDocument::kMaxComponents, ':') + "'", components, 0, 0},
+    };
+    for (const Case &test : cases) {
+        auto document = std::make_unique<EdiDocument>();
+        for (char c : test.text)
+            document->AppendByte(c);
+        for (const std::size_t secondPart : {std::size_t{0}, std::size_t{1000}}) {
+            std::string refusal;
+            try {
+                document->Parse(secondPart);
+            } catch (const ExceptionEdi &e) {
+                refusal = e.GetString();
+            }
+            EXPECT_EQ(refusal, test.refusal) << test.text.substr(0, 140) << " from " << secondPart;
+            if (!refusal.empty()) {
+                EXPECT_EQ(document->GetTokenCount(), 0);
+                continue;
+            }
+            auto cursor = document->GetCursor();
+            int last = -1;
+            int firstComponents = 0;
+            while (cursor.Next()) {
+                last = cursor.GetElementCount();
+                firstComponents = last > 0 ? cursor.GetSubElementCount(0) : 0;
+            }
+            EXPECT_EQ(last, test.elements);
+            EXPECT_EQ(firstComponents, test.components);
+        }
+    }
+}
+
 } // namespace

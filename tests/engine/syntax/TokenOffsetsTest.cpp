@@ -1,0 +1,110 @@
+#include "engine/syntax/TokenOffsets.h"
+
+#include "EdiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+//! Offsets of every kind of block: narrow ones (steps of a few bytes, a small step back), one that turns wide after
+//! some narrow numbers, one wide from a small step back beyond a narrow base's reach, full ones (a long value, a far
+//! step back), and the last number near the top.
+std::vector<std::uint32_t> MixedOffsets() {
+    std::vector<std::uint32_t> offsets;
+    std::uint32_t at = 7;
+    for (int i = 0; i < 1000; ++i) {
+        at += static_cast<std::uint32_t>(1 + i % 3);
+        if (i == 70)
+            at += 300; // a value of 300 bytes in the middle of the second block: it turns wide
+        if (i == 130)
+            at += 70000; // a long value inside the third block
+        if (i == 300)
+            at += 65535;
+        std::uint32_t offset = at;
+        if (i == 705)
+            offset = at - 20; // below its block's first, within a narrow base's reach
+        if (i == 770)
+            offset = at - 100; // below a narrow base's reach, within a wide one's
+        if (i == 900)
+            offset = at - 5000; // below a wide base's reach
+        offsets.push_back(offset);
+    }
+    offsets.push_back(0x7FFFFFF0u);
+    return offsets;
+}
+
+// Offsets read back as they were appended, in a second run after Clear as well.
+TEST(TokenOffsets, ReadBackAsAppended) {
+    const std::vector<std::uint32_t> offsets = MixedOffsets();
+    nxedi::TokenOffsets kept;
+    for (int run = 0; run < 2; ++run) {
+        kept.Clear();
+        kept.Reserve(offsets.size());
+        ASSERT_GE(kept.Capacity(), offsets.size());
+        for (std::uint32_t offset : offsets)
+            kept.PushBackReserved(offset);
+        ASSERT_EQ(kept.Size(), offsets.size());
+        for (std::size_t i = 0; i < offsets.size(); ++i)
+            ASSERT_EQ(kept[i], offsets[i]) << "offset " << i << ", run " << run;
+        // Full: the blocks of the two long steps, of the far step back and of the last number.
+        EXPECT_EQ(kept.KeptInFull(), 4u * 64u) << "run " << run;
+    }
+}
+
+// Numbers appended from another array, a range at a time, read back as if appended one by one, whatever the fill of
+// the last block they land after and wherever the range starts.
+TEST(TokenOffsets, AppendedFromAnotherAsOneByOne) {
+    const std::vector<std::uint32_t> numbers = MixedOffsets();
+    nxedi::TokenOffsets source;
+    source.Reserve(numbers.size());
+    for (std::uint32_t number : numbers)
+        source.PushBackReserved(number);
+    for (std::size_t before : {0, 1, 63, 64, 100}) {
+        for (std::size_t from : {0, 1, 64, 200}) {
+            nxedi::TokenOffsets one;
+            nxedi::TokenOffsets bulk;
+            one.Reserve(before + numbers.size());
+            bulk.Reserve(before + numbers.size());
+            for (std::size_t i = 0; i < before; ++i) {
+                one.PushBackReserved(static_cast<std::uint32_t>(10 * i));
+                bulk.PushBackReserved(static_cast<std::uint32_t>(10 * i));
+            }
+            for (std::size_t i = from; i < numbers.size(); ++i)
+                one.PushBackReserved(numbers[i]);
+            bulk.AppendReserved(source, from, numbers.size());
+            ASSERT_EQ(bulk.Size(), one.Size());
+            for (std::size_t i = 0; i < one.Size(); ++i)
+                ASSERT_EQ(bulk[i], one[i]) << "number " << i << ", " << before << " before, from " << from;
+            EXPECT_EQ(bulk.KeptInFull(), one.KeptInFull()) << before << " before, from " << from;
+        }
+    }
+}
+
+// Segments of empty elements (a token per byte) keep one byte an offset; with values of a hundred bytes between
+// them, blocks take two.
+TEST(TokenOffsets, EmptyElementsTakeOneByte) {
+    std::string text = parvolin::test::IsaHeader();
+    for (int i = 0; i < 100; ++i)
+        text += "ZZZ" + std::string(1000, '*') + "~";
+    auto document = parvolin::test::ParseText(text);
+    // The header: its segment, tag and 16 elements, the last with two components.
+    EXPECT_EQ(document->GetTokenCount(), 20 + 100 * 1002);
+    EXPECT_EQ(document->WideOffsetBlocks(), 0u);
+    EXPECT_EQ(document->OffsetsKeptInFull(), 0u);
+    auto cursor = document->GetCursor();
+    cursor.Next();
+    ASSERT_TRUE(cursor.Next());
+    EXPECT_EQ(cursor.GetElementCount(), 1000);
+    EXPECT_EQ(document->GetToken(cursor.GetElementToken(999)).start,
+              static_cast<int>(parvolin::test::IsaHeader().size() + 3 + 1000));
+
+    auto words = parvolin::test::ParseText(parvolin::test::IsaHeader() + "N1*" + std::string(100, 'W') + "*" +
+                                           std::string(100, 'W') + "~N1*" + std::string(100, 'W') + "~");
+    EXPECT_GT(words->WideOffsetBlocks(), 0u);
+}
+
+} // namespace
