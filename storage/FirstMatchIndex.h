@@ -10,11 +10,16 @@ namespace nxedi {
 //! An index beside an ordered list of records: from a key to the position of the first record that has it, so a
 //! "first match in list order" search takes constant time on average and gives the same answer as a walk.
 //!
-//! The index stores only hashes and positions (open addressing, linear probing); keys are compared through a
-//! caller-supplied test on the list itself, so the records may be moved freely. Stored hashes make growth cheap.
+//! The index stores only 32 bits of each hash and a 32-bit position, eight bytes a record (open addressing, linear
+//! probing); keys are compared through a caller-supplied test on the list itself, so the records may be moved
+//! freely. Stored hashes make growth cheap.
 class FirstMatchIndex {
 public:
     static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
+
+    //! An index that grows once more than `fullPercent` of its slots are taken: 50 keeps probes short for lookups
+    //! that mostly miss; an index of many records that are mostly found may fill further and take less memory.
+    explicit FirstMatchIndex(unsigned fullPercent = 50) : fullPercent(fullPercent) {}
 
     //! Position of the first indexed record with `hash` for which `isKey(position)` holds, or NotFound.
     template <typename IsKey> std::size_t Find(std::uint64_t hash, IsKey isKey) const {
@@ -24,7 +29,7 @@ public:
             const Slot &slot = slots[i];
             if (slot.position == Empty)
                 return NotFound;
-            if (slot.hash == hash && isKey(slot.position))
+            if (slot.hash == static_cast<std::uint32_t>(hash) && isKey(slot.position))
                 return slot.position;
         }
     }
@@ -32,18 +37,25 @@ public:
     //! Indexes the record at `position` (appended to the list after every indexed one) unless a record with the
     //! same key, as told by `isKey(indexedPosition)`, is indexed already: the first one keeps answering.
     template <typename IsKey> void AddIfFirst(std::uint64_t hash, std::size_t position, IsKey isKey) {
-        if ((count + 1) * 2 > slots.size())
+        if ((count + 1) * 100 > slots.size() * fullPercent)
             Grow();
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot &slot = slots[i];
             if (slot.position == Empty) {
-                slot = Slot{hash, static_cast<std::uint32_t>(position)};
+                slot = Slot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(position)};
                 ++count;
                 return;
             }
-            if (slot.hash == hash && isKey(slot.position))
+            if (slot.hash == static_cast<std::uint32_t>(hash) && isKey(slot.position))
                 return;
         }
+    }
+
+    //! Forgets every record; the memory goes too.
+    void Clear() {
+        slots = {};
+        mask = 0;
+        count = 0;
     }
 
     //! 64-bit hash of two texts and a number, for composite keys.
@@ -52,7 +64,7 @@ public:
 private:
     static constexpr std::uint32_t Empty = UINT32_MAX;
     struct Slot {
-        std::uint64_t hash;
+        std::uint32_t hash; //!< the hash's low bits, which also choose the slot
         std::uint32_t position = Empty;
     };
 
@@ -61,6 +73,7 @@ private:
     std::vector<Slot> slots;
     std::size_t mask = 0;
     std::size_t count = 0;
+    unsigned fullPercent;
 };
 
 } // namespace nxedi

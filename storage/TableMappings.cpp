@@ -15,6 +15,10 @@ namespace {
 
 const char *const KeyNotDefined = "Identity or map name is not defined.";
 
+std::uint64_t NameHash(std::string_view name) {
+    return FirstMatchIndex::Hash(name, {}, 0);
+}
+
 } // namespace
 
 TableMappings::TableMappings(std::string configPath, const TranslationOptions &options)
@@ -34,8 +38,11 @@ void TableMappings::Load(const char *selectMap, const std::string &key) {
     if (key.empty())
         throw ExceptionEdi(KeyNotDefined);
 
-    fieldIndex.clear();
-    fields.clear();
+    fieldIndex.Clear();
+    storage.clear();
+    order = {};
+    reordered = false;
+    segmentNames.clear();
     addedFields = 0;
     hasLoop = false;
     loopFieldName.clear();
@@ -56,16 +63,15 @@ void TableMappings::Load(const char *selectMap, const std::string &key) {
         nxsl::Query fieldRows(connection);
         fieldRows.Prepare("SELECT * FROM mappings WHERE mapid = %i ORDER BY segmname, rowid", mapId);
         while (fieldRows.Step()) {
-            auto field = std::make_unique<TableMapField>(
-                fieldRows.GetTextOrEmpty("segmName"), fieldRows.GetTextOrEmpty("fieldName"),
-                fieldRows.GetInt("usageFlag"), fieldRows.GetInt("loopFlag"),
-                fieldRows.GetInt("repeatflag") == 1 ? 1 : 0, fieldRows.GetInt("currentcount"));
-            if (field->Loop() == 1) {
+            TableMapField &field =
+                AppendField(fieldRows.GetTextOrEmpty("segmName"), fieldRows.GetTextOrEmpty("fieldName"),
+                            fieldRows.GetInt("usageFlag"), fieldRows.GetInt("loopFlag"),
+                            fieldRows.GetInt("repeatflag") == 1 ? 1 : 0, fieldRows.GetInt("currentcount"));
+            if (field.Loop() == 1) {
                 hasLoop = true;
-                loopFieldName = field->FieldName();
+                loopFieldName = field.FieldName();
             }
-            field->MarkSaved();
-            AppendField(std::move(field));
+            field.MarkSaved();
         }
         rowStored = true;
     } else {
@@ -110,7 +116,8 @@ void TableMappings::Save(const std::string &name) {
         int usage, loop, repeat, count;
     };
     std::vector<Row> rows;
-    std::vector<bool> stored(fields.size(), false);
+    const std::size_t count = Count();
+    std::vector<bool> stored(count, false);
     std::unordered_map<std::string, std::size_t> after;
     if (mapId != 0) {
         nxsl::Query storedRows(connection);
@@ -120,9 +127,9 @@ void TableMappings::Save(const std::string &name) {
                     storedRows.GetInt("usageFlag"),        storedRows.GetInt("loopFlag"),
                     storedRows.GetInt("repeatflag"),       storedRows.GetInt("currentcount")};
             const std::size_t mine = NextOfName(row.fieldName, stored, after);
-            if (mine != fields.size()) {
+            if (mine != count) {
                 stored[mine] = true;
-                TableMapField &field = *fields[mine];
+                TableMapField &field = At(mine);
                 if (field.UsageChanged())
                     row.usage = field.Usage();
                 if (field.LoopChanged())
@@ -138,9 +145,9 @@ void TableMappings::Save(const std::string &name) {
             rows.push_back(std::move(row));
         }
     }
-    std::vector<bool> kept(fields.size(), true);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        TableMapField &field = *fields[i];
+    std::vector<bool> kept(count, true);
+    for (std::size_t i = 0; i < count; ++i) {
+        TableMapField &field = At(i);
         if (stored[i])
             continue;
         if (field.IsStored()) {
@@ -181,20 +188,22 @@ void TableMappings::Save(const std::string &name) {
     }
     transaction.Commit();
 
-    // The store now holds what is stored: fields deleted meanwhile leave it.
+    // The store now holds what is stored: fields deleted meanwhile leave the map (their memory stays until the
+    // next load, so that no field moves).
     if (std::find(kept.begin(), kept.end(), false) != kept.end()) {
-        std::vector<std::unique_ptr<TableMapField>> remaining;
-        fieldIndex.clear();
-        for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::vector<std::uint32_t> remaining;
+        for (std::size_t i = 0; i < count; ++i) {
             if (kept[i])
-                remaining.push_back(std::move(fields[i]));
+                remaining.push_back(reordered ? order[i] : static_cast<std::uint32_t>(i));
         }
-        fields.clear();
-        for (auto &field : remaining)
-            AppendField(std::move(field));
+        order = std::move(remaining);
+        reordered = true;
+        fieldIndex.Clear();
+        for (std::size_t i = 0; i < order.size(); ++i)
+            IndexField(i);
     }
-    for (const auto &field : fields)
-        field->MarkSaved();
+    for (std::size_t i = 0; i < Count(); ++i)
+        At(i).MarkSaved();
     rowStored = !deletedMeanwhile;
     mapName = savedName;
     storedName = savedName;
@@ -204,21 +213,22 @@ void TableMappings::Save(const std::string &name) {
 
 std::size_t TableMappings::NextOfName(const std::string &fieldName, const std::vector<bool> &taken,
                                       std::unordered_map<std::string, std::size_t> &after) const {
-    const auto first = fieldIndex.find(fieldName);
-    if (first == fieldIndex.end())
-        return fields.size();
-    if (!taken[first->second])
-        return first->second;
+    const std::size_t count = Count();
+    const std::size_t first = FindPosition(fieldName);
+    if (first == FirstMatchIndex::NotFound)
+        return count;
+    if (!taken[first])
+        return first;
     // A name stored more than once (a hand-edited database): its later fields in order, from the one matched last.
-    auto [from, added] = after.try_emplace(fieldName, first->second);
-    for (std::size_t i = from->second + 1; i < fields.size(); ++i) {
-        if (!taken[i] && fields[i]->FieldName() == fieldName) {
+    auto [from, added] = after.try_emplace(fieldName, first);
+    for (std::size_t i = from->second + 1; i < count; ++i) {
+        if (!taken[i] && At(i).FieldName() == fieldName) {
             from->second = i;
             return i;
         }
     }
-    from->second = fields.size();
-    return fields.size();
+    from->second = count;
+    return count;
 }
 
 void TableMappings::Save() {
@@ -239,19 +249,21 @@ bool TableMappings::IsFieldUsed(const std::string &segmName, const std::string &
     }
     if (addedFields++ == 0)
         modifiedBeforeAdd = modified;
-    AppendField(std::make_unique<TableMapField>(segmName, fieldName, 1, 0, 1, 0));
+    AppendField(segmName, fieldName, 1, 0, 1, 0);
     modified = true;
     return true;
 }
 
 void TableMappings::DropAddedFields() {
-    const std::size_t kept = fields.size() - static_cast<std::size_t>(addedFields);
-    for (std::size_t i = kept; i < fields.size(); ++i) {
-        const auto found = fieldIndex.find(fields[i]->FieldName());
-        if (found != fieldIndex.end() && found->second == i)
-            fieldIndex.erase(found);
-    }
-    fields.resize(kept);
+    // The added fields are the last ones made, at the end of the storage as of the map.
+    const std::size_t kept = Count() - static_cast<std::size_t>(addedFields);
+    for (int i = 0; i < addedFields; ++i)
+        storage.pop_back();
+    if (reordered)
+        order.resize(kept);
+    fieldIndex.Clear();
+    for (std::size_t i = 0; i < kept; ++i)
+        IndexField(i);
     addedFields = 0;
     modified = modifiedBeforeAdd;
 }
@@ -262,14 +274,14 @@ void TableMappings::IncrementCurrentCount(const std::string &fieldName) {
 }
 
 void TableMappings::ResetCurrentCounts() {
-    for (auto &field : fields)
-        field->ResetCount();
+    for (TableMapField &field : storage)
+        field.ResetCount();
     countsTaken = true;
 }
 
 void TableMappings::ClearLoopFlags() {
-    for (auto &field : fields)
-        field->SetLoop(0);
+    for (TableMapField &field : storage)
+        field.SetLoop(0);
     modified = true;
 }
 
@@ -281,9 +293,9 @@ void TableMappings::SetLoopField(const std::string &fieldName) {
 
 void TableMappings::SetLoopFieldByCount(int count) {
     ClearLoopFlags();
-    for (auto &field : fields) {
-        if (field->CurrentCount() == count) {
-            field->SetLoop(1);
+    for (std::size_t i = 0; i < Count(); ++i) {
+        if (At(i).CurrentCount() == count) {
+            At(i).SetLoop(1);
             break;
         }
     }
@@ -296,20 +308,34 @@ void TableMappings::SetFieldUsage(const std::string &fieldName, int usage) {
 }
 
 TableMapField *TableMappings::Field(int position) const {
-    if (position < 0 || static_cast<std::size_t>(position) >= fields.size())
+    if (position < 0 || static_cast<std::size_t>(position) >= Count())
         return nullptr;
-    return fields[static_cast<std::size_t>(position)].get();
+    return &At(static_cast<std::size_t>(position));
 }
 
-void TableMappings::AppendField(std::unique_ptr<TableMapField> field) {
-    // try_emplace keeps the first position of a name that occurs twice.
-    fieldIndex.try_emplace(field->FieldName(), fields.size());
-    fields.push_back(std::move(field));
+TableMapField &TableMappings::AppendField(const std::string &segmName, std::string fieldName, int usage, int loop,
+                                          int repeat, int currentCount) {
+    const std::string &segment = *segmentNames.insert(segmName).first;
+    TableMapField &field = storage.emplace_back(segment, std::move(fieldName), usage, loop, repeat, currentCount);
+    if (reordered)
+        order.push_back(static_cast<std::uint32_t>(storage.size() - 1));
+    IndexField(Count() - 1);
+    return field;
+}
+
+void TableMappings::IndexField(std::size_t position) {
+    const std::string &name = At(position).FieldName();
+    // The first position of a name that occurs twice keeps answering.
+    fieldIndex.AddIfFirst(NameHash(name), position, [&](std::size_t i) { return At(i).FieldName() == name; });
+}
+
+std::size_t TableMappings::FindPosition(std::string_view fieldName) const {
+    return fieldIndex.Find(NameHash(fieldName), [&](std::size_t i) { return At(i).FieldName() == fieldName; });
 }
 
 TableMapField *TableMappings::FindField(const std::string &fieldName) const {
-    const auto found = fieldIndex.find(fieldName);
-    return found == fieldIndex.end() ? nullptr : fields[found->second].get();
+    const std::size_t found = FindPosition(fieldName);
+    return found == FirstMatchIndex::NotFound ? nullptr : &At(found);
 }
 
 } // namespace nxedi
