@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -23,7 +24,7 @@ constexpr int kSampleRows = 64;
 
 } // namespace
 
-TableLines::TableLines(const ResultTable &table, std::vector<Column> columns)
+TableLines::TableLines(const ResultTable &table, std::vector<std::uint32_t> columns)
     : table(table), columns(std::move(columns)) {}
 
 unsigned TableLines::DefaultThreads() {
@@ -34,24 +35,44 @@ unsigned TableLines::DefaultThreads() {
 void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int first, int last) const {
     // A cell's bytes are kept per column while the column shows the same value, so a header value repeated into
     // every line-item row is formatted once per piece, and a column is only looked at again in the row where
-    // what it shows can change. Each kept cell has room for a fixed-size block past its bytes, so short cells
-    // are put into the line with one constant-size copy.
+    // what it shows can change. The kept cells lie one after another in one buffer, each with room for a
+    // fixed-size block past its bytes, so short cells are put into the line with one constant-size copy; a cell
+    // that changes is formatted anew at the buffer's end, and the buffer is packed again when most of it is cells
+    // no longer shown. A table may have very many columns: a column's state takes 20 bytes.
     constexpr std::size_t kBlock = 32;
     constexpr std::size_t kNone = TableEntries::kNone;
+    constexpr std::uint32_t kNoCell = UINT32_MAX;     //!< the cell shows no value
+    constexpr std::uint32_t kNotYet = UINT32_MAX - 1; //!< before the first row
+    constexpr std::size_t kPackFrom = std::size_t{64} << 10;
     struct State {
-        std::size_t upTo;   //!< how many of the column's values lie at or before the row
-        std::size_t shown;  //!< the value the cell shows, kNone for none, kNone - 1 before the first row
-        int nextChange;     //!< the next row in which that can change
-        FormatBuffer bytes; //!< the cell's bytes
+        std::uint32_t upTo;  //!< how many of the column's values lie at or before the row
+        std::uint32_t shown; //!< the value the cell shows, kNoCell for none, kNotYet before the first row
+        int nextChange;      //!< the next row in which that can change
+        std::uint32_t at;    //!< where the cell's bytes start in `cells`
+        std::uint32_t size;  //!< how many bytes it has
     };
     const std::size_t count = columns.size();
     std::vector<State> states(count);
     for (std::size_t c = 0; c < count; ++c) {
-        const Column &column = columns[c];
-        states[c].upTo = column.entries->Before(first);
-        states[c].shown = kNone - 1;
-        states[c].nextChange = first;
+        const TableEntries &entries = table.GetColumn(static_cast<int>(columns[c])).GetEntries();
+        states[c] = {static_cast<std::uint32_t>(entries.Before(first)), kNotYet, first, 0, 0};
     }
+    FormatBuffer cells;
+    cells.Room(kBlock);
+    // Packs the shown cells to the front of a new buffer, in column order.
+    const auto pack = [&] {
+        FormatBuffer packed;
+        packed.Room(cells.Size() / 2 + kBlock);
+        const char *from = cells.View().data();
+        for (State &state : states) {
+            char *to = packed.Room(state.size + kBlock);
+            std::memcpy(to, from + state.at, state.size);
+            state.at = static_cast<std::uint32_t>(packed.Size());
+            packed.Commit(to + state.size);
+        }
+        packed.Room(kBlock);
+        cells = std::move(packed);
+    };
     static constexpr char kEmpty[] = "";
     std::size_t lineBytes = 0;
     for (int row = first; row < last; ++row) {
@@ -59,28 +80,36 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
             State &state = states[c];
             if (row < state.nextChange)
                 continue;
-            const Column &column = columns[c];
-            const TableEntries &entries = *column.entries;
-            while (state.upTo < entries.Size() && entries.Row(state.upTo) <= row)
-                ++state.upTo;
-            const std::size_t entry = entries.Shown(state.upTo, row, column.useAny);
-            const bool own = state.upTo > 0 && entries.Row(state.upTo - 1) == row;
+            const TableColumn &column = table.GetColumn(static_cast<int>(columns[c]));
+            const TableEntries &entries = column.GetEntries();
+            const bool useAny = column.IsUseAny();
+            std::size_t upTo = state.upTo;
+            while (upTo < entries.Size() && entries.Row(upTo) <= row)
+                ++upTo;
+            state.upTo = static_cast<std::uint32_t>(upTo);
+            const std::size_t shown = entries.Shown(upTo, row, useAny);
+            const std::uint32_t entry = shown == kNone ? kNoCell : static_cast<std::uint32_t>(shown);
+            const bool own = upTo > 0 && entries.Row(upTo - 1) == row;
             // A row's own value gives way to the empty text in the next row; anything else holds until the
             // column's next value.
-            state.nextChange = !column.useAny && own         ? row + 1
-                               : state.upTo < entries.Size() ? entries.Row(state.upTo)
-                                                             : INT_MAX;
+            state.nextChange = !useAny && own ? row + 1 : upTo < entries.Size() ? entries.Row(upTo) : INT_MAX;
             if (entry == state.shown)
                 continue;
-            CellText text = column.useAny ? CellText{nullptr, 0} : CellText{kEmpty, 0};
-            if (entry != kNone)
+            CellText text = useAny ? CellText{nullptr, 0} : CellText{kEmpty, 0};
+            if (entry != kNoCell)
                 text = table.RefText(entries.Ref(entry));
-            lineBytes -= state.bytes.Size();
-            state.bytes.Clear();
-            adapter.FormatCell(state.bytes, c, text);
-            state.bytes.Room(kBlock);
-            lineBytes += state.bytes.Size();
+            lineBytes -= state.size;
+            const std::size_t at = cells.Size();
+            adapter.FormatCell(cells, c, text);
+            cells.Room(kBlock);
+            if (cells.Size() > UINT32_MAX)
+                throw std::bad_alloc();
+            state.at = static_cast<std::uint32_t>(at);
+            state.size = static_cast<std::uint32_t>(cells.Size() - at);
+            lineBytes += state.size;
             state.shown = entry;
+            if (cells.Size() > 2 * lineBytes + kPackFrom) [[unlikely]]
+                pack();
         }
         const std::string_view start = adapter.LineStart(row);
         const std::string_view end = adapter.LineEnd(row);
@@ -89,13 +118,13 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
             std::memcpy(line, start.data(), start.size());
             line += start.size();
         }
+        const char *bytes = cells.View().data();
         for (const State &state : states) {
-            const std::string_view text = state.bytes.View();
-            if (text.size() <= kBlock)
-                std::memcpy(line, text.data(), kBlock);
+            if (state.size <= kBlock)
+                std::memcpy(line, bytes + state.at, kBlock);
             else
-                std::memcpy(line, text.data(), text.size());
-            line += text.size();
+                std::memcpy(line, bytes + state.at, state.size);
+            line += state.size;
         }
         if (!end.empty()) {
             std::memcpy(line, end.data(), end.size());
