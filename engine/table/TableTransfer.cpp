@@ -13,6 +13,7 @@
 #include "storage/TableMappings.h"
 #include "storage/TransDefinitions.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -111,31 +112,34 @@ private:
 
 } // namespace
 
-//! The codes a field's values may be: the dictionary id whose codes they are (the element's, or for a component
-//! its own), and the last code of the field and its meaning.
-struct FieldCodes {
-    std::string id;
+//! What only some fields need: the codes their values may be (the dictionary id whose codes they are, the
+//! element's or for a component its own, and the last code of the field and its meaning), and, until the map has
+//! been asked about the field, its name.
+struct FieldDetail {
+    std::string codesId;
     CodeCache cache;
+    std::string name;                         //!< the column name, until the map has been asked
+    const std::string *segmentName = nullptr; //!< the segment name the map records the field under (its tag's)
 };
 
 //! Everything the walk needs to know about one field position of one kind of segment, worked out once. A file
-//! may have very many field positions, so a slot keeps little: its codes only where the dictionary has some.
+//! may have very many field positions, so a slot keeps little: the map's field, which holds the field's name,
+//! and its details only where the dictionary has codes for it or the map has not been asked yet.
 struct TableTransfer::FieldSlot {
-    bool resolved = false;
+    TableMapField *field = nullptr;      //!< the map's field, once the map has said it is used
+    std::unique_ptr<FieldDetail> detail; //!< codes and the name still to ask about, or null
+    int column = -1;                     //!< the table column, once known
     //! The map's answer for the name: 1 used, 0 not, -1 not asked yet. A pass on two threads asks when it fills
     //! the table, so that new fields join the map in the order they are met.
-    std::atomic<int> use{-1};
-    int column = -1;                          //!< the table column, once known
-    std::string name;                         //!< the column name
-    const std::string *segmentName = nullptr; //!< the segment name the map records the field under (its tag's)
-    TableMapField *field = nullptr;           //!< the map's field, once looked up
-    std::unique_ptr<FieldCodes> codes;        //!< null when the dictionary defines no codes for the field
+    std::atomic<std::int8_t> use{-1};
+    bool hasCodes = false; //!< the detail holds codes
 };
 
 //! The field slots of one kind of segment (tag and label): [element][0] for an element without components,
-//! [element][s + 1] for its component s. Each slot stays where it is for the run.
+//! [element][s + 1] for its component s; null until first met. The slots themselves lie in the transfer's store
+//! of slots, where each stays for the run.
 struct TableTransfer::SegmentShape {
-    std::vector<std::vector<std::unique_ptr<FieldSlot>>> elements;
+    std::vector<std::vector<FieldSlot *>> elements;
 };
 
 //! One segment tag: its label when no code names it, the elements whose codes may name it, and its shapes.
@@ -262,31 +266,33 @@ std::string TableTransfer::TranslateComponent(const std::string &elementId, int 
 
 // Every field of every segment asks for its slot: a slot met before is found without a call.
 inline TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const TagInfo &info, const std::string &label,
-                                                     int element, int component, TableMappings &mappings) {
+                                                     int element, int component, int width, TableMappings &mappings) {
     const auto &positions = shape.elements;
     if (static_cast<std::size_t>(element) < positions.size()) {
         const auto &slots = positions[static_cast<std::size_t>(element)];
         if (static_cast<std::size_t>(component) < slots.size()) {
-            FieldSlot *slot = slots[static_cast<std::size_t>(component)].get();
-            if (slot != nullptr && slot->resolved)
+            if (FieldSlot *slot = slots[static_cast<std::size_t>(component)])
                 return *slot;
         }
     }
-    return ResolveSlot(shape, info, label, element, component, mappings);
+    return ResolveSlot(shape, info, label, element, component, width, mappings);
 }
 
 TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const TagInfo &info, const std::string &label,
-                                                     int element, int component, TableMappings &mappings) {
+                                                     int element, int component, int width, TableMappings &mappings) {
     auto &positions = shape.elements;
     if (positions.size() <= static_cast<std::size_t>(element))
         positions.resize(static_cast<std::size_t>(element) + 1);
     auto &slots = positions[static_cast<std::size_t>(element)];
-    if (slots.size() <= static_cast<std::size_t>(component))
+    // Room for every position of the element at once: a wide element would otherwise leave up to as much again.
+    if (slots.size() <= static_cast<std::size_t>(component)) {
+        const std::size_t wanted =
+            std::max<std::size_t>(static_cast<std::size_t>(component) + 1, static_cast<std::size_t>(width));
+        if (wanted > slots.capacity())
+            slots.reserve(wanted);
         slots.resize(static_cast<std::size_t>(component) + 1);
-    std::unique_ptr<FieldSlot> &kept = slots[static_cast<std::size_t>(component)];
-    if (!kept)
-        kept = std::make_unique<FieldSlot>();
-    FieldSlot &slot = *kept;
+    }
+    FieldSlot &slot = slotStore.emplace_back();
     // The element's dictionary name and position, then the position again (and the component's position).
     std::string prefix = label;
     prefix += '_';
@@ -304,15 +310,17 @@ TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const 
         codesId = std::move(elementId);
         hasCodes = dictionary.HasCodesFor(codesId);
     }
+    slot.detail = std::make_unique<FieldDetail>();
     if (hasCodes) {
-        slot.codes = std::make_unique<FieldCodes>();
-        slot.codes->id = std::move(codesId);
+        slot.detail->codesId = std::move(codesId);
+        slot.hasCodes = true;
     }
-    slot.name = CleanName(std::move(prefix));
-    slot.segmentName = &info.segmentName;
+    slot.detail->name = CleanName(std::move(prefix));
+    slot.detail->segmentName = &info.segmentName;
     if (!fieldUseLater)
-        slot.use = mappings.IsFieldUsed(*slot.segmentName, slot.name) ? 1 : 0;
-    slot.resolved = true;
+        AskUse(slot, mappings);
+    // Only now is the slot found again: a map that refuses the field leaves no half-made slot behind.
+    slots[static_cast<std::size_t>(component)] = &slot;
     return slot;
 }
 
@@ -466,13 +474,13 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         if (!labelSettled)
             settleLabel(e, element, components, &bytes);
         if (components == 0) {
-            FieldSlot &slot = Slot(*shape, *info, *label, e, 0, mappings);
+            FieldSlot &slot = Slot(*shape, *info, *label, e, 0, 1, mappings);
             if (slot.use.load(std::memory_order_relaxed) != 0)
                 visit(slot, element, inDocument);
             return;
         }
         for (int s = 0; s < components; ++s) {
-            FieldSlot &slot = Slot(*shape, *info, *label, e, s + 1, mappings);
+            FieldSlot &slot = Slot(*shape, *info, *label, e, s + 1, components + 1, mappings);
             if (slot.use.load(std::memory_order_relaxed) != 0)
                 visit(slot, clean(bytes.Component(s)), inDocument);
         }
@@ -487,8 +495,8 @@ inline std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_vi
     // Decode gives the raw bytes themselves when they are already the text.
     const std::string_view text = values.Decode(raw, decoded);
     const bool plain = text.data() == raw.data();
-    if (slot.codes) {
-        if (const std::string *meaning = slot.codes->cache.Meaning(dictionary, slot.codes->id, text)) {
+    if (slot.hasCodes) {
+        if (const std::string *meaning = slot.detail->cache.Meaning(dictionary, slot.detail->codesId, text)) {
             asWritten = false;
             return *meaning;
         }
@@ -526,6 +534,7 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
     // Names and map decisions belong to the map just loaded.
     tags.clear();
     shortTags.fill({});
+    slotStore.clear();
 
     nxsl::Connection dictionaryDatabase(dictionaryPath);
     StartPass(document);
@@ -536,8 +545,8 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
             break;
         CheckProgress(ticks, 0, sink);
         WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view, bool) {
-            if (IsUsed(slot, mappings))
-                table.AddLoopOccurrence(slot.name);
+            if (IsUsed(slot, mappings) && slot.field != nullptr)
+                table.AddLoopOccurrence(*slot.field);
         });
     }
 }
@@ -557,10 +566,8 @@ inline void TableTransfer::FillField(FieldSlot &slot, const EdiDocument &documen
 }
 
 void TableTransfer::FindFieldAndColumn(FieldSlot &slot, ResultTable &table, TableMappings &mappings) {
-    if (slot.field == nullptr)
-        slot.field = mappings.FindField(slot.name);
-    if (slot.column < 0)
-        slot.column = table.ColumnFor(mappings, slot.name);
+    if (slot.field != nullptr && slot.column < 0)
+        slot.column = table.ColumnFor(mappings, slot.field->FieldName());
 }
 
 void TableTransfer::LetGoOfWalked(int segments, const SegmentCursor &cursor) const {
@@ -574,9 +581,17 @@ inline bool TableTransfer::IsUsed(FieldSlot &slot, TableMappings &mappings) {
 }
 
 bool TableTransfer::AskUse(FieldSlot &slot, TableMappings &mappings) {
-    const int use = mappings.IsFieldUsed(*slot.segmentName, slot.name) ? 1 : 0;
-    slot.use.store(use, std::memory_order_relaxed);
-    return use == 1;
+    FieldDetail &detail = *slot.detail;
+    const bool used = mappings.IsFieldUsed(*detail.segmentName, detail.name);
+    // A used field is in the map, which keeps its name from now on.
+    if (used)
+        slot.field = mappings.FindField(detail.name);
+    if (slot.hasCodes)
+        detail.name = std::string();
+    else
+        slot.detail.reset();
+    slot.use.store(used ? 1 : 0, std::memory_order_relaxed);
+    return used;
 }
 
 int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings,

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,11 +91,12 @@ private:
     template <typename Visit> void WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit);
     TagInfo &InfoFor(std::string_view tag);
     TagInfo &LookUpTag(std::string_view tag);
-    //! The slot of a field position of a kind of segment, worked out the first time it is asked for.
+    //! The slot of a field position of a kind of segment, worked out the first time it is asked for; `width` is
+    //! how many positions the element has (its components + 1, or 1).
     FieldSlot &Slot(SegmentShape &shape, const TagInfo &info, const std::string &label, int element, int component,
-                    TableMappings &mappings);
+                    int width, TableMappings &mappings);
     FieldSlot &ResolveSlot(SegmentShape &shape, const TagInfo &info, const std::string &label, int element,
-                           int component, TableMappings &mappings);
+                           int component, int width, TableMappings &mappings);
     void CheckProgress(int &ticks, int position, EventSink &sink) const;
     //! Calls the walked-tokens handler every few thousand segments, with the index of the cursor's segment.
     void LetGoOfWalked(int segments, const SegmentCursor &cursor) const;
@@ -137,6 +139,9 @@ private:
         TagInfo *info = nullptr;
     };
     std::array<ShortTag, 256> shortTags{};
+    //! Every field slot of the map just loaded, in blocks: a slot never moves, so the walk hands slots to the
+    //! thread that fills the table by address.
+    std::deque<FieldSlot> slotStore;
 };
 
 } // namespace nxedi
