@@ -110,6 +110,8 @@ void TableMappings::Save(const std::string &name) {
     //    in the order they were added; counts are this store's. A field this store read or wrote that is no
     //    longer stored was deleted meanwhile and stays deleted, unless this run took values of it: then it is a
     //    new field once more, with a new field's flags.
+    //    The stored rows are read into memory before they are replaced; this store's new fields are written from
+    //    the fields themselves.
     struct Row {
         std::string segmName;
         std::string fieldName;
@@ -146,6 +148,7 @@ void TableMappings::Save(const std::string &name) {
         }
     }
     std::vector<bool> kept(count, true);
+    std::size_t appended = 0;
     for (std::size_t i = 0; i < count; ++i) {
         TableMapField &field = At(i);
         if (stored[i])
@@ -160,13 +163,12 @@ void TableMappings::Save(const std::string &name) {
             field.SetLoop(0);
             field.SetRepeat(1);
         }
-        rows.push_back(
-            {field.SegmName(), field.FieldName(), field.Usage(), field.Loop(), field.Repeat(), field.CurrentCount()});
+        ++appended;
     }
 
     // 3) Write the name row and replace the field rows. A map deleted meanwhile stays deleted when this store
     //    has nothing of its own to put back.
-    const bool deletedMeanwhile = mapId == 0 && rowStored && rows.empty();
+    const bool deletedMeanwhile = mapId == 0 && rowStored && rows.empty() && appended == 0;
     if (mapId != 0) {
         connection.Execute("UPDATE mapnames SET mapname = '%q', identity = '%q' WHERE mapid = %i", savedName.c_str(),
                            identity.c_str(), mapId);
@@ -180,11 +182,19 @@ void TableMappings::Save(const std::string &name) {
         connection.Execute("INSERT INTO mapnames(mapid, mapname, identity) VALUES(%i, '%q', '%q')", mapId,
                            savedName.c_str(), identity.c_str());
     }
-    for (const Row &row : rows) {
+    const auto insert = [&](const std::string &segmName, const std::string &fieldName, int usage, int loop, int repeat,
+                            int currentCount) {
         connection.Execute("INSERT INTO mappings(mapid, segmName, fieldname, usageflag, loopflag, repeatflag, "
                            "currentcount) VALUES(%i, '%q', '%q', %i, %i, %i, %i)",
-                           mapId, row.segmName.c_str(), row.fieldName.c_str(), row.usage, row.loop, row.repeat,
-                           row.count);
+                           mapId, segmName.c_str(), fieldName.c_str(), usage, loop, repeat, currentCount);
+    };
+    for (const Row &row : rows)
+        insert(row.segmName, row.fieldName, row.usage, row.loop, row.repeat, row.count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (stored[i] || !kept[i])
+            continue;
+        const TableMapField &field = At(i);
+        insert(field.SegmName(), field.FieldName(), field.Usage(), field.Loop(), field.Repeat(), field.CurrentCount());
     }
     transaction.Commit();
 
