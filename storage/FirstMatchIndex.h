@@ -53,7 +53,7 @@ public:
 
     //! Forgets every record; the memory goes too.
     void Clear() {
-        slots = {};
+        std::vector<Slot>().swap(slots);
         mask = 0;
         count = 0;
     }

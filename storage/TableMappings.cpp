@@ -40,7 +40,7 @@ void TableMappings::Load(const char *selectMap, const std::string &key) {
 
     fieldIndex.Clear();
     storage.clear();
-    order = {};
+    std::vector<std::uint32_t>().swap(order);
     reordered = false;
     segmentNames.clear();
     addedFields = 0;

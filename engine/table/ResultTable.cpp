@@ -100,19 +100,37 @@ void ResultTable::OrderColumns() {
         const int bySegment = a.GetSegmentName().compare(b.GetSegmentName());
         return bySegment != 0 ? bySegment < 0 : a.mapPosition < b.mapPosition;
     });
+    // The index goes until it is asked for again: a table is written right after, and a wide one's index would
+    // add to the memory the writing takes.
     columnIndex.Clear();
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        IndexColumn(static_cast<int>(i));
-    keyColumn = keyName.empty() ? -1 : FindColumn(keyName);
+    columnsIndexed = false;
+    keyColumn = -1;
+    for (std::size_t i = 0; i < columns.size() && !keyName.empty(); ++i) {
+        if (columns[i].GetName() == keyName) {
+            keyColumn = static_cast<int>(i);
+            break;
+        }
+    }
 }
 
-void ResultTable::IndexColumn(int position) {
+void ResultTable::EnsureColumnIndex() const {
+    if (columnsIndexed)
+        return;
+    columnsIndexed = true;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        IndexColumn(static_cast<int>(i));
+}
+
+void ResultTable::IndexColumn(int position) const {
+    if (!columnsIndexed)
+        return;
     const std::string &name = columns[static_cast<std::size_t>(position)].GetName();
     columnIndex.AddIfFirst(NameHash(name), static_cast<std::size_t>(position),
                            [&](std::size_t i) { return columns[i].GetName() == name; });
 }
 
 int ResultTable::FindColumn(std::string_view name) const {
+    EnsureColumnIndex();
     const std::size_t found =
         columnIndex.Find(NameHash(name), [&](std::size_t i) { return columns[i].GetName() == name; });
     return found == FirstMatchIndex::NotFound ? -1 : static_cast<int>(found);

@@ -168,7 +168,9 @@ private:
     static std::size_t EntriesUpTo(const TableColumn &column, int row);
 
     //! Indexes `column` (appended after every indexed one) by its name, unless a column of that name is.
-    void IndexColumn(int column);
+    void IndexColumn(int column) const;
+    //! Indexes every column, when the index was let go.
+    void EnsureColumnIndex() const;
     //! The candidate of that name, or FirstMatchIndex::NotFound.
     std::size_t FindLoopField(std::string_view name) const;
     //! Counts an occurrence of `name`, which a new candidate keeps by reference.
@@ -177,7 +179,10 @@ private:
     //! Columns and candidates are kept by value in blocks: a table may have very many, and they never move while
     //! being added.
     std::deque<TableColumn> columns;
-    FirstMatchIndex columnIndex{80};       //!< name -> first column of that name
+    //! Name -> first column of that name. Let go when the columns are put in order for writing, made again when
+    //! asked.
+    mutable FirstMatchIndex columnIndex{80};
+    mutable bool columnsIndexed = true;
     std::deque<TableLoopField> loopFields; //!< in order of first occurrence
     std::deque<std::string> loopNames;     //!< names of candidates that are no map field's
     FirstMatchIndex loopIndex{80};         //!< name -> its candidate

@@ -51,11 +51,12 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
         std::uint32_t at;    //!< where the cell's bytes start in `cells`
         std::uint32_t size;  //!< how many bytes it has
     };
+    // The states lie in blocks, which take the place of the table's own memory let go before writing.
     const std::size_t count = columns.size();
-    std::vector<State> states(count);
+    std::deque<State> states;
     for (std::size_t c = 0; c < count; ++c) {
         const TableEntries &entries = table.GetColumn(static_cast<int>(columns[c])).GetEntries();
-        states[c] = {static_cast<std::uint32_t>(entries.Before(first)), kNotYet, first, 0, 0};
+        states.push_back({static_cast<std::uint32_t>(entries.Before(first)), kNotYet, first, 0, 0});
     }
     FormatBuffer cells;
     cells.Room(kBlock);
@@ -76,8 +77,9 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
     static constexpr char kEmpty[] = "";
     std::size_t lineBytes = 0;
     for (int row = first; row < last; ++row) {
+        auto next = states.begin();
         for (std::size_t c = 0; c < count; ++c) {
-            State &state = states[c];
+            State &state = *next++;
             if (row < state.nextChange)
                 continue;
             const TableColumn &column = table.GetColumn(static_cast<int>(columns[c]));

@@ -727,6 +727,12 @@ void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, Ta
                                                 document.GetSegmentCount() >= twoThreadsFrom);
     const int segments =
         twoThreads ? WalkBesideTable(document, table, mappings, sink) : WalkIntoTable(document, table, mappings, sink);
+    // What the walk worked out is let go before the table is written: a file of very many fields has as many
+    // slots. A later pass works it out again.
+    tags.clear();
+    shortTags.fill({});
+    std::deque<FieldSlot>().swap(slotStore);
+    partyLabel = nullptr;
     if (sink.IsStopRequested())
         return;
     mappings.Save();
