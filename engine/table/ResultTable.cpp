@@ -17,6 +17,9 @@ namespace nxedi {
 ResultTable::ResultTable() = default;
 ResultTable::~ResultTable() = default;
 
+// A block of candidates is a block of columns in size, so that the columns take the memory the candidates leave.
+static_assert(sizeof(TableColumn) * 64 == sizeof(TableLoopField) * 128);
+
 namespace {
 std::uint64_t NameHash(std::string_view name) {
     return FirstMatchIndex::Hash(name, {}, 0);
@@ -46,8 +49,8 @@ void ResultTable::AddLoopOccurrence(const TableMapField &field) {
 }
 
 void ResultTable::CountLoopName(const std::string &name) {
-    loopFields.emplace_back(name);
-    loopIndex.AddIfFirst(NameHash(name), loopFields.size() - 1, [](std::size_t) { return false; });
+    loopFields.EmplaceBack(name);
+    loopIndex.AddIfFirst(NameHash(name), loopFields.Size() - 1, [](std::size_t) { return false; });
 }
 
 void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
@@ -59,15 +62,17 @@ void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
             keyName = mappings.LoopFieldName();
     } else {
         int best = 0;
-        for (const TableLoopField &candidate : loopFields) {
+        for (std::size_t i = 0; i < loopFields.Size(); ++i) {
+            const TableLoopField &candidate = loopFields[i];
             if (candidate.GetCount() > best) {
                 best = candidate.GetCount();
                 keyName = candidate.GetName();
             }
         }
     }
-    // The candidates have done their part; their memory goes to the columns.
-    loopFields = std::deque<TableLoopField>();
+    // The candidates have done their part; their blocks are as large as the columns' blocks, which take their
+    // place.
+    loopFields.Clear();
     loopNames = std::deque<std::string>();
     loopIndex.Clear();
     // 2) One column per used map field, in map order.
@@ -82,11 +87,11 @@ void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
 }
 
 int ResultTable::AddColumn(const TableMapField &field, int mapPosition) {
-    TableColumn &column = columns.emplace_back(field);
+    TableColumn &column = columns.EmplaceBack(field);
     column.SetUsage(field.Usage());
     column.SetUseAny(field.Repeat() == 1);
     column.mapPosition = mapPosition;
-    const int position = static_cast<int>(columns.size()) - 1;
+    const int position = static_cast<int>(columns.Size()) - 1;
     IndexColumn(position);
     return position;
 }
@@ -96,16 +101,22 @@ void ResultTable::OrderColumns() {
     // the fields were first met; a map's new fields follow the loaded ones. Sorting the columns the same way
     // gives the first run of a new kind of file the order of every later run.
     // Each column has a map position of its own, so the order is total.
-    std::sort(columns.begin(), columns.end(), [](const TableColumn &a, const TableColumn &b) {
+    std::vector<std::size_t> from(columns.Size());
+    for (std::size_t i = 0; i < from.size(); ++i)
+        from[i] = i;
+    std::sort(from.begin(), from.end(), [&](std::size_t i, std::size_t j) {
+        const TableColumn &a = columns[i];
+        const TableColumn &b = columns[j];
         const int bySegment = a.GetSegmentName().compare(b.GetSegmentName());
         return bySegment != 0 ? bySegment < 0 : a.mapPosition < b.mapPosition;
     });
+    columns.Permute(from);
     // The index goes until it is asked for again: a table is written right after, and a wide one's index would
     // add to the memory the writing takes.
     columnIndex.Clear();
     columnsIndexed = false;
     keyColumn = -1;
-    for (std::size_t i = 0; i < columns.size() && !keyName.empty(); ++i) {
+    for (std::size_t i = 0; i < columns.Size() && !keyName.empty(); ++i) {
         if (columns[i].GetName() == keyName) {
             keyColumn = static_cast<int>(i);
             break;
@@ -117,7 +128,7 @@ void ResultTable::EnsureColumnIndex() const {
     if (columnsIndexed)
         return;
     columnsIndexed = true;
-    for (std::size_t i = 0; i < columns.size(); ++i)
+    for (std::size_t i = 0; i < columns.Size(); ++i)
         IndexColumn(static_cast<int>(i));
 }
 
@@ -172,13 +183,13 @@ constexpr std::string_view kNulReplacement = "\xEF\xBF\xBD";
 } // namespace
 
 void ResultTable::SetColumnValue(int position, std::string_view value, EventSink &sink) {
+    TableColumn &column = columns[static_cast<std::size_t>(position)];
     if (value.empty()) {
-        Place(position, value, 0, sink);
+        Place(column, position, value, 0, sink);
         return;
     }
     // Copied values are mostly translated codes, which repeat row after row: a value equal to the column's last
     // copy shares it.
-    TableColumn &column = columns[static_cast<std::size_t>(position)];
     bool same = false;
     if (column.lastCopied != 0) {
         const CellText last = RefText(column.lastCopied);
@@ -186,7 +197,7 @@ void ResultTable::SetColumnValue(int position, std::string_view value, EventSink
     }
     if (!same)
         column.lastCopied = copiedText | StoreText(value);
-    Place(position, value, column.lastCopied, sink);
+    Place(column, position, value, column.lastCopied, sink);
 }
 
 void ResultTable::SetColumnToken(int position, const EdiDocument &document, int token, EventSink &sink) {
@@ -206,11 +217,11 @@ void ResultTable::SetColumnTokenView(int position, const EdiDocument &document, 
         return;
     }
     source = &document;
-    Place(position, value, start, sink);
+    Place(columns[static_cast<std::size_t>(position)], position, value, start, sink);
 }
 
-inline void ResultTable::Place(int position, std::string_view value, std::uint32_t ref, EventSink &sink) {
-    TableColumn &column = columns[static_cast<std::size_t>(position)];
+inline void ResultTable::Place(TableColumn &column, int position, std::string_view value, std::uint32_t ref,
+                               EventSink &sink) {
     const bool isKey = position == keyColumn;
     if (rowCount == 0)
         rowCount = 1;
@@ -353,16 +364,16 @@ void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
         }
     } else if (adapter.FormatsLines()) {
         std::size_t lineCount = 0;
-        for (const TableColumn &column : columns)
-            lineCount += written(column) ? 1 : 0;
-        std::vector<std::uint32_t> lineColumns;
+        for (std::size_t c = 0; c < columns.Size(); ++c)
+            lineCount += written(columns[c]) ? 1 : 0;
+        std::vector<const TableColumn *> lineColumns;
         lineColumns.reserve(lineCount);
         for (int c = 0; c < columnCount; ++c) {
             const TableColumn &column = columns[static_cast<std::size_t>(c)];
             if (!written(column))
                 continue;
             adapter.WriteColumnName(c, &column, column.GetName());
-            lineColumns.push_back(static_cast<std::uint32_t>(c));
+            lineColumns.push_back(&column);
         }
         TableLines(*this, std::move(lineColumns))
             .Write(adapter, rowCount, lineThreads > 0 ? lineThreads : TableLines::DefaultThreads());

@@ -2,6 +2,7 @@
 
 #include "engine/output/OutputAdapter.h"
 #include "engine/syntax/MappedArray.h"
+#include "engine/table/BlockArray.h"
 #include "engine/table/TableEntries.h"
 
 #include "storage/FirstMatchIndex.h"
@@ -138,7 +139,7 @@ public:
     void SetSegmentNumber(int number) { segmentNumber = number; }
     //! Values that the row rule left out: a non-key column already held another value in the same row.
     int GetValuesNotWritten() const { return valuesNotWritten; }
-    int GetColumnCount() const { return static_cast<int>(columns.size()); }
+    int GetColumnCount() const { return static_cast<int>(columns.Size()); }
     const TableColumn &GetColumn(int column) const { return columns[static_cast<std::size_t>(column)]; }
     const std::string &GetKeyName() const { return keyName; }
     //! The text of a stored value with its length. Only reads the table: safe on several threads at once.
@@ -147,13 +148,13 @@ public:
     std::size_t EntryCount(int column) const { return columns[static_cast<std::size_t>(column)].entries.Size(); }
     std::size_t TextBytes() const { return texts.Size(); }
     //! The key candidates, until BuildColumns.
-    int GetLoopFieldCount() const { return static_cast<int>(loopFields.size()); }
+    int GetLoopFieldCount() const { return static_cast<int>(loopFields.Size()); }
     const TableLoopField &GetLoopField(int i) const { return loopFields[static_cast<std::size_t>(i)]; }
 
 private:
     int AddColumn(const TableMapField &field, int mapPosition);
-    //! Puts a value into the current row of a column; `ref` is kept only for a non-empty value.
-    void Place(int column, std::string_view value, std::uint32_t ref, EventSink &sink);
+    //! Puts a value into the current row of a column (at `position`); `ref` is kept only for a non-empty value.
+    void Place(TableColumn &column, int position, std::string_view value, std::uint32_t ref, EventSink &sink);
     //! The debug message of a value placed.
     [[gnu::noinline]] static void ShowPlaced(const TableColumn &column, bool isKey, std::string_view value,
                                              EventSink &sink);
@@ -177,15 +178,15 @@ private:
     void CountLoopName(const std::string &name);
 
     //! Columns and candidates are kept by value in blocks: a table may have very many, and they never move while
-    //! being added.
-    std::deque<TableColumn> columns;
+    //! being added. Blocks of both take 3 KiB.
+    BlockArray<TableColumn, 64> columns;
     //! Name -> first column of that name. Let go when the columns are put in order for writing, made again when
     //! asked.
     mutable FirstMatchIndex columnIndex{80};
     mutable bool columnsIndexed = true;
-    std::deque<TableLoopField> loopFields; //!< in order of first occurrence
-    std::deque<std::string> loopNames;     //!< names of candidates that are no map field's
-    FirstMatchIndex loopIndex{80};         //!< name -> its candidate
+    BlockArray<TableLoopField, 128> loopFields; //!< in order of first occurrence
+    std::deque<std::string> loopNames;          //!< names of candidates that are no map field's
+    FirstMatchIndex loopIndex{80};              //!< name -> its candidate
     int rowCount = 0;
     int segmentNumber = 0;    //!< the segment whose values are being placed
     unsigned lineThreads = 0; //!< threads that format lines, 0 for as many as the machine has cores

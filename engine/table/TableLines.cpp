@@ -1,5 +1,7 @@
 #include "engine/table/TableLines.h"
 
+#include "engine/table/BlockArray.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -24,7 +26,7 @@ constexpr int kSampleRows = 64;
 
 } // namespace
 
-TableLines::TableLines(const ResultTable &table, std::vector<std::uint32_t> columns)
+TableLines::TableLines(const ResultTable &table, std::vector<const TableColumn *> columns)
     : table(table), columns(std::move(columns)) {}
 
 unsigned TableLines::DefaultThreads() {
@@ -43,7 +45,7 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
     constexpr std::size_t kNone = TableEntries::kNone;
     constexpr std::uint32_t kNoCell = UINT32_MAX;     //!< the cell shows no value
     constexpr std::uint32_t kNotYet = UINT32_MAX - 1; //!< before the first row
-    constexpr std::size_t kPackFrom = std::size_t{64} << 10;
+    constexpr std::size_t kPackFrom = std::size_t{16} << 10;
     struct State {
         std::uint32_t upTo;  //!< how many of the column's values lie at or before the row
         std::uint32_t shown; //!< the value the cell shows, kNoCell for none, kNotYet before the first row
@@ -51,67 +53,73 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
         std::uint32_t at;    //!< where the cell's bytes start in `cells`
         std::uint32_t size;  //!< how many bytes it has
     };
-    // The states lie in blocks, which take the place of the table's own memory let go before writing.
+    // The states lie in blocks of 500 bytes, the size of the blocks of slots the table transfer let go when its
+    // pass ended (both take 512-byte pieces of memory), so that a wide table's states take their place.
+    static_assert(sizeof(State) == 20);
     const std::size_t count = columns.size();
-    std::deque<State> states;
+    BlockArray<State, 25> states;
     for (std::size_t c = 0; c < count; ++c) {
-        const TableEntries &entries = table.GetColumn(static_cast<int>(columns[c])).GetEntries();
-        states.push_back({static_cast<std::uint32_t>(entries.Before(first)), kNotYet, first, 0, 0});
+        const TableEntries &entries = columns[c]->GetEntries();
+        states.EmplaceBack(State{static_cast<std::uint32_t>(entries.Before(first)), kNotYet, first, 0, 0});
     }
     FormatBuffer cells;
-    cells.Room(kBlock);
-    // Packs the shown cells to the front of a new buffer, in column order.
+    cells.Room(kPackFrom + kBlock);
+    // Packs the shown cells into the other buffer, in column order; the two buffers take turns.
+    FormatBuffer packed;
     const auto pack = [&] {
-        FormatBuffer packed;
-        packed.Room(cells.Size() / 2 + kBlock);
+        packed.Clear();
         const char *from = cells.View().data();
-        for (State &state : states) {
-            char *to = packed.Room(state.size + kBlock);
-            std::memcpy(to, from + state.at, state.size);
-            state.at = static_cast<std::uint32_t>(packed.Size());
-            packed.Commit(to + state.size);
+        for (std::size_t b = 0; b < states.BlockCount(); ++b) {
+            for (State &state : states.Block(b)) {
+                char *to = packed.Room(state.size + kBlock);
+                std::memcpy(to, from + state.at, state.size);
+                state.at = static_cast<std::uint32_t>(packed.Size());
+                packed.Commit(to + state.size);
+            }
         }
         packed.Room(kBlock);
-        cells = std::move(packed);
+        std::swap(cells, packed);
     };
     static constexpr char kEmpty[] = "";
     std::size_t lineBytes = 0;
     for (int row = first; row < last; ++row) {
-        auto next = states.begin();
-        for (std::size_t c = 0; c < count; ++c) {
-            State &state = *next++;
-            if (row < state.nextChange)
-                continue;
-            const TableColumn &column = table.GetColumn(static_cast<int>(columns[c]));
-            const TableEntries &entries = column.GetEntries();
-            const bool useAny = column.IsUseAny();
-            std::size_t upTo = state.upTo;
-            while (upTo < entries.Size() && entries.Row(upTo) <= row)
-                ++upTo;
-            state.upTo = static_cast<std::uint32_t>(upTo);
-            const std::size_t shown = entries.Shown(upTo, row, useAny);
-            const std::uint32_t entry = shown == kNone ? kNoCell : static_cast<std::uint32_t>(shown);
-            const bool own = upTo > 0 && entries.Row(upTo - 1) == row;
-            // A row's own value gives way to the empty text in the next row; anything else holds until the
-            // column's next value.
-            state.nextChange = !useAny && own ? row + 1 : upTo < entries.Size() ? entries.Row(upTo) : INT_MAX;
-            if (entry == state.shown)
-                continue;
-            CellText text = useAny ? CellText{nullptr, 0} : CellText{kEmpty, 0};
-            if (entry != kNoCell)
-                text = table.RefText(entries.Ref(entry));
-            lineBytes -= state.size;
-            const std::size_t at = cells.Size();
-            adapter.FormatCell(cells, c, text);
-            cells.Room(kBlock);
-            if (cells.Size() > UINT32_MAX)
-                throw std::bad_alloc();
-            state.at = static_cast<std::uint32_t>(at);
-            state.size = static_cast<std::uint32_t>(cells.Size() - at);
-            lineBytes += state.size;
-            state.shown = entry;
-            if (cells.Size() > 2 * lineBytes + kPackFrom) [[unlikely]]
-                pack();
+        std::size_t index = 0;
+        for (std::size_t b = 0; b < states.BlockCount(); ++b) {
+            for (State &state : states.Block(b)) {
+                const std::size_t c = index++;
+                if (row < state.nextChange)
+                    continue;
+                const TableColumn &column = *columns[c];
+                const TableEntries &entries = column.GetEntries();
+                const bool useAny = column.IsUseAny();
+                std::size_t upTo = state.upTo;
+                while (upTo < entries.Size() && entries.Row(upTo) <= row)
+                    ++upTo;
+                state.upTo = static_cast<std::uint32_t>(upTo);
+                const std::size_t shown = entries.Shown(upTo, row, useAny);
+                const std::uint32_t entry = shown == kNone ? kNoCell : static_cast<std::uint32_t>(shown);
+                const bool own = upTo > 0 && entries.Row(upTo - 1) == row;
+                // A row's own value gives way to the empty text in the next row; anything else holds until the
+                // column's next value.
+                state.nextChange = !useAny && own ? row + 1 : upTo < entries.Size() ? entries.Row(upTo) : INT_MAX;
+                if (entry == state.shown)
+                    continue;
+                CellText text = useAny ? CellText{nullptr, 0} : CellText{kEmpty, 0};
+                if (entry != kNoCell)
+                    text = table.RefText(entries.Ref(entry));
+                lineBytes -= state.size;
+                const std::size_t at = cells.Size();
+                adapter.FormatCell(cells, c, text);
+                cells.Room(kBlock);
+                if (cells.Size() > UINT32_MAX)
+                    throw std::bad_alloc();
+                state.at = static_cast<std::uint32_t>(at);
+                state.size = static_cast<std::uint32_t>(cells.Size() - at);
+                lineBytes += state.size;
+                state.shown = entry;
+                if (cells.Size() > 2 * lineBytes + kPackFrom) [[unlikely]]
+                    pack();
+            }
         }
         const std::string_view start = adapter.LineStart(row);
         const std::string_view end = adapter.LineEnd(row);
@@ -121,12 +129,14 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
             line += start.size();
         }
         const char *bytes = cells.View().data();
-        for (const State &state : states) {
-            if (state.size <= kBlock)
-                std::memcpy(line, bytes + state.at, kBlock);
-            else
-                std::memcpy(line, bytes + state.at, state.size);
-            line += state.size;
+        for (std::size_t b = 0; b < states.BlockCount(); ++b) {
+            for (const State &state : states.Block(b)) {
+                if (state.size <= kBlock)
+                    std::memcpy(line, bytes + state.at, kBlock);
+                else
+                    std::memcpy(line, bytes + state.at, state.size);
+                line += state.size;
+            }
         }
         if (!end.empty()) {
             std::memcpy(line, end.data(), end.size());

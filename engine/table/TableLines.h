@@ -14,9 +14,9 @@ namespace nxedi {
 //! and handed to the adapter in row order: the file is the one the per-cell calls would write.
 class TableLines {
 public:
-    //! The lines of the table's columns at `columns` (the included ones, in order). The table must stay unchanged
-    //! while the lines are written.
-    TableLines(const ResultTable &table, std::vector<std::uint32_t> columns);
+    //! The lines of the table's `columns` (the included ones, in order). The table must stay unchanged while the
+    //! lines are written.
+    TableLines(const ResultTable &table, std::vector<const TableColumn *> columns);
 
     //! Formats and writes the lines of rows 0 to rowCount - 1, formatting on up to `threads` threads (1: all on
     //! the calling thread). Throws what the adapter throws; no thread outlives the call.
@@ -30,7 +30,7 @@ private:
     void Format(const OutputAdapter &adapter, FormatBuffer &out, int first, int last) const;
 
     const ResultTable &table;
-    std::vector<std::uint32_t> columns;
+    std::vector<const TableColumn *> columns;
 };
 
 } // namespace nxedi
