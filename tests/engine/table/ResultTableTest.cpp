@@ -260,6 +260,32 @@ std::string FileText(const std::string &path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Writing puts the columns in the map's stored order, by segment name and then map order; lookups by name and the
+// key follow the columns to their new places.
+TEST(ResultTableWrite, ColumnsTakeTheStoredOrder) {
+    nxedi::TranslationOptions options;
+    TableMappings mappings{"unused.db", options};
+    for (const char *field : {"A0", "B1", "A1", "C1", "A2", "B2"})
+        mappings.IsFieldUsed(std::string(1, field[0]), field);
+    ResultTable table;
+    RecordingSink sink;
+    table.AddLoopOccurrence("C1");
+    table.BuildColumns(mappings, sink);
+    table.SetFieldValue(mappings, "C1", "first", sink);
+    table.SetFieldValue(mappings, "B1", "b", sink);
+    table.OrderColumns();
+    const std::vector<std::string> ordered = {"A0", "A1", "A2", "B1", "B2", "C1"};
+    for (int c = 0; c < table.GetColumnCount(); ++c) {
+        EXPECT_EQ(table.GetColumn(c).GetName(), ordered[static_cast<std::size_t>(c)]);
+        EXPECT_EQ(table.GetColumn(c).GetSegmentName(), ordered[static_cast<std::size_t>(c)].substr(0, 1));
+        EXPECT_EQ(table.FindColumn(ordered[static_cast<std::size_t>(c)]), c);
+    }
+    table.SetFieldValue(mappings, "C1", "second", sink);
+    EXPECT_EQ(table.GetRowCount(), 2);
+    EXPECT_STREQ(table.CellValue(table.FindColumn("C1"), 1), "second");
+    EXPECT_STREQ(table.CellValue(table.FindColumn("B1"), 1), "b");
+}
+
 // Lines formatted whole, in pieces on several threads, are the bytes the per-cell calls write: nearest values
 // looking back and forward across pieces, own values, null and empty cells, values by reference and by copy,
 // quotes, markup and bytes that are not UTF-8.
