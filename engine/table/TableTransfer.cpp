@@ -124,15 +124,20 @@ struct FieldDetail {
 
 //! Everything the walk needs to know about one field position of one kind of segment, worked out once. A file
 //! may have very many field positions, so a slot keeps little: the map's field, which holds the field's name,
-//! and its details only where the dictionary has codes for it or the map has not been asked yet.
+//! and its column. A field the dictionary has codes for, or whose use the map is asked about later, has a
+//! DetailedSlot.
 struct TableTransfer::FieldSlot {
-    TableMapField *field = nullptr;      //!< the map's field, once the map has said it is used
-    std::unique_ptr<FieldDetail> detail; //!< codes and the name still to ask about, or null
-    int column = -1;                     //!< the table column, once known
-    //! The map's answer for the name: 1 used, 0 not, -1 not asked yet. A pass on two threads asks when it fills
-    //! the table, so that new fields join the map in the order they are met.
+    TableMapField *field = nullptr; //!< the map's field, once the map has said it is used
+    int column = -1;                //!< the table column, once known
+    //! The map's answer for the name: 1 used, 0 not, -1 not asked yet (only a DetailedSlot). A pass on two
+    //! threads asks when it fills the table, so that new fields join the map in the order they are met.
     std::atomic<std::int8_t> use{-1};
-    bool hasCodes = false; //!< the detail holds codes
+    bool hasCodes = false; //!< a DetailedSlot whose detail holds codes
+};
+
+//! A slot with details: codes, or the name still to ask the map about (null once neither is left).
+struct TableTransfer::DetailedSlot : FieldSlot {
+    std::unique_ptr<FieldDetail> detail;
 };
 
 //! The field slots of one kind of segment (tag and label): [element][0] for an element without components,
@@ -292,7 +297,6 @@ TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const 
             slots.reserve(wanted);
         slots.resize(static_cast<std::size_t>(component) + 1);
     }
-    FieldSlot &slot = slotStore.emplace_back();
     // The element's dictionary name and position, then the position again (and the component's position).
     std::string prefix = label;
     prefix += '_';
@@ -310,18 +314,28 @@ TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const 
         codesId = std::move(elementId);
         hasCodes = dictionary.HasCodesFor(codesId);
     }
-    slot.detail = std::make_unique<FieldDetail>();
-    if (hasCodes) {
-        slot.detail->codesId = std::move(codesId);
-        slot.hasCodes = true;
+    std::string name = CleanName(std::move(prefix));
+    FieldSlot *made = nullptr;
+    if (hasCodes || fieldUseLater) {
+        DetailedSlot &slot = detailedSlotStore.emplace_back();
+        slot.detail = std::make_unique<FieldDetail>();
+        if (hasCodes) {
+            slot.detail->codesId = std::move(codesId);
+            slot.hasCodes = true;
+        }
+        slot.detail->name = std::move(name);
+        slot.detail->segmentName = &info.segmentName;
+        if (!fieldUseLater)
+            AskUse(slot, mappings);
+        made = &slot;
+    } else {
+        FieldSlot &slot = slotStore.emplace_back();
+        TakeUse(slot, mappings, info.segmentName, name);
+        made = &slot;
     }
-    slot.detail->name = CleanName(std::move(prefix));
-    slot.detail->segmentName = &info.segmentName;
-    if (!fieldUseLater)
-        AskUse(slot, mappings);
     // Only now is the slot found again: a map that refuses the field leaves no half-made slot behind.
-    slots[static_cast<std::size_t>(component)] = &slot;
-    return slot;
+    slots[static_cast<std::size_t>(component)] = made;
+    return *made;
 }
 
 TableTransfer::TagInfo &TableTransfer::InfoFor(std::string_view tag) {
@@ -496,7 +510,8 @@ inline std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_vi
     const std::string_view text = values.Decode(raw, decoded);
     const bool plain = text.data() == raw.data();
     if (slot.hasCodes) {
-        if (const std::string *meaning = slot.detail->cache.Meaning(dictionary, slot.detail->codesId, text)) {
+        FieldDetail &detail = *static_cast<DetailedSlot &>(slot).detail;
+        if (const std::string *meaning = detail.cache.Meaning(dictionary, detail.codesId, text)) {
             asWritten = false;
             return *meaning;
         }
@@ -535,6 +550,7 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
     tags.clear();
     shortTags.fill({});
     slotStore.clear();
+    detailedSlotStore.clear();
 
     nxsl::Connection dictionaryDatabase(dictionaryPath);
     StartPass(document);
@@ -580,17 +596,25 @@ inline bool TableTransfer::IsUsed(FieldSlot &slot, TableMappings &mappings) {
     return use < 0 ? AskUse(slot, mappings) : use == 1;
 }
 
-bool TableTransfer::AskUse(FieldSlot &slot, TableMappings &mappings) {
-    FieldDetail &detail = *slot.detail;
-    const bool used = mappings.IsFieldUsed(*detail.segmentName, detail.name);
+bool TableTransfer::TakeUse(FieldSlot &slot, TableMappings &mappings, const std::string &segmentName,
+                            const std::string &name) {
+    const bool used = mappings.IsFieldUsed(segmentName, name);
     // A used field is in the map, which keeps its name from now on.
     if (used)
-        slot.field = mappings.FindField(detail.name);
+        slot.field = mappings.FindField(name);
+    slot.use.store(used ? 1 : 0, std::memory_order_relaxed);
+    return used;
+}
+
+bool TableTransfer::AskUse(FieldSlot &slot, TableMappings &mappings) {
+    // Only a detailed slot has not been asked about yet.
+    DetailedSlot &detailed = static_cast<DetailedSlot &>(slot);
+    FieldDetail &detail = *detailed.detail;
+    const bool used = TakeUse(slot, mappings, *detail.segmentName, detail.name);
     if (slot.hasCodes)
         detail.name = std::string();
     else
-        slot.detail.reset();
-    slot.use.store(used ? 1 : 0, std::memory_order_relaxed);
+        detailed.detail.reset();
     return used;
 }
 
@@ -732,6 +756,7 @@ void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, Ta
     tags.clear();
     shortTags.fill({});
     std::deque<FieldSlot>().swap(slotStore);
+    std::deque<DetailedSlot>().swap(detailedSlotStore);
     partyLabel = nullptr;
     if (sink.IsStopRequested())
         return;

@@ -78,6 +78,7 @@ public:
 
 private:
     struct FieldSlot;
+    struct DetailedSlot;
     struct SegmentShape;
     struct TagInfo;
     //! Hashes text and text views alike, so that tags are looked up without building a string.
@@ -108,6 +109,9 @@ private:
     //! Whether the map uses the slot's field, asking it first where the slot has not yet.
     static bool IsUsed(FieldSlot &slot, TableMappings &mappings);
     [[gnu::noinline]] static bool AskUse(FieldSlot &slot, TableMappings &mappings);
+    //! Asks the map whether the field of that name is used, and keeps the answer and the map's field in the slot.
+    static bool TakeUse(FieldSlot &slot, TableMappings &mappings, const std::string &segmentName,
+                        const std::string &name);
     //! Counts a value of a used field and puts it into the field's column (as written: the document's own bytes).
     void FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value, bool asWritten,
                    ResultTable &table, TableMappings &mappings, EventSink &sink);
@@ -142,6 +146,7 @@ private:
     //! Every field slot of the map just loaded, in blocks: a slot never moves, so the walk hands slots to the
     //! thread that fills the table by address.
     std::deque<FieldSlot> slotStore;
+    std::deque<DetailedSlot> detailedSlotStore;
 };
 
 } // namespace nxedi
