@@ -17,10 +17,6 @@ class FirstMatchIndex {
 public:
     static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
 
-    //! An index that grows once more than `fullPercent` of its slots are taken: 50 keeps probes short for lookups
-    //! that mostly miss; an index of many records that are mostly found may fill further and take less memory.
-    explicit FirstMatchIndex(unsigned fullPercent = 50) : fullPercent(fullPercent) {}
-
     //! Position of the first indexed record with `hash` for which `isKey(position)` holds, or NotFound.
     template <typename IsKey> std::size_t Find(std::uint64_t hash, IsKey isKey) const {
         if (slots.empty())
@@ -37,7 +33,7 @@ public:
     //! Indexes the record at `position` (appended to the list after every indexed one) unless a record with the
     //! same key, as told by `isKey(indexedPosition)`, is indexed already: the first one keeps answering.
     template <typename IsKey> void AddIfFirst(std::uint64_t hash, std::size_t position, IsKey isKey) {
-        if ((count + 1) * 100 > slots.size() * fullPercent)
+        if ((count + 1) * 2 > slots.size())
             Grow();
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot &slot = slots[i];
@@ -49,13 +45,6 @@ public:
             if (slot.hash == static_cast<std::uint32_t>(hash) && isKey(slot.position))
                 return;
         }
-    }
-
-    //! Forgets every record; the memory goes too.
-    void Clear() {
-        std::vector<Slot>().swap(slots);
-        mask = 0;
-        count = 0;
     }
 
     //! 64-bit hash of two texts and a number, for composite keys.
@@ -73,7 +62,6 @@ private:
     std::vector<Slot> slots;
     std::size_t mask = 0;
     std::size_t count = 0;
-    unsigned fullPercent;
 };
 
 } // namespace nxedi

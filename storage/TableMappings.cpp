@@ -15,10 +15,6 @@ namespace {
 
 const char *const KeyNotDefined = "Identity or map name is not defined.";
 
-std::uint64_t NameHash(std::string_view name) {
-    return FirstMatchIndex::Hash(name, {}, 0);
-}
-
 } // namespace
 
 TableMappings::TableMappings(std::string configPath, const TranslationOptions &options)
@@ -225,7 +221,7 @@ std::size_t TableMappings::NextOfName(const std::string &fieldName, const std::v
                                       std::unordered_map<std::string, std::size_t> &after) const {
     const std::size_t count = Count();
     const std::size_t first = FindPosition(fieldName);
-    if (first == FirstMatchIndex::NotFound)
+    if (first == NameIndex::NotFound)
         return count;
     if (!taken[first])
         return first;
@@ -334,18 +330,17 @@ TableMapField &TableMappings::AppendField(const std::string &segmName, std::stri
 }
 
 void TableMappings::IndexField(std::size_t position) {
-    const std::string &name = At(position).FieldName();
     // The first position of a name that occurs twice keeps answering.
-    fieldIndex.AddIfFirst(NameHash(name), position, [&](std::size_t i) { return At(i).FieldName() == name; });
+    fieldIndex.AddIfFirst(position, [&](std::size_t i) -> const std::string & { return At(i).FieldName(); });
 }
 
 std::size_t TableMappings::FindPosition(std::string_view fieldName) const {
-    return fieldIndex.Find(NameHash(fieldName), [&](std::size_t i) { return At(i).FieldName() == fieldName; });
+    return fieldIndex.Find(fieldName, [&](std::size_t i) -> const std::string & { return At(i).FieldName(); });
 }
 
 TableMapField *TableMappings::FindField(const std::string &fieldName) const {
     const std::size_t found = FindPosition(fieldName);
-    return found == FirstMatchIndex::NotFound ? nullptr : &At(found);
+    return found == NameIndex::NotFound ? nullptr : &At(found);
 }
 
 } // namespace nxedi

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/FirstMatchIndex.h"
+#include "storage/NameIndex.h"
 #include "storage/TableMapField.h"
 #include "storage/TranslationOptions.h"
 
@@ -115,7 +115,7 @@ private:
                                int currentCount);
     //! Indexes the field at `position` (after every indexed one) by its name, unless a field of that name is.
     void IndexField(std::size_t position);
-    //! Position of the first field named `fieldName`, or FirstMatchIndex::NotFound.
+    //! Position of the first field named `fieldName`, or NameIndex::NotFound.
     std::size_t FindPosition(std::string_view fieldName) const;
     //! The next field named `fieldName` that no stored row has taken yet, in order; FieldCount() when none is
     //! left. `after` keeps, per name met twice, the field taken last.
@@ -133,7 +133,7 @@ private:
     //! One copy of each segment name, which the fields point to.
     std::unordered_set<std::string> segmentNames;
     //! Field name -> map position of the first field of that name.
-    FirstMatchIndex fieldIndex{80};
+    NameIndex fieldIndex;
     bool modified = false;
     int addedFields = 0;            //!< fields added since the last load or save
     bool modifiedBeforeAdd = false; //!< the modified flag before the first of them

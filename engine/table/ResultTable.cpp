@@ -20,19 +20,13 @@ ResultTable::~ResultTable() = default;
 // A block of candidates is a block of columns in size, so that the columns take the memory the candidates leave.
 static_assert(sizeof(TableColumn) * 64 == sizeof(TableLoopField) * 128);
 
-namespace {
-std::uint64_t NameHash(std::string_view name) {
-    return FirstMatchIndex::Hash(name, {}, 0);
-}
-} // namespace
-
 std::size_t ResultTable::FindLoopField(std::string_view name) const {
-    return loopIndex.Find(NameHash(name), [&](std::size_t i) { return loopFields[i].GetName() == name; });
+    return loopIndex.Find(name, [&](std::size_t i) -> const std::string & { return loopFields[i].GetName(); });
 }
 
 void ResultTable::AddLoopOccurrence(const std::string &name) {
     const std::size_t found = FindLoopField(name);
-    if (found != FirstMatchIndex::NotFound) {
+    if (found != NameIndex::NotFound) {
         loopFields[found].Increment();
         return;
     }
@@ -41,7 +35,7 @@ void ResultTable::AddLoopOccurrence(const std::string &name) {
 
 void ResultTable::AddLoopOccurrence(const TableMapField &field) {
     const std::size_t found = FindLoopField(field.FieldName());
-    if (found != FirstMatchIndex::NotFound) {
+    if (found != NameIndex::NotFound) {
         loopFields[found].Increment();
         return;
     }
@@ -50,7 +44,8 @@ void ResultTable::AddLoopOccurrence(const TableMapField &field) {
 
 void ResultTable::CountLoopName(const std::string &name) {
     loopFields.EmplaceBack(name);
-    loopIndex.AddIfFirst(NameHash(name), loopFields.Size() - 1, [](std::size_t) { return false; });
+    loopIndex.AddIfFirst(loopFields.Size() - 1,
+                         [&](std::size_t i) -> const std::string & { return loopFields[i].GetName(); });
 }
 
 void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
@@ -58,7 +53,7 @@ void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
     //    counts the earliest candidate wins, so that a row starts at the first element of a line segment.
     keyName.clear();
     if (mappings.HasLoopField()) {
-        if (FindLoopField(mappings.LoopFieldName()) != FirstMatchIndex::NotFound)
+        if (FindLoopField(mappings.LoopFieldName()) != NameIndex::NotFound)
             keyName = mappings.LoopFieldName();
     } else {
         int best = 0;
@@ -135,16 +130,15 @@ void ResultTable::EnsureColumnIndex() const {
 void ResultTable::IndexColumn(int position) const {
     if (!columnsIndexed)
         return;
-    const std::string &name = columns[static_cast<std::size_t>(position)].GetName();
-    columnIndex.AddIfFirst(NameHash(name), static_cast<std::size_t>(position),
-                           [&](std::size_t i) { return columns[i].GetName() == name; });
+    columnIndex.AddIfFirst(static_cast<std::size_t>(position),
+                           [&](std::size_t i) -> const std::string & { return columns[i].GetName(); });
 }
 
 int ResultTable::FindColumn(std::string_view name) const {
     EnsureColumnIndex();
     const std::size_t found =
-        columnIndex.Find(NameHash(name), [&](std::size_t i) { return columns[i].GetName() == name; });
-    return found == FirstMatchIndex::NotFound ? -1 : static_cast<int>(found);
+        columnIndex.Find(name, [&](std::size_t i) -> const std::string & { return columns[i].GetName(); });
+    return found == NameIndex::NotFound ? -1 : static_cast<int>(found);
 }
 
 int ResultTable::ColumnFor(TableMappings &mappings, const std::string &name) {

@@ -5,7 +5,7 @@
 #include "engine/table/BlockArray.h"
 #include "engine/table/TableEntries.h"
 
-#include "storage/FirstMatchIndex.h"
+#include "storage/NameIndex.h"
 #include "storage/TableMapField.h"
 
 #include <cstdint>
@@ -172,7 +172,7 @@ private:
     void IndexColumn(int column) const;
     //! Indexes every column, when the index was let go.
     void EnsureColumnIndex() const;
-    //! The candidate of that name, or FirstMatchIndex::NotFound.
+    //! The candidate of that name, or NameIndex::NotFound.
     std::size_t FindLoopField(std::string_view name) const;
     //! Counts an occurrence of `name`, which a new candidate keeps by reference.
     void CountLoopName(const std::string &name);
@@ -182,11 +182,11 @@ private:
     BlockArray<TableColumn, 64> columns;
     //! Name -> first column of that name. Let go when the columns are put in order for writing, made again when
     //! asked.
-    mutable FirstMatchIndex columnIndex{80};
+    mutable NameIndex columnIndex;
     mutable bool columnsIndexed = true;
     BlockArray<TableLoopField, 128> loopFields; //!< in order of first occurrence
     std::deque<std::string> loopNames;          //!< names of candidates that are no map field's
-    FirstMatchIndex loopIndex{80};              //!< name -> its candidate
+    NameIndex loopIndex;                        //!< name -> its candidate
     int rowCount = 0;
     int segmentNumber = 0;    //!< the segment whose values are being placed
     unsigned lineThreads = 0; //!< threads that format lines, 0 for as many as the machine has cores
