@@ -34,30 +34,47 @@ unsigned TableLines::DefaultThreads() {
     return std::clamp(cores, 1u, 8u);
 }
 
-void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int first, int last) const {
-    // A cell's bytes are kept per column while the column shows the same value, so a header value repeated into
-    // every line-item row is formatted once per piece, and a column is only looked at again in the row where
-    // what it shows can change. The kept cells lie one after another in one buffer, each with room for a
-    // fixed-size block past its bytes, so short cells are put into the line with one constant-size copy; a cell
-    // that changes is formatted anew at the buffer's end, and the buffer is packed again when most of it is cells
-    // no longer shown. A table may have very many columns: a column's state takes 20 bytes.
-    constexpr std::size_t kBlock = 32;
+namespace {
+
+// A cell's bytes are kept per column while the column shows the same value, so a header value repeated into every
+// line-item row is formatted once per piece, and a column is only looked at again in the row where what it shows
+// can change. The kept cells lie one after another in one buffer, each with room for a fixed-size block past its
+// bytes, so short cells are put into the line with one constant-size copy; a cell that changes is formatted anew
+// at the buffer's end, and the buffer is packed again when most of it is cells no longer shown. A table may have
+// very many columns: a column's state takes 20 bytes.
+constexpr std::size_t kBlock = 32;
+constexpr std::uint32_t kNoCell = UINT32_MAX;     //!< the cell shows no value
+constexpr std::uint32_t kNotYet = UINT32_MAX - 1; //!< before the first row
+constexpr std::size_t kPackFrom = std::size_t{16} << 10;
+//! Tables of up to this many included columns keep their states in one array; wider ones in blocks.
+constexpr std::size_t kStatesInOneArray = 4096;
+
+struct State {
+    std::uint32_t upTo;  //!< how many of the column's values lie at or before the row
+    std::uint32_t shown; //!< the value the cell shows, kNoCell for none, kNotYet before the first row
+    int nextChange;      //!< the next row in which that can change
+    std::uint32_t at;    //!< where the cell's bytes start in the buffer of cells
+    std::uint32_t size;  //!< how many bytes it has
+};
+static_assert(sizeof(State) == 20);
+
+//! The states of a narrow table, as one block.
+struct StatesInOneArray {
+    std::vector<State> states;
+    static constexpr std::size_t BlockCount() { return 1; }
+    std::vector<State> &Block(std::size_t) { return states; }
+    void EmplaceBack(const State &state) { states.push_back(state); }
+};
+//! The states of a wide table lie in blocks of 500 bytes, the size of the blocks of slots the table transfer let go
+//! when its pass ended (both take 512-byte pieces of memory), so that they take the slots' place.
+using StatesInBlocks = BlockArray<State, 25>;
+
+//! Formats the lines of rows first to last - 1 of `columns` into `out`, with the columns' states in `states`.
+template <typename States>
+void FormatRows(const ResultTable &table, const std::vector<const TableColumn *> &columns, const OutputAdapter &adapter,
+                FormatBuffer &out, int first, int last, States &states) {
     constexpr std::size_t kNone = TableEntries::kNone;
-    constexpr std::uint32_t kNoCell = UINT32_MAX;     //!< the cell shows no value
-    constexpr std::uint32_t kNotYet = UINT32_MAX - 1; //!< before the first row
-    constexpr std::size_t kPackFrom = std::size_t{16} << 10;
-    struct State {
-        std::uint32_t upTo;  //!< how many of the column's values lie at or before the row
-        std::uint32_t shown; //!< the value the cell shows, kNoCell for none, kNotYet before the first row
-        int nextChange;      //!< the next row in which that can change
-        std::uint32_t at;    //!< where the cell's bytes start in `cells`
-        std::uint32_t size;  //!< how many bytes it has
-    };
-    // The states lie in blocks of 500 bytes, the size of the blocks of slots the table transfer let go when its
-    // pass ended (both take 512-byte pieces of memory), so that a wide table's states take their place.
-    static_assert(sizeof(State) == 20);
     const std::size_t count = columns.size();
-    BlockArray<State, 25> states;
     for (std::size_t c = 0; c < count; ++c) {
         const TableEntries &entries = columns[c]->GetEntries();
         states.EmplaceBack(State{static_cast<std::uint32_t>(entries.Before(first)), kNotYet, first, 0, 0});
@@ -110,14 +127,15 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
                 lineBytes -= state.size;
                 const std::size_t at = cells.Size();
                 adapter.FormatCell(cells, c, text);
+                const std::size_t end = cells.Size();
                 cells.Room(kBlock);
-                if (cells.Size() > UINT32_MAX)
+                if (end > UINT32_MAX)
                     throw std::bad_alloc();
                 state.at = static_cast<std::uint32_t>(at);
-                state.size = static_cast<std::uint32_t>(cells.Size() - at);
+                state.size = static_cast<std::uint32_t>(end - at);
                 lineBytes += state.size;
                 state.shown = entry;
-                if (cells.Size() > 2 * lineBytes + kPackFrom) [[unlikely]]
+                if (end > 2 * lineBytes + kPackFrom) [[unlikely]]
                     pack();
             }
         }
@@ -143,6 +161,19 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
             line += end.size();
         }
         out.Commit(line);
+    }
+}
+
+} // namespace
+
+void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int first, int last) const {
+    if (columns.size() <= kStatesInOneArray) {
+        StatesInOneArray states;
+        states.states.reserve(columns.size());
+        FormatRows(table, columns, adapter, out, first, last, states);
+    } else {
+        StatesInBlocks states;
+        FormatRows(table, columns, adapter, out, first, last, states);
     }
 }
 
