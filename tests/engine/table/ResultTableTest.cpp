@@ -327,6 +327,41 @@ TEST(ResultTableWrite, WholeLinesAreTheBytesOfTheCellCalls) {
     }
 }
 
+// A table of thousands of columns, whose lines keep their cells' states in blocks, writes the same bytes whole
+// as cell by cell: values in a few rows of a few columns, every other cell shown from another row or empty.
+TEST(ResultTableWrite, WideTableWholeLinesAreTheBytesOfTheCellCalls) {
+    TempFolder folder;
+    std::vector<std::string> names = {"K"};
+    for (int c = 0; c < 6000; ++c)
+        names.push_back("C" + std::to_string(c));
+    std::vector<std::string> notRepeating;
+    for (int c = 0; c < 6000; c += 3)
+        notRepeating.push_back("C" + std::to_string(c));
+    for (int format : {1, 10}) {
+        std::string written[2];
+        for (bool cellByCell : {false, true}) {
+            MapFixture map(names, notRepeating);
+            ResultTable table;
+            RecordingSink sink;
+            table.AddLoopOccurrence("K");
+            table.BuildColumns(map.mappings, sink);
+            table.SetLineThreads(1);
+            for (int row = 0; row < 40; ++row) {
+                table.SetFieldValue(map.mappings, "K", std::to_string(row), sink);
+                for (int c = row % 7; c < 6000; c += 97)
+                    table.SetFieldValue(map.mappings, "C" + std::to_string(c), "v" + std::to_string(row * c), sink);
+            }
+            const std::string path = folder / ("wide" + std::to_string(cellByCell));
+            auto adapter = HorizontalAdapter(format, path, cellByCell);
+            table.Write(*adapter, sink);
+            adapter->Close();
+            written[cellByCell] = FileText(path);
+        }
+        EXPECT_GT(written[1].size(), 40u * 6000);
+        EXPECT_TRUE(written[0] == written[1]) << "format " << format;
+    }
+}
+
 // A write that fails while lines are being formatted on other threads fails the run and leaves no thread behind.
 TEST(ResultTableWrite, FailedWriteWhileLinesAreFormatted) {
     MapFixture map({"K", "V"});
