@@ -10,8 +10,9 @@ namespace nxedi {
 //! An index beside an ordered list of records: from a key to the position of the first record that has it, so a
 //! "first match in list order" search takes constant time on average and gives the same answer as a walk.
 //!
-//! The index stores only hashes and positions (open addressing, linear probing); keys are compared through a
-//! caller-supplied test on the list itself, so the records may be moved freely. Stored hashes make growth cheap.
+//! The index stores only 32 bits of each hash and a 32-bit position, eight bytes a record (open addressing, linear
+//! probing); keys are compared through a caller-supplied test on the list itself, so the records may be moved
+//! freely. Stored hashes make growth cheap.
 class FirstMatchIndex {
 public:
     static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
@@ -24,7 +25,7 @@ public:
             const Slot &slot = slots[i];
             if (slot.position == Empty)
                 return NotFound;
-            if (slot.hash == hash && isKey(slot.position))
+            if (slot.hash == static_cast<std::uint32_t>(hash) && isKey(slot.position))
                 return slot.position;
         }
     }
@@ -37,11 +38,11 @@ public:
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot &slot = slots[i];
             if (slot.position == Empty) {
-                slot = Slot{hash, static_cast<std::uint32_t>(position)};
+                slot = Slot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(position)};
                 ++count;
                 return;
             }
-            if (slot.hash == hash && isKey(slot.position))
+            if (slot.hash == static_cast<std::uint32_t>(hash) && isKey(slot.position))
                 return;
         }
     }
@@ -52,7 +53,7 @@ public:
 private:
     static constexpr std::uint32_t Empty = UINT32_MAX;
     struct Slot {
-        std::uint64_t hash;
+        std::uint32_t hash; //!< the hash's low bits, which also choose the slot
         std::uint32_t position = Empty;
     };
 

@@ -4,9 +4,10 @@
 
 namespace nxedi {
 
-TableMapField::TableMapField(std::string segmName, std::string fieldName, int usage, int loop, int repeat,
+TableMapField::TableMapField(const std::string &segmName, std::string fieldName, int usage, int loop, int repeat,
                              int currentCount)
-    : segmName(std::move(segmName)), fieldName(std::move(fieldName)), usage(usage), loop(loop), repeat(repeat),
-      currentCount(currentCount), savedUsage(usage), savedLoop(loop), savedRepeat(repeat) {}
+    : segmName(&segmName), fieldName(std::move(fieldName)), currentCount(currentCount), usage(Flag(usage)),
+      loop(Flag(loop)), repeat(Flag(repeat)), savedUsage(this->usage), savedLoop(this->loop),
+      savedRepeat(this->repeat) {}
 
 } // namespace nxedi

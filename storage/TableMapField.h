@@ -1,17 +1,26 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace nxedi {
 
 //! One field of a translation map: a column name as the table transfer builds it, and its flags.
+//!
+//! A map may hold very many fields, so a field is small: its segment name is one text shared by the fields of a
+//! segment, and its flags are kept in a byte each (a flag outside -128..127, which only a hand-edited database
+//! holds, reads as 0: not written, not the key).
 class TableMapField {
 public:
-    TableMapField(std::string segmName, std::string fieldName, int usage, int loop, int repeat, int currentCount);
+    //! `segmName` is kept by reference and must outlive the field (a store keeps one copy of each segment name).
+    TableMapField(const std::string &segmName, std::string fieldName, int usage, int loop, int repeat,
+                  int currentCount);
     virtual ~TableMapField() = default;
+    TableMapField(const TableMapField &) = delete;
+    TableMapField &operator=(const TableMapField &) = delete;
 
     //! Name of the segment the field belongs to.
-    const std::string &SegmName() const { return segmName; }
+    const std::string &SegmName() const { return *segmName; }
     //! The field's full name; its key within a map.
     const std::string &FieldName() const { return fieldName; }
     //! 1: the field's values are written to the output; any other value: not written.
@@ -38,23 +47,27 @@ public:
     //! until the run saves.
     bool IsStored() const { return stored; }
 
-    void SetUsage(int value) { usage = value; }
-    void SetLoop(int value) { loop = value; }
-    void SetRepeat(int value) { repeat = value; }
+    void SetUsage(int value) { usage = Flag(value); }
+    void SetLoop(int value) { loop = Flag(value); }
+    void SetRepeat(int value) { repeat = Flag(value); }
     void IncrementCount() { ++currentCount; }
     void ResetCount() { currentCount = 0; }
 
 private:
-    std::string segmName;
+    static std::int8_t Flag(int value) {
+        return value >= INT8_MIN && value <= INT8_MAX ? static_cast<std::int8_t>(value) : 0;
+    }
+
+    const std::string *segmName;
     std::string fieldName;
-    int usage;
-    int loop;
-    int repeat;
     int currentCount;
+    std::int8_t usage;
+    std::int8_t loop;
+    std::int8_t repeat;
     //! The flags as last read or written by the store; a new field counts its first flags as saved.
-    int savedUsage;
-    int savedLoop;
-    int savedRepeat;
+    std::int8_t savedUsage;
+    std::int8_t savedLoop;
+    std::int8_t savedRepeat;
     bool stored = false;
 };
 

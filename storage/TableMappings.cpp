@@ -34,8 +34,11 @@ void TableMappings::Load(const char *selectMap, const std::string &key) {
     if (key.empty())
         throw ExceptionEdi(KeyNotDefined);
 
-    fieldIndex.clear();
-    fields.clear();
+    fieldIndex.Clear();
+    storage.clear();
+    std::vector<std::uint32_t>().swap(order);
+    reordered = false;
+    segmentNames.clear();
     addedFields = 0;
     hasLoop = false;
     loopFieldName.clear();
@@ -56,16 +59,15 @@ void TableMappings::Load(const char *selectMap, const std::string &key) {
         nxsl::Query fieldRows(connection);
         fieldRows.Prepare("SELECT * FROM mappings WHERE mapid = %i ORDER BY segmname, rowid", mapId);
         while (fieldRows.Step()) {
-            auto field = std::make_unique<TableMapField>(
-                fieldRows.GetTextOrEmpty("segmName"), fieldRows.GetTextOrEmpty("fieldName"),
-                fieldRows.GetInt("usageFlag"), fieldRows.GetInt("loopFlag"),
-                fieldRows.GetInt("repeatflag") == 1 ? 1 : 0, fieldRows.GetInt("currentcount"));
-            if (field->Loop() == 1) {
+            TableMapField &field =
+                AppendField(fieldRows.GetTextOrEmpty("segmName"), fieldRows.GetTextOrEmpty("fieldName"),
+                            fieldRows.GetInt("usageFlag"), fieldRows.GetInt("loopFlag"),
+                            fieldRows.GetInt("repeatflag") == 1 ? 1 : 0, fieldRows.GetInt("currentcount"));
+            if (field.Loop() == 1) {
                 hasLoop = true;
-                loopFieldName = field->FieldName();
+                loopFieldName = field.FieldName();
             }
-            field->MarkSaved();
-            AppendField(std::move(field));
+            field.MarkSaved();
         }
         rowStored = true;
     } else {
@@ -104,13 +106,16 @@ void TableMappings::Save(const std::string &name) {
     //    in the order they were added; counts are this store's. A field this store read or wrote that is no
     //    longer stored was deleted meanwhile and stays deleted, unless this run took values of it: then it is a
     //    new field once more, with a new field's flags.
+    //    The stored rows are read into memory before they are replaced; this store's new fields are written from
+    //    the fields themselves.
     struct Row {
         std::string segmName;
         std::string fieldName;
         int usage, loop, repeat, count;
     };
     std::vector<Row> rows;
-    std::vector<bool> stored(fields.size(), false);
+    const std::size_t count = Count();
+    std::vector<bool> stored(count, false);
     std::unordered_map<std::string, std::size_t> after;
     if (mapId != 0) {
         nxsl::Query storedRows(connection);
@@ -120,9 +125,9 @@ void TableMappings::Save(const std::string &name) {
                     storedRows.GetInt("usageFlag"),        storedRows.GetInt("loopFlag"),
                     storedRows.GetInt("repeatflag"),       storedRows.GetInt("currentcount")};
             const std::size_t mine = NextOfName(row.fieldName, stored, after);
-            if (mine != fields.size()) {
+            if (mine != count) {
                 stored[mine] = true;
-                TableMapField &field = *fields[mine];
+                TableMapField &field = At(mine);
                 if (field.UsageChanged())
                     row.usage = field.Usage();
                 if (field.LoopChanged())
@@ -138,9 +143,10 @@ void TableMappings::Save(const std::string &name) {
             rows.push_back(std::move(row));
         }
     }
-    std::vector<bool> kept(fields.size(), true);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        TableMapField &field = *fields[i];
+    std::vector<bool> kept(count, true);
+    std::size_t appended = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        TableMapField &field = At(i);
         if (stored[i])
             continue;
         if (field.IsStored()) {
@@ -153,13 +159,12 @@ void TableMappings::Save(const std::string &name) {
             field.SetLoop(0);
             field.SetRepeat(1);
         }
-        rows.push_back(
-            {field.SegmName(), field.FieldName(), field.Usage(), field.Loop(), field.Repeat(), field.CurrentCount()});
+        ++appended;
     }
 
     // 3) Write the name row and replace the field rows. A map deleted meanwhile stays deleted when this store
     //    has nothing of its own to put back.
-    const bool deletedMeanwhile = mapId == 0 && rowStored && rows.empty();
+    const bool deletedMeanwhile = mapId == 0 && rowStored && rows.empty() && appended == 0;
     if (mapId != 0) {
         connection.Execute("UPDATE mapnames SET mapname = '%q', identity = '%q' WHERE mapid = %i", savedName.c_str(),
                            identity.c_str(), mapId);
@@ -173,28 +178,38 @@ void TableMappings::Save(const std::string &name) {
         connection.Execute("INSERT INTO mapnames(mapid, mapname, identity) VALUES(%i, '%q', '%q')", mapId,
                            savedName.c_str(), identity.c_str());
     }
-    for (const Row &row : rows) {
+    const auto insert = [&](const std::string &segmName, const std::string &fieldName, int usage, int loop, int repeat,
+                            int currentCount) {
         connection.Execute("INSERT INTO mappings(mapid, segmName, fieldname, usageflag, loopflag, repeatflag, "
                            "currentcount) VALUES(%i, '%q', '%q', %i, %i, %i, %i)",
-                           mapId, row.segmName.c_str(), row.fieldName.c_str(), row.usage, row.loop, row.repeat,
-                           row.count);
+                           mapId, segmName.c_str(), fieldName.c_str(), usage, loop, repeat, currentCount);
+    };
+    for (const Row &row : rows)
+        insert(row.segmName, row.fieldName, row.usage, row.loop, row.repeat, row.count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (stored[i] || !kept[i])
+            continue;
+        const TableMapField &field = At(i);
+        insert(field.SegmName(), field.FieldName(), field.Usage(), field.Loop(), field.Repeat(), field.CurrentCount());
     }
     transaction.Commit();
 
-    // The store now holds what is stored: fields deleted meanwhile leave it.
+    // The store now holds what is stored: fields deleted meanwhile leave the map (their memory stays until the
+    // next load, so that no field moves).
     if (std::find(kept.begin(), kept.end(), false) != kept.end()) {
-        std::vector<std::unique_ptr<TableMapField>> remaining;
-        fieldIndex.clear();
-        for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::vector<std::uint32_t> remaining;
+        for (std::size_t i = 0; i < count; ++i) {
             if (kept[i])
-                remaining.push_back(std::move(fields[i]));
+                remaining.push_back(reordered ? order[i] : static_cast<std::uint32_t>(i));
         }
-        fields.clear();
-        for (auto &field : remaining)
-            AppendField(std::move(field));
+        order = std::move(remaining);
+        reordered = true;
+        fieldIndex.Clear();
+        for (std::size_t i = 0; i < order.size(); ++i)
+            IndexField(i);
     }
-    for (const auto &field : fields)
-        field->MarkSaved();
+    for (std::size_t i = 0; i < Count(); ++i)
+        At(i).MarkSaved();
     rowStored = !deletedMeanwhile;
     mapName = savedName;
     storedName = savedName;
@@ -204,21 +219,22 @@ void TableMappings::Save(const std::string &name) {
 
 std::size_t TableMappings::NextOfName(const std::string &fieldName, const std::vector<bool> &taken,
                                       std::unordered_map<std::string, std::size_t> &after) const {
-    const auto first = fieldIndex.find(fieldName);
-    if (first == fieldIndex.end())
-        return fields.size();
-    if (!taken[first->second])
-        return first->second;
+    const std::size_t count = Count();
+    const std::size_t first = FindPosition(fieldName);
+    if (first == NameIndex::NotFound)
+        return count;
+    if (!taken[first])
+        return first;
     // A name stored more than once (a hand-edited database): its later fields in order, from the one matched last.
-    auto [from, added] = after.try_emplace(fieldName, first->second);
-    for (std::size_t i = from->second + 1; i < fields.size(); ++i) {
-        if (!taken[i] && fields[i]->FieldName() == fieldName) {
+    auto [from, added] = after.try_emplace(fieldName, first);
+    for (std::size_t i = from->second + 1; i < count; ++i) {
+        if (!taken[i] && At(i).FieldName() == fieldName) {
             from->second = i;
             return i;
         }
     }
-    from->second = fields.size();
-    return fields.size();
+    from->second = count;
+    return count;
 }
 
 void TableMappings::Save() {
@@ -239,19 +255,21 @@ bool TableMappings::IsFieldUsed(const std::string &segmName, const std::string &
     }
     if (addedFields++ == 0)
         modifiedBeforeAdd = modified;
-    AppendField(std::make_unique<TableMapField>(segmName, fieldName, 1, 0, 1, 0));
+    AppendField(segmName, fieldName, 1, 0, 1, 0);
     modified = true;
     return true;
 }
 
 void TableMappings::DropAddedFields() {
-    const std::size_t kept = fields.size() - static_cast<std::size_t>(addedFields);
-    for (std::size_t i = kept; i < fields.size(); ++i) {
-        const auto found = fieldIndex.find(fields[i]->FieldName());
-        if (found != fieldIndex.end() && found->second == i)
-            fieldIndex.erase(found);
-    }
-    fields.resize(kept);
+    // The added fields are the last ones made, at the end of the storage as of the map.
+    const std::size_t kept = Count() - static_cast<std::size_t>(addedFields);
+    for (int i = 0; i < addedFields; ++i)
+        storage.pop_back();
+    if (reordered)
+        order.resize(kept);
+    fieldIndex.Clear();
+    for (std::size_t i = 0; i < kept; ++i)
+        IndexField(i);
     addedFields = 0;
     modified = modifiedBeforeAdd;
 }
@@ -262,14 +280,14 @@ void TableMappings::IncrementCurrentCount(const std::string &fieldName) {
 }
 
 void TableMappings::ResetCurrentCounts() {
-    for (auto &field : fields)
-        field->ResetCount();
+    for (TableMapField &field : storage)
+        field.ResetCount();
     countsTaken = true;
 }
 
 void TableMappings::ClearLoopFlags() {
-    for (auto &field : fields)
-        field->SetLoop(0);
+    for (TableMapField &field : storage)
+        field.SetLoop(0);
     modified = true;
 }
 
@@ -281,9 +299,9 @@ void TableMappings::SetLoopField(const std::string &fieldName) {
 
 void TableMappings::SetLoopFieldByCount(int count) {
     ClearLoopFlags();
-    for (auto &field : fields) {
-        if (field->CurrentCount() == count) {
-            field->SetLoop(1);
+    for (std::size_t i = 0; i < Count(); ++i) {
+        if (At(i).CurrentCount() == count) {
+            At(i).SetLoop(1);
             break;
         }
     }
@@ -296,20 +314,33 @@ void TableMappings::SetFieldUsage(const std::string &fieldName, int usage) {
 }
 
 TableMapField *TableMappings::Field(int position) const {
-    if (position < 0 || static_cast<std::size_t>(position) >= fields.size())
+    if (position < 0 || static_cast<std::size_t>(position) >= Count())
         return nullptr;
-    return fields[static_cast<std::size_t>(position)].get();
+    return &At(static_cast<std::size_t>(position));
 }
 
-void TableMappings::AppendField(std::unique_ptr<TableMapField> field) {
-    // try_emplace keeps the first position of a name that occurs twice.
-    fieldIndex.try_emplace(field->FieldName(), fields.size());
-    fields.push_back(std::move(field));
+TableMapField &TableMappings::AppendField(const std::string &segmName, std::string fieldName, int usage, int loop,
+                                          int repeat, int currentCount) {
+    const std::string &segment = *segmentNames.insert(segmName).first;
+    TableMapField &field = storage.emplace_back(segment, std::move(fieldName), usage, loop, repeat, currentCount);
+    if (reordered)
+        order.push_back(static_cast<std::uint32_t>(storage.size() - 1));
+    IndexField(Count() - 1);
+    return field;
+}
+
+void TableMappings::IndexField(std::size_t position) {
+    // The first position of a name that occurs twice keeps answering.
+    fieldIndex.AddIfFirst(position, [&](std::size_t i) -> const std::string & { return At(i).FieldName(); });
+}
+
+std::size_t TableMappings::FindPosition(std::string_view fieldName) const {
+    return fieldIndex.Find(fieldName, [&](std::size_t i) -> const std::string & { return At(i).FieldName(); });
 }
 
 TableMapField *TableMappings::FindField(const std::string &fieldName) const {
-    const auto found = fieldIndex.find(fieldName);
-    return found == fieldIndex.end() ? nullptr : fields[found->second].get();
+    const std::size_t found = FindPosition(fieldName);
+    return found == NameIndex::NotFound ? nullptr : &At(found);
 }
 
 } // namespace nxedi

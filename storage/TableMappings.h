@@ -1,12 +1,15 @@
 #pragma once
 
+#include "storage/NameIndex.h"
 #include "storage/TableMapField.h"
 #include "storage/TranslationOptions.h"
 
-#include <memory>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace nxedi {
@@ -14,6 +17,10 @@ namespace nxedi {
 //! The in-memory copy of one translation map, loaded from and saved to config.db (tables `mapnames` and
 //! `mappings`). Fields keep the order in which they were read or added; lookups by field name give the first
 //! field of that name, through an index beside the ordered list.
+//!
+//! A map may have very many fields: they are kept by value in blocks, each segment name once, and never move, so
+//! a field's address stays valid until the next load (a field that a save finds deleted by others leaves the map
+//! but keeps its place in memory until then). Only the fields a refused file added go at once.
 //!
 //! Every load and save opens its own connection and closes it before returning, also on failure. Database
 //! failures reach the caller as nxsl::ExceptionSl.
@@ -84,8 +91,9 @@ public:
     //! The map has changed since it was last loaded or saved.
     bool IsModified() const { return modified; }
 
-    int FieldCount() const { return static_cast<int>(fields.size()); }
-    //! The field at `position` (owned by the store), or null outside 0..FieldCount()-1.
+    int FieldCount() const { return static_cast<int>(Count()); }
+    //! The field at `position` (owned by the store, valid until the next load), or null outside
+    //! 0..FieldCount()-1.
     TableMapField *Field(int position) const;
 
     //! The first field named `fieldName` (owned by the store, valid until the next load), or null.
@@ -95,7 +103,20 @@ public:
 
 private:
     void Load(const char *selectMap, const std::string &key);
-    void AppendField(std::unique_ptr<TableMapField> field);
+    std::size_t Count() const { return reordered ? order.size() : storage.size(); }
+    //! The field at a map position.
+    TableMapField &At(std::size_t position) const {
+        // Fields are the store's own; const only guards the list.
+        auto &fields = const_cast<std::deque<TableMapField> &>(storage);
+        return reordered ? fields[order[position]] : fields[position];
+    }
+    //! Appends a field to the map, sharing the store's copy of its segment name.
+    TableMapField &AppendField(const std::string &segmName, std::string fieldName, int usage, int loop, int repeat,
+                               int currentCount);
+    //! Indexes the field at `position` (after every indexed one) by its name, unless a field of that name is.
+    void IndexField(std::size_t position);
+    //! Position of the first field named `fieldName`, or NameIndex::NotFound.
+    std::size_t FindPosition(std::string_view fieldName) const;
     //! The next field named `fieldName` that no stored row has taken yet, in order; FieldCount() when none is
     //! left. `after` keeps, per name met twice, the field taken last.
     std::size_t NextOfName(const std::string &fieldName, const std::vector<bool> &taken,
@@ -104,9 +125,15 @@ private:
     void DropAddedFields();
 
     std::string configPath;
-    std::vector<std::unique_ptr<TableMapField>> fields;
-    //! Field name (the field's own text) -> position of the first field of that name.
-    std::unordered_map<std::string_view, std::size_t> fieldIndex;
+    //! Every field made since the load, in the order made.
+    std::deque<TableMapField> storage;
+    //! Once a save has taken fields out: the storage positions of the map's fields, in map order.
+    std::vector<std::uint32_t> order;
+    bool reordered = false;
+    //! One copy of each segment name, which the fields point to.
+    std::unordered_set<std::string> segmentNames;
+    //! Field name -> map position of the first field of that name.
+    NameIndex fieldIndex;
     bool modified = false;
     int addedFields = 0;            //!< fields added since the last load or save
     bool modifiedBeforeAdd = false; //!< the modified flag before the first of them

@@ -14,31 +14,38 @@
 
 namespace nxedi {
 
-TableColumn::TableColumn(const std::string &segmentName, std::string name)
-    : segmentName(&segmentName), name(std::move(name)) {}
-
 ResultTable::ResultTable() = default;
 ResultTable::~ResultTable() = default;
 
-namespace {
-std::uint64_t NameHash(std::string_view name) {
-    return FirstMatchIndex::Hash(name, {}, 0);
-}
-} // namespace
+// A block of candidates is a block of columns in size, so that the columns take the memory the candidates leave.
+static_assert(sizeof(TableColumn) * 64 == sizeof(TableLoopField) * 128);
 
 std::size_t ResultTable::FindLoopField(std::string_view name) const {
-    return loopIndex.Find(NameHash(name), [&](std::size_t i) { return loopFields[i]->GetName() == name; });
+    return loopIndex.Find(name, [&](std::size_t i) -> const std::string & { return loopFields[i].GetName(); });
 }
 
 void ResultTable::AddLoopOccurrence(const std::string &name) {
-    const std::uint64_t hash = NameHash(name);
-    const std::size_t found = loopIndex.Find(hash, [&](std::size_t i) { return loopFields[i]->GetName() == name; });
-    if (found != FirstMatchIndex::NotFound) {
-        loopFields[found]->Increment();
+    const std::size_t found = FindLoopField(name);
+    if (found != NameIndex::NotFound) {
+        loopFields[found].Increment();
         return;
     }
-    loopFields.push_back(std::make_unique<TableLoopField>(name));
-    loopIndex.AddIfFirst(hash, loopFields.size() - 1, [](std::size_t) { return false; });
+    CountLoopName(loopNames.emplace_back(name));
+}
+
+void ResultTable::AddLoopOccurrence(const TableMapField &field) {
+    const std::size_t found = FindLoopField(field.FieldName());
+    if (found != NameIndex::NotFound) {
+        loopFields[found].Increment();
+        return;
+    }
+    CountLoopName(field.FieldName());
+}
+
+void ResultTable::CountLoopName(const std::string &name) {
+    loopFields.EmplaceBack(name);
+    loopIndex.AddIfFirst(loopFields.Size() - 1,
+                         [&](std::size_t i) -> const std::string & { return loopFields[i].GetName(); });
 }
 
 void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
@@ -46,17 +53,23 @@ void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
     //    counts the earliest candidate wins, so that a row starts at the first element of a line segment.
     keyName.clear();
     if (mappings.HasLoopField()) {
-        if (FindLoopField(mappings.LoopFieldName()) != FirstMatchIndex::NotFound)
+        if (FindLoopField(mappings.LoopFieldName()) != NameIndex::NotFound)
             keyName = mappings.LoopFieldName();
     } else {
         int best = 0;
-        for (const auto &candidate : loopFields) {
-            if (candidate->GetCount() > best) {
-                best = candidate->GetCount();
-                keyName = candidate->GetName();
+        for (std::size_t i = 0; i < loopFields.Size(); ++i) {
+            const TableLoopField &candidate = loopFields[i];
+            if (candidate.GetCount() > best) {
+                best = candidate.GetCount();
+                keyName = candidate.GetName();
             }
         }
     }
+    // The candidates have done their part; their blocks are as large as the columns' blocks, which take their
+    // place.
+    loopFields.Clear();
+    loopNames = std::deque<std::string>();
+    loopIndex.Clear();
     // 2) One column per used map field, in map order.
     for (int i = 0; i < mappings.FieldCount(); ++i) {
         const TableMapField *field = mappings.Field(i);
@@ -69,13 +82,11 @@ void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
 }
 
 int ResultTable::AddColumn(const TableMapField &field, int mapPosition) {
-    const std::string &segmentName = *segmentNames.insert(field.SegmName()).first;
-    auto column = std::make_unique<TableColumn>(segmentName, field.FieldName());
-    column->SetUsage(field.Usage());
-    column->SetUseAny(field.Repeat() == 1);
-    column->mapPosition = mapPosition;
-    const int position = static_cast<int>(columns.size());
-    columns.push_back(std::move(column));
+    TableColumn &column = columns.EmplaceBack(field);
+    column.SetUsage(field.Usage());
+    column.SetUseAny(field.Repeat() == 1);
+    column.mapPosition = mapPosition;
+    const int position = static_cast<int>(columns.Size()) - 1;
     IndexColumn(position);
     return position;
 }
@@ -85,25 +96,49 @@ void ResultTable::OrderColumns() {
     // the fields were first met; a map's new fields follow the loaded ones. Sorting the columns the same way
     // gives the first run of a new kind of file the order of every later run.
     // Each column has a map position of its own, so the order is total.
-    std::sort(columns.begin(), columns.end(), [](const auto &a, const auto &b) {
-        const int bySegment = a->segmentName->compare(*b->segmentName);
-        return bySegment != 0 ? bySegment < 0 : a->mapPosition < b->mapPosition;
+    std::vector<std::size_t> from(columns.Size());
+    for (std::size_t i = 0; i < from.size(); ++i)
+        from[i] = i;
+    std::sort(from.begin(), from.end(), [&](std::size_t i, std::size_t j) {
+        const TableColumn &a = columns[i];
+        const TableColumn &b = columns[j];
+        const int bySegment = a.GetSegmentName().compare(b.GetSegmentName());
+        return bySegment != 0 ? bySegment < 0 : a.mapPosition < b.mapPosition;
     });
-    columnIndex = FirstMatchIndex();
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        IndexColumn(static_cast<int>(i));
-    keyColumn = keyName.empty() ? -1 : FindColumn(keyName);
+    columns.Permute(from);
+    // The index goes until it is asked for again: a table is written right after, and a wide one's index would
+    // add to the memory the writing takes.
+    columnIndex.Clear();
+    columnsIndexed = false;
+    keyColumn = -1;
+    for (std::size_t i = 0; i < columns.Size() && !keyName.empty(); ++i) {
+        if (columns[i].GetName() == keyName) {
+            keyColumn = static_cast<int>(i);
+            break;
+        }
+    }
 }
 
-void ResultTable::IndexColumn(int position) {
-    const std::string &name = columns[static_cast<std::size_t>(position)]->name;
-    columnIndex.AddIfFirst(NameHash(name), static_cast<std::size_t>(position),
-                           [&](std::size_t i) { return columns[i]->name == name; });
+void ResultTable::EnsureColumnIndex() const {
+    if (columnsIndexed)
+        return;
+    columnsIndexed = true;
+    for (std::size_t i = 0; i < columns.Size(); ++i)
+        IndexColumn(static_cast<int>(i));
+}
+
+void ResultTable::IndexColumn(int position) const {
+    if (!columnsIndexed)
+        return;
+    columnIndex.AddIfFirst(static_cast<std::size_t>(position),
+                           [&](std::size_t i) -> const std::string & { return columns[i].GetName(); });
 }
 
 int ResultTable::FindColumn(std::string_view name) const {
-    const std::size_t found = columnIndex.Find(NameHash(name), [&](std::size_t i) { return columns[i]->name == name; });
-    return found == FirstMatchIndex::NotFound ? -1 : static_cast<int>(found);
+    EnsureColumnIndex();
+    const std::size_t found =
+        columnIndex.Find(name, [&](std::size_t i) -> const std::string & { return columns[i].GetName(); });
+    return found == NameIndex::NotFound ? -1 : static_cast<int>(found);
 }
 
 int ResultTable::ColumnFor(TableMappings &mappings, const std::string &name) {
@@ -142,13 +177,13 @@ constexpr std::string_view kNulReplacement = "\xEF\xBF\xBD";
 } // namespace
 
 void ResultTable::SetColumnValue(int position, std::string_view value, EventSink &sink) {
+    TableColumn &column = columns[static_cast<std::size_t>(position)];
     if (value.empty()) {
-        Place(position, value, 0, sink);
+        Place(column, position, value, 0, sink);
         return;
     }
     // Copied values are mostly translated codes, which repeat row after row: a value equal to the column's last
     // copy shares it.
-    TableColumn &column = *columns[static_cast<std::size_t>(position)];
     bool same = false;
     if (column.lastCopied != 0) {
         const CellText last = RefText(column.lastCopied);
@@ -156,7 +191,7 @@ void ResultTable::SetColumnValue(int position, std::string_view value, EventSink
     }
     if (!same)
         column.lastCopied = copiedText | StoreText(value);
-    Place(position, value, column.lastCopied, sink);
+    Place(column, position, value, column.lastCopied, sink);
 }
 
 void ResultTable::SetColumnToken(int position, const EdiDocument &document, int token, EventSink &sink) {
@@ -176,11 +211,11 @@ void ResultTable::SetColumnTokenView(int position, const EdiDocument &document, 
         return;
     }
     source = &document;
-    Place(position, value, start, sink);
+    Place(columns[static_cast<std::size_t>(position)], position, value, start, sink);
 }
 
-inline void ResultTable::Place(int position, std::string_view value, std::uint32_t ref, EventSink &sink) {
-    TableColumn &column = *columns[static_cast<std::size_t>(position)];
+inline void ResultTable::Place(TableColumn &column, int position, std::string_view value, std::uint32_t ref,
+                               EventSink &sink) {
     const bool isKey = position == keyColumn;
     if (rowCount == 0)
         rowCount = 1;
@@ -287,73 +322,68 @@ const char *ResultTable::ShownText(const TableColumn &column, std::size_t upTo, 
 }
 
 const char *ResultTable::CellValue(int position, int row) const {
-    const TableColumn &column = *columns[static_cast<std::size_t>(position)];
+    const TableColumn &column = columns[static_cast<std::size_t>(position)];
     return ShownText(column, EntriesUpTo(column, row), row);
 }
 
 void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
     OrderColumns();
     const int columnCount = GetColumnCount();
-    // Rows are visited in order, so each column keeps how many of its entries lie at or before the row.
-    struct Walk {
-        const TableColumn *column;
-        const TableEntries *entries;
-        std::size_t size;
-        std::size_t seen;
-        bool useAny;
-        bool written;
+    // Rows are visited in order, so each column keeps how many of its entries lie at or before the row; only the
+    // layouts that visit cell by cell need these.
+    std::vector<std::uint32_t> seen;
+    auto cell = [&](const TableColumn &column, int c, int row) -> const char * {
+        std::uint32_t &upTo = seen[static_cast<std::size_t>(c)];
+        const std::size_t size = column.entries.Size();
+        while (upTo < size && column.entries.Row(upTo) <= row)
+            ++upTo;
+        return ShownText(column, upTo, row);
     };
-    std::vector<Walk> walks(static_cast<std::size_t>(columnCount));
-    auto restart = [&] {
-        for (int c = 0; c < columnCount; ++c) {
-            const TableColumn &column = *columns[static_cast<std::size_t>(c)];
-            walks[static_cast<std::size_t>(c)] = {&column, &column.entries,   column.entries.Size(),
-                                                  0,       column.IsUseAny(), column.GetUsage() == 1};
-        }
-    };
-    auto cell = [&](Walk &walk, int row) -> const char * {
-        while (walk.seen < walk.size && walk.entries->Row(walk.seen) <= row)
-            ++walk.seen;
-        return ShownText(*walk.column, walk.seen, row);
-    };
+    auto restart = [&] { seen.assign(static_cast<std::size_t>(columnCount), 0); };
+    auto written = [](const TableColumn &column) { return column.GetUsage() == 1; };
 
     adapter.BeginDocument();
-    restart();
     if (adapter.IsVertical()) {
+        restart();
         for (int c = 0; c < columnCount; ++c) {
-            Walk &walk = walks[static_cast<std::size_t>(c)];
-            if (walk.written)
-                adapter.WriteColumnName(c, walk.column, walk.column->GetName());
+            const TableColumn &column = columns[static_cast<std::size_t>(c)];
+            if (written(column))
+                adapter.WriteColumnName(c, &column, column.GetName());
             adapter.BeginLine(c);
-            if (walk.written) {
+            if (written(column)) {
                 for (int r = 0; r < rowCount; ++r)
-                    adapter.WriteValue(c, r, walk.column->GetName(), cell(walk, r));
+                    adapter.WriteValue(c, r, column.GetName(), cell(column, c, r));
             }
             adapter.EndLine(c + 1);
         }
     } else if (adapter.FormatsLines()) {
-        std::vector<TableLines::Column> lineColumns;
+        std::size_t lineCount = 0;
+        for (std::size_t c = 0; c < columns.Size(); ++c)
+            lineCount += written(columns[c]) ? 1 : 0;
+        std::vector<const TableColumn *> lineColumns;
+        lineColumns.reserve(lineCount);
         for (int c = 0; c < columnCount; ++c) {
-            const Walk &walk = walks[static_cast<std::size_t>(c)];
-            if (!walk.written)
+            const TableColumn &column = columns[static_cast<std::size_t>(c)];
+            if (!written(column))
                 continue;
-            adapter.WriteColumnName(c, walk.column, walk.column->GetName());
-            lineColumns.push_back({walk.entries, walk.useAny});
+            adapter.WriteColumnName(c, &column, column.GetName());
+            lineColumns.push_back(&column);
         }
         TableLines(*this, std::move(lineColumns))
             .Write(adapter, rowCount, lineThreads > 0 ? lineThreads : TableLines::DefaultThreads());
     } else {
+        restart();
         for (int c = 0; c < columnCount; ++c) {
-            const Walk &walk = walks[static_cast<std::size_t>(c)];
-            if (walk.written)
-                adapter.WriteColumnName(c, walk.column, walk.column->GetName());
+            const TableColumn &column = columns[static_cast<std::size_t>(c)];
+            if (written(column))
+                adapter.WriteColumnName(c, &column, column.GetName());
         }
         for (int r = 0; r < rowCount; ++r) {
             adapter.BeginLine(r);
             for (int c = 0; c < columnCount; ++c) {
-                Walk &walk = walks[static_cast<std::size_t>(c)];
-                if (walk.written)
-                    adapter.WriteValue(c, r, walk.column->GetName(), cell(walk, r));
+                const TableColumn &column = columns[static_cast<std::size_t>(c)];
+                if (written(column))
+                    adapter.WriteValue(c, r, column.GetName(), cell(column, c, r));
             }
             adapter.EndLine(r);
         }
@@ -363,16 +393,16 @@ void ResultTable::Write(OutputAdapter &adapter, EventSink &sink) {
     if (!sink.IsTableShown())
         return;
     for (int c = 0; c < columnCount; ++c) {
-        const Walk &walk = walks[static_cast<std::size_t>(c)];
-        if (walk.written)
-            sink.OnColumn(c, walk.column->GetSegmentName(), walk.column->GetName());
+        const TableColumn &column = columns[static_cast<std::size_t>(c)];
+        if (written(column))
+            sink.OnColumn(c, column.GetSegmentName(), column.GetName());
     }
     restart();
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < columnCount; ++c) {
-            Walk &walk = walks[static_cast<std::size_t>(c)];
-            if (walk.written)
-                sink.OnCell(c, r, walk.column->GetName(), cell(walk, r));
+            const TableColumn &column = columns[static_cast<std::size_t>(c)];
+            if (written(column))
+                sink.OnCell(c, r, column.GetName(), cell(column, c, r));
         }
     }
 }

@@ -2,15 +2,17 @@
 
 #include "engine/output/OutputAdapter.h"
 #include "engine/syntax/MappedArray.h"
+#include "engine/table/BlockArray.h"
 #include "engine/table/TableEntries.h"
 
-#include "storage/FirstMatchIndex.h"
+#include "storage/NameIndex.h"
+#include "storage/TableMapField.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace nxedi {
@@ -18,41 +20,40 @@ namespace nxedi {
 class EdiDocument;
 class EventSink;
 class OutputAdapter;
-class TableMapField;
 class TableMappings;
 
 //! A candidate for the table's key: a column name and how often it occurred in the first segments.
 class TableLoopField {
 public:
-    explicit TableLoopField(std::string name) : name(std::move(name)) {}
+    //! `name` is kept by reference and must outlive the candidate (a map field's name, or the table's copy).
+    explicit TableLoopField(const std::string &name) : name(&name) {}
     virtual ~TableLoopField() = default;
 
-    const std::string &GetName() const { return name; }
+    const std::string &GetName() const { return *name; }
     int GetCount() const { return count; }
     void Increment() { ++count; }
 
 private:
-    std::string name;
+    const std::string *name;
     int count = 1;
 };
 
 //! One output column. Rows hold at most one value each; only rows that received a non-empty value are stored,
 //! in row order, so that the nearest value of a repeat column is found without scanning rows. A column is small:
-//! a table may have very many, most of them empty.
+//! a table may have very many, most of them empty. Its names are those of its map field.
 class TableColumn {
 public:
-    //! `segmentName` is kept by reference and must outlive the column (the table keeps one copy of each).
-    TableColumn(const std::string &segmentName, std::string name);
-    virtual ~TableColumn() = default;
+    //! The column of a map field, which must outlive the column (a store keeps its fields until its next load).
+    explicit TableColumn(const TableMapField &field) : field(&field) {}
 
-    const std::string &GetSegmentName() const { return *segmentName; }
-    const std::string &GetName() const { return name; }
+    const std::string &GetSegmentName() const { return field->SegmName(); }
+    const std::string &GetName() const { return field->FieldName(); }
     //! Rows without a value of their own show the nearest value of another row.
     bool IsUseAny() const { return useAny; }
     void SetUseAny(bool flag) { useAny = flag; }
-    //! Only columns with usage 1 are written.
+    //! Only columns with usage 1 are written (a usage outside -128..127 counts as 0).
     int GetUsage() const { return usage; }
-    void SetUsage(int value) { usage = value; }
+    void SetUsage(int value) { usage = value >= INT8_MIN && value <= INT8_MAX ? static_cast<std::int8_t>(value) : 0; }
 
     //! Whether the row `row` (the table's current row) has received a value.
     bool HasValue(int row) const { return row >= 0 && lastSetRow == row; }
@@ -70,15 +71,14 @@ private:
         std::string text;
     };
 
-    const std::string *segmentName;
-    std::string name;
-    bool useAny = true;
-    int usage = 1;
+    const TableMapField *field;
+    mutable std::unique_ptr<Shown> shown; //!< made when a document value is first shown
+    TableEntries entries;                 //!< non-empty values in row order
     int mapPosition = 0;                  //!< position of the column's field in the map
     int lastSetRow = -1;                  //!< the last row that received a value, empty or not
     std::uint32_t lastCopied = 0;         //!< the value last copied into the text store, or 0
-    TableEntries entries;                 //!< non-empty values in row order
-    mutable std::unique_ptr<Shown> shown; //!< made when a document value is first shown
+    std::int8_t usage = 1;
+    bool useAny = true;
 };
 
 //! The table a run builds from a file: one column per used map field, rows cut by the key field.
@@ -96,8 +96,12 @@ public:
 
     //! Counts one occurrence of a column name among the first segments of the file.
     void AddLoopOccurrence(const std::string &name);
+    //! As AddLoopOccurrence with the field's name, which the table keeps no copy of (the field must outlive the
+    //! table, as its column will).
+    void AddLoopOccurrence(const TableMapField &field);
     //! Chooses the key (the map's stored loop field, else the candidate with the highest count, the earliest on
-    //! ties) and creates one column per used map field, in map order. The table then has one row.
+    //! ties) and creates one column per used map field, in map order. The table then has one row, and lets go of
+    //! the candidates. The columns refer to the map's fields, which the map keeps until its next load.
     void BuildColumns(TableMappings &mappings, EventSink &sink);
     //! Puts a value into the column of that name. A used field without a column yet (first met after the
     //! loop-detection window) gets its column now. Gives false when the map does not use the field.
@@ -135,21 +139,22 @@ public:
     void SetSegmentNumber(int number) { segmentNumber = number; }
     //! Values that the row rule left out: a non-key column already held another value in the same row.
     int GetValuesNotWritten() const { return valuesNotWritten; }
-    int GetColumnCount() const { return static_cast<int>(columns.size()); }
-    const TableColumn &GetColumn(int column) const { return *columns[static_cast<std::size_t>(column)]; }
+    int GetColumnCount() const { return static_cast<int>(columns.Size()); }
+    const TableColumn &GetColumn(int column) const { return columns[static_cast<std::size_t>(column)]; }
     const std::string &GetKeyName() const { return keyName; }
     //! The text of a stored value with its length. Only reads the table: safe on several threads at once.
     CellText RefText(std::uint32_t ref) const;
     //! Values stored for a column, and bytes of stored text (for measurements).
-    std::size_t EntryCount(int column) const { return columns[static_cast<std::size_t>(column)]->entries.Size(); }
+    std::size_t EntryCount(int column) const { return columns[static_cast<std::size_t>(column)].entries.Size(); }
     std::size_t TextBytes() const { return texts.Size(); }
-    int GetLoopFieldCount() const { return static_cast<int>(loopFields.size()); }
-    const TableLoopField &GetLoopField(int i) const { return *loopFields[static_cast<std::size_t>(i)]; }
+    //! The key candidates, until BuildColumns.
+    int GetLoopFieldCount() const { return static_cast<int>(loopFields.Size()); }
+    const TableLoopField &GetLoopField(int i) const { return loopFields[static_cast<std::size_t>(i)]; }
 
 private:
     int AddColumn(const TableMapField &field, int mapPosition);
-    //! Puts a value into the current row of a column; `ref` is kept only for a non-empty value.
-    void Place(int column, std::string_view value, std::uint32_t ref, EventSink &sink);
+    //! Puts a value into the current row of a column (at `position`); `ref` is kept only for a non-empty value.
+    void Place(TableColumn &column, int position, std::string_view value, std::uint32_t ref, EventSink &sink);
     //! The debug message of a value placed.
     [[gnu::noinline]] static void ShowPlaced(const TableColumn &column, bool isKey, std::string_view value,
                                              EventSink &sink);
@@ -164,15 +169,24 @@ private:
     static std::size_t EntriesUpTo(const TableColumn &column, int row);
 
     //! Indexes `column` (appended after every indexed one) by its name, unless a column of that name is.
-    void IndexColumn(int column);
-    //! The candidate of that name, or FirstMatchIndex::NotFound.
+    void IndexColumn(int column) const;
+    //! Indexes every column, when the index was let go.
+    void EnsureColumnIndex() const;
+    //! The candidate of that name, or NameIndex::NotFound.
     std::size_t FindLoopField(std::string_view name) const;
+    //! Counts an occurrence of `name`, which a new candidate keeps by reference.
+    void CountLoopName(const std::string &name);
 
-    std::vector<std::unique_ptr<TableColumn>> columns;
-    FirstMatchIndex columnIndex;                             //!< name -> first column of that name
-    std::unordered_set<std::string> segmentNames;            //!< the columns' segment names, one copy each
-    std::vector<std::unique_ptr<TableLoopField>> loopFields; //!< in order of first occurrence
-    FirstMatchIndex loopIndex;                               //!< name -> its candidate
+    //! Columns and candidates are kept by value in blocks: a table may have very many, and they never move while
+    //! being added. Blocks of both take 3 KiB.
+    BlockArray<TableColumn, 64> columns;
+    //! Name -> first column of that name. Let go when the columns are put in order for writing, made again when
+    //! asked.
+    mutable NameIndex columnIndex;
+    mutable bool columnsIndexed = true;
+    BlockArray<TableLoopField, 128> loopFields; //!< in order of first occurrence
+    std::deque<std::string> loopNames;          //!< names of candidates that are no map field's
+    NameIndex loopIndex;                        //!< name -> its candidate
     int rowCount = 0;
     int segmentNumber = 0;    //!< the segment whose values are being placed
     unsigned lineThreads = 0; //!< threads that format lines, 0 for as many as the machine has cores

@@ -15,16 +15,15 @@ namespace nxedi {
 //! arrays are made with the second.
 class TableEntries {
 public:
-    std::size_t Size() const { return store ? store->refs.Size() : firstCount; }
+    std::size_t Size() const { return store ? store->refs.Size() : (firstRow >= 0 ? 1 : 0); }
     int Row(std::size_t i) const { return store ? static_cast<int>(store->rows[i]) : firstRow; }
     std::uint32_t Ref(std::size_t i) const { return store ? store->refs[i] : firstRef; }
     //! Appends a value of a row after every row stored so far.
     void PushBack(int row, std::uint32_t ref) {
         if (!store) [[unlikely]] {
-            if (firstCount == 0) {
+            if (firstRow < 0) {
                 firstRow = row;
                 firstRef = ref;
-                firstCount = 1;
                 return;
             }
             store = std::make_unique<Store>();
@@ -69,9 +68,8 @@ private:
         MappedArray<std::uint32_t> refs{false};
     };
     std::unique_ptr<Store> store; //!< every value, from the second on
-    int firstRow = 0;             //!< the first value, until there is a store
+    int firstRow = -1;            //!< the first value, until there is a store; -1 for none
     std::uint32_t firstRef = 0;
-    std::uint32_t firstCount = 0; //!< 1 when the first value is kept here
 };
 
 } // namespace nxedi

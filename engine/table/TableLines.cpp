@@ -1,10 +1,13 @@
 #include "engine/table/TableLines.h"
 
+#include "engine/table/BlockArray.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <deque>
 #include <future>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -26,7 +29,7 @@ constexpr std::size_t kLongCell = std::size_t{1} << 20;
 
 } // namespace
 
-TableLines::TableLines(const ResultTable &table, std::vector<Column> columns)
+TableLines::TableLines(const ResultTable &table, std::vector<const TableColumn *> columns)
     : table(table), columns(std::move(columns)) {}
 
 unsigned TableLines::DefaultThreads() {
@@ -34,63 +37,121 @@ unsigned TableLines::DefaultThreads() {
     return std::clamp(cores, 1u, 8u);
 }
 
-void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int first, int last) const {
-    // A cell's bytes are kept per column while the column shows the same value, so a header value repeated into
-    // every line-item row is formatted once per piece, and a column is only looked at again in the row where
-    // what it shows can change. Each kept cell has room for a fixed-size block past its bytes, so short cells
-    // are put into the line with one constant-size copy.
-    constexpr std::size_t kBlock = 32;
+namespace {
+
+// A cell's bytes are kept per column while the column shows the same value, so a header value repeated into every
+// line-item row is formatted once per piece, and a column is only looked at again in the row where what it shows
+// can change. The kept cells lie one after another in one buffer, each with room for a fixed-size block past its
+// bytes, so short cells are put into the line with one constant-size copy; a cell that changes is formatted anew
+// at the buffer's end, and the buffer is packed again when most of it is cells no longer shown. A table may have
+// very many columns: a column's state takes 20 bytes.
+constexpr std::size_t kBlock = 32;
+constexpr std::uint32_t kNoCell = UINT32_MAX;     //!< the cell shows no value
+constexpr std::uint32_t kNotYet = UINT32_MAX - 1; //!< before the first row
+constexpr std::uint32_t kLongAt = UINT32_MAX;     //!< `at` of a long cell, which is not kept formatted
+constexpr std::size_t kPackFrom = std::size_t{16} << 10;
+//! Tables of up to this many included columns keep their states in one array; wider ones in blocks.
+constexpr std::size_t kStatesInOneArray = 4096;
+
+struct State {
+    std::uint32_t upTo;  //!< how many of the column's values lie at or before the row
+    std::uint32_t shown; //!< the value the cell shows, kNoCell for none, kNotYet before the first row
+    int nextChange;      //!< the next row in which that can change
+    std::uint32_t at;    //!< where the cell's bytes start in the buffer of cells; kLongAt for a long cell
+    std::uint32_t size;  //!< how many bytes it has (none kept for a long cell)
+};
+static_assert(sizeof(State) == 20);
+
+//! The states of a narrow table, as one block.
+struct StatesInOneArray {
+    std::vector<State> states;
+    static constexpr std::size_t BlockCount() { return 1; }
+    std::vector<State> &Block(std::size_t) { return states; }
+    void EmplaceBack(const State &state) { states.push_back(state); }
+};
+//! The states of a wide table lie in blocks of 500 bytes, the size of the blocks of slots the table transfer let go
+//! when its pass ended (both take 512-byte pieces of memory), so that they take the slots' place.
+using StatesInBlocks = BlockArray<State, 25>;
+
+//! Formats the lines of rows first to last - 1 of `columns` into `out`, with the columns' states in `states`.
+template <typename States>
+void FormatRows(const ResultTable &table, const std::vector<const TableColumn *> &columns, const OutputAdapter &adapter,
+                FormatBuffer &out, int first, int last, States &states) {
     constexpr std::size_t kNone = TableEntries::kNone;
-    struct State {
-        std::size_t upTo;   //!< how many of the column's values lie at or before the row
-        std::size_t shown;  //!< the value the cell shows, kNone for none, kNone - 1 before the first row
-        int nextChange;     //!< the next row in which that can change
-        bool isLong;        //!< whether the value shown is long: formatted into each line, not kept
-        FormatBuffer bytes; //!< the cell's bytes, unless it is long
-    };
     const std::size_t count = columns.size();
-    std::vector<State> states(count);
     for (std::size_t c = 0; c < count; ++c) {
-        const Column &column = columns[c];
-        states[c].upTo = column.entries->Before(first);
-        states[c].shown = kNone - 1;
-        states[c].nextChange = first;
-        states[c].isLong = false;
+        const TableEntries &entries = columns[c]->GetEntries();
+        states.EmplaceBack(State{static_cast<std::uint32_t>(entries.Before(first)), kNotYet, first, 0, 0});
     }
+    FormatBuffer cells;
+    cells.Room(kPackFrom + kBlock);
+    // Packs the shown cells into the other buffer, in column order; the two buffers take turns.
+    FormatBuffer packed;
+    const auto pack = [&] {
+        packed.Clear();
+        const char *from = cells.View().data();
+        for (std::size_t b = 0; b < states.BlockCount(); ++b) {
+            for (State &state : states.Block(b)) {
+                if (state.at == kLongAt)
+                    continue;
+                char *to = packed.Room(state.size + kBlock);
+                std::memcpy(to, from + state.at, state.size);
+                state.at = static_cast<std::uint32_t>(packed.Size());
+                packed.Commit(to + state.size);
+            }
+        }
+        packed.Room(kBlock);
+        std::swap(cells, packed);
+    };
     static constexpr char kEmpty[] = "";
     std::size_t lineBytes = 0;
     std::size_t longCells = 0; //!< columns whose cell is long now
     for (int row = first; row < last; ++row) {
-        for (std::size_t c = 0; c < count; ++c) {
-            State &state = states[c];
-            if (row < state.nextChange)
-                continue;
-            const Column &column = columns[c];
-            const TableEntries &entries = *column.entries;
-            while (state.upTo < entries.Size() && entries.Row(state.upTo) <= row)
-                ++state.upTo;
-            const std::size_t entry = entries.Shown(state.upTo, row, column.useAny);
-            const bool own = state.upTo > 0 && entries.Row(state.upTo - 1) == row;
-            // A row's own value gives way to the empty text in the next row; anything else holds until the
-            // column's next value.
-            state.nextChange = !column.useAny && own         ? row + 1
-                               : state.upTo < entries.Size() ? entries.Row(state.upTo)
-                                                             : INT_MAX;
-            if (entry == state.shown)
-                continue;
-            CellText text = column.useAny ? CellText{nullptr, 0} : CellText{kEmpty, 0};
-            if (entry != kNone)
-                text = table.RefText(entries.Ref(entry));
-            lineBytes -= state.bytes.Size();
-            state.bytes.Clear();
-            longCells -= state.isLong;
-            state.isLong = text.data != nullptr && text.size >= kLongCell;
-            longCells += state.isLong;
-            if (!state.isLong)
-                adapter.FormatCell(state.bytes, c, text);
-            state.bytes.Room(kBlock);
-            lineBytes += state.bytes.Size();
-            state.shown = entry;
+        std::size_t index = 0;
+        for (std::size_t b = 0; b < states.BlockCount(); ++b) {
+            for (State &state : states.Block(b)) {
+                const std::size_t c = index++;
+                if (row < state.nextChange)
+                    continue;
+                const TableColumn &column = *columns[c];
+                const TableEntries &entries = column.GetEntries();
+                const bool useAny = column.IsUseAny();
+                std::size_t upTo = state.upTo;
+                while (upTo < entries.Size() && entries.Row(upTo) <= row)
+                    ++upTo;
+                state.upTo = static_cast<std::uint32_t>(upTo);
+                const std::size_t shown = entries.Shown(upTo, row, useAny);
+                const std::uint32_t entry = shown == kNone ? kNoCell : static_cast<std::uint32_t>(shown);
+                const bool own = upTo > 0 && entries.Row(upTo - 1) == row;
+                // A row's own value gives way to the empty text in the next row; anything else holds until the
+                // column's next value.
+                state.nextChange = !useAny && own ? row + 1 : upTo < entries.Size() ? entries.Row(upTo) : INT_MAX;
+                if (entry == state.shown)
+                    continue;
+                CellText text = useAny ? CellText{nullptr, 0} : CellText{kEmpty, 0};
+                if (entry != kNoCell)
+                    text = table.RefText(entries.Ref(entry));
+                lineBytes -= state.size;
+                state.shown = entry;
+                longCells -= state.at == kLongAt;
+                if (text.data != nullptr && text.size >= kLongCell) {
+                    state.at = kLongAt;
+                    state.size = 0;
+                    ++longCells;
+                    continue;
+                }
+                const std::size_t at = cells.Size();
+                adapter.FormatCell(cells, c, text);
+                const std::size_t end = cells.Size();
+                cells.Room(kBlock);
+                if (end > UINT32_MAX)
+                    throw std::bad_alloc();
+                state.at = static_cast<std::uint32_t>(at);
+                state.size = static_cast<std::uint32_t>(end - at);
+                lineBytes += state.size;
+                if (end > 2 * lineBytes + kPackFrom) [[unlikely]]
+                    pack();
+            }
         }
         const std::string_view start = adapter.LineStart(row);
         const std::string_view end = adapter.LineEnd(row);
@@ -99,27 +160,23 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
             std::memcpy(line, start.data(), start.size());
             line += start.size();
         }
-        const auto put = [&](const State &state) {
-            const std::string_view text = state.bytes.View();
-            if (text.size() <= kBlock)
-                std::memcpy(line, text.data(), kBlock);
-            else
-                std::memcpy(line, text.data(), text.size());
-            line += text.size();
-        };
-        if (longCells == 0) {
-            for (const State &state : states)
-                put(state);
-        } else {
-            for (std::size_t c = 0; c < count; ++c) {
-                if (!states[c].isLong) {
-                    put(states[c]);
+        const char *bytes = cells.View().data();
+        index = 0;
+        for (std::size_t b = 0; b < states.BlockCount(); ++b) {
+            for (const State &state : states.Block(b)) {
+                const std::size_t c = index++;
+                if (longCells != 0 && state.at == kLongAt) [[unlikely]] {
+                    // The value the cell shows, from the bytes the table refers to.
+                    out.Commit(line);
+                    adapter.FormatCell(out, c, table.RefText(columns[c]->GetEntries().Ref(state.shown)));
+                    line = out.Room(lineBytes + end.size() + kBlock);
                     continue;
                 }
-                // The value the cell shows, from the bytes the table refers to.
-                out.Commit(line);
-                adapter.FormatCell(out, c, table.RefText(columns[c].entries->Ref(states[c].shown)));
-                line = out.Room(lineBytes + end.size() + kBlock);
+                if (state.size <= kBlock)
+                    std::memcpy(line, bytes + state.at, kBlock);
+                else
+                    std::memcpy(line, bytes + state.at, state.size);
+                line += state.size;
             }
         }
         if (!end.empty()) {
@@ -127,6 +184,19 @@ void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int fir
             line += end.size();
         }
         out.Commit(line);
+    }
+}
+
+} // namespace
+
+void TableLines::Format(const OutputAdapter &adapter, FormatBuffer &out, int first, int last) const {
+    if (columns.size() <= kStatesInOneArray) {
+        StatesInOneArray states;
+        states.states.reserve(columns.size());
+        FormatRows(table, columns, adapter, out, first, last, states);
+    } else {
+        StatesInBlocks states;
+        FormatRows(table, columns, adapter, out, first, last, states);
     }
 }
 

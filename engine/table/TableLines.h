@@ -4,6 +4,7 @@
 #include "engine/table/ResultTable.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace nxedi {
@@ -13,15 +14,9 @@ namespace nxedi {
 //! and handed to the adapter in row order: the file is the one the per-cell calls would write.
 class TableLines {
 public:
-    //! One included column: its stored values in row order, and whether rows without a value of their own show
-    //! the nearest value of another row.
-    struct Column {
-        const TableEntries *entries;
-        bool useAny;
-    };
-
-    //! The table must stay unchanged while the lines are written.
-    TableLines(const ResultTable &table, std::vector<Column> columns);
+    //! The lines of the table's `columns` (the included ones, in order). The table must stay unchanged while the
+    //! lines are written.
+    TableLines(const ResultTable &table, std::vector<const TableColumn *> columns);
 
     //! Formats and writes the lines of rows 0 to rowCount - 1, formatting on up to `threads` threads (1: all on
     //! the calling thread). Throws what the adapter throws; no thread outlives the call.
@@ -35,7 +30,7 @@ private:
     void Format(const OutputAdapter &adapter, FormatBuffer &out, int first, int last) const;
 
     const ResultTable &table;
-    std::vector<Column> columns;
+    std::vector<const TableColumn *> columns;
 };
 
 } // namespace nxedi

@@ -14,6 +14,7 @@
 #include "storage/TableMappings.h"
 #include "storage/TransDefinitions.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -114,31 +115,39 @@ private:
 
 } // namespace
 
-//! The codes a field's values may be: the dictionary id whose codes they are (the element's, or for a component
-//! its own), and the last code of the field and its meaning.
-struct FieldCodes {
-    std::string id;
+//! What only some fields need: the codes their values may be (the dictionary id whose codes they are, the
+//! element's or for a component its own, and the last code of the field and its meaning), and, until the map has
+//! been asked about the field, its name.
+struct FieldDetail {
+    std::string codesId;
     CodeCache cache;
+    std::string name;                         //!< the column name, until the map has been asked
+    const std::string *segmentName = nullptr; //!< the segment name the map records the field under (its tag's)
 };
 
 //! Everything the walk needs to know about one field position of one kind of segment, worked out once. A file
-//! may have very many field positions, so a slot keeps little: its codes only where the dictionary has some.
+//! may have very many field positions, so a slot keeps little: the map's field, which holds the field's name,
+//! and its column. A field the dictionary has codes for, or whose use the map is asked about later, has a
+//! DetailedSlot.
 struct TableTransfer::FieldSlot {
-    bool resolved = false;
-    //! The map's answer for the name: 1 used, 0 not, -1 not asked yet. A pass on two threads asks when it fills
-    //! the table, so that new fields join the map in the order they are met.
-    std::atomic<int> use{-1};
-    int column = -1;                          //!< the table column, once known
-    std::string name;                         //!< the column name
-    const std::string *segmentName = nullptr; //!< the segment name the map records the field under (its tag's)
-    TableMapField *field = nullptr;           //!< the map's field, once looked up
-    std::unique_ptr<FieldCodes> codes;        //!< null when the dictionary defines no codes for the field
+    TableMapField *field = nullptr; //!< the map's field, once the map has said it is used
+    int column = -1;                //!< the table column, once known
+    //! The map's answer for the name: 1 used, 0 not, -1 not asked yet (only a DetailedSlot). A pass on two
+    //! threads asks when it fills the table, so that new fields join the map in the order they are met.
+    std::atomic<std::int8_t> use{-1};
+    bool hasCodes = false; //!< a DetailedSlot whose detail holds codes
+};
+
+//! A slot with details: codes, or the name still to ask the map about (null once neither is left).
+struct TableTransfer::DetailedSlot : FieldSlot {
+    std::unique_ptr<FieldDetail> detail;
 };
 
 //! The field slots of one kind of segment (tag and label): [element][0] for an element without components,
-//! [element][s + 1] for its component s. Each slot stays where it is for the run.
+//! [element][s + 1] for its component s; null until first met. The slots themselves lie in the transfer's store
+//! of slots, where each stays for the run.
 struct TableTransfer::SegmentShape {
-    std::vector<std::vector<std::unique_ptr<FieldSlot>>> elements;
+    std::vector<std::vector<FieldSlot *>> elements;
 };
 
 //! One segment tag: its label when no code names it, the elements whose codes may name it, and its shapes.
@@ -267,31 +276,32 @@ std::string TableTransfer::TranslateComponent(const std::string &elementId, int 
 
 // Every field of every segment asks for its slot: a slot met before is found without a call.
 inline TableTransfer::FieldSlot &TableTransfer::Slot(SegmentShape &shape, const TagInfo &info, const std::string &label,
-                                                     int element, int component, TableMappings &mappings) {
+                                                     int element, int component, int width, TableMappings &mappings) {
     const auto &positions = shape.elements;
     if (static_cast<std::size_t>(element) < positions.size()) {
         const auto &slots = positions[static_cast<std::size_t>(element)];
         if (static_cast<std::size_t>(component) < slots.size()) {
-            FieldSlot *slot = slots[static_cast<std::size_t>(component)].get();
-            if (slot != nullptr && slot->resolved)
+            if (FieldSlot *slot = slots[static_cast<std::size_t>(component)])
                 return *slot;
         }
     }
-    return ResolveSlot(shape, info, label, element, component, mappings);
+    return ResolveSlot(shape, info, label, element, component, width, mappings);
 }
 
 TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const TagInfo &info, const std::string &label,
-                                                     int element, int component, TableMappings &mappings) {
+                                                     int element, int component, int width, TableMappings &mappings) {
     auto &positions = shape.elements;
     if (positions.size() <= static_cast<std::size_t>(element))
         positions.resize(static_cast<std::size_t>(element) + 1);
     auto &slots = positions[static_cast<std::size_t>(element)];
-    if (slots.size() <= static_cast<std::size_t>(component))
+    // Room for every position of the element at once: a wide element would otherwise leave up to as much again.
+    if (slots.size() <= static_cast<std::size_t>(component)) {
+        const std::size_t wanted =
+            std::max<std::size_t>(static_cast<std::size_t>(component) + 1, static_cast<std::size_t>(width));
+        if (wanted > slots.capacity())
+            slots.reserve(wanted);
         slots.resize(static_cast<std::size_t>(component) + 1);
-    std::unique_ptr<FieldSlot> &kept = slots[static_cast<std::size_t>(component)];
-    if (!kept)
-        kept = std::make_unique<FieldSlot>();
-    FieldSlot &slot = *kept;
+    }
     // The element's dictionary name and position, then the position again (and the component's position).
     std::string prefix = label;
     prefix += '_';
@@ -309,16 +319,28 @@ TableTransfer::FieldSlot &TableTransfer::ResolveSlot(SegmentShape &shape, const 
         codesId = std::move(elementId);
         hasCodes = dictionary.HasCodesFor(codesId);
     }
-    if (hasCodes) {
-        slot.codes = std::make_unique<FieldCodes>();
-        slot.codes->id = std::move(codesId);
+    std::string name = CleanName(std::move(prefix));
+    FieldSlot *made = nullptr;
+    if (hasCodes || fieldUseLater) {
+        DetailedSlot &slot = detailedSlotStore.emplace_back();
+        slot.detail = std::make_unique<FieldDetail>();
+        if (hasCodes) {
+            slot.detail->codesId = std::move(codesId);
+            slot.hasCodes = true;
+        }
+        slot.detail->name = std::move(name);
+        slot.detail->segmentName = &info.segmentName;
+        if (!fieldUseLater)
+            AskUse(slot, mappings);
+        made = &slot;
+    } else {
+        FieldSlot &slot = slotStore.emplace_back();
+        TakeUse(slot, mappings, info.segmentName, name);
+        made = &slot;
     }
-    slot.name = CleanName(std::move(prefix));
-    slot.segmentName = &info.segmentName;
-    if (!fieldUseLater)
-        slot.use = mappings.IsFieldUsed(*slot.segmentName, slot.name) ? 1 : 0;
-    slot.resolved = true;
-    return slot;
+    // Only now is the slot found again: a map that refuses the field leaves no half-made slot behind.
+    slots[static_cast<std::size_t>(component)] = made;
+    return *made;
 }
 
 TableTransfer::TagInfo &TableTransfer::InfoFor(std::string_view tag) {
@@ -471,13 +493,13 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
         if (!labelSettled)
             settleLabel(e, element, components, &bytes);
         if (components == 0) {
-            FieldSlot &slot = Slot(*shape, *info, *label, e, 0, mappings);
+            FieldSlot &slot = Slot(*shape, *info, *label, e, 0, 1, mappings);
             if (slot.use.load(std::memory_order_relaxed) != 0)
                 visit(slot, element, inDocument);
             return;
         }
         for (int s = 0; s < components; ++s) {
-            FieldSlot &slot = Slot(*shape, *info, *label, e, s + 1, mappings);
+            FieldSlot &slot = Slot(*shape, *info, *label, e, s + 1, components + 1, mappings);
             if (slot.use.load(std::memory_order_relaxed) != 0)
                 visit(slot, clean(bytes.Component(s)), inDocument);
         }
@@ -492,8 +514,9 @@ inline std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_vi
     // Decode gives the raw bytes themselves when they are already the text.
     const std::string_view text = values.Decode(raw, decoded);
     const bool plain = text.data() == raw.data();
-    if (slot.codes) {
-        if (const std::string *meaning = slot.codes->cache.Meaning(dictionary, slot.codes->id, text)) {
+    if (slot.hasCodes) {
+        FieldDetail &detail = *static_cast<DetailedSlot &>(slot).detail;
+        if (const std::string *meaning = detail.cache.Meaning(dictionary, detail.codesId, text)) {
             asWritten = false;
             return *meaning;
         }
@@ -531,6 +554,8 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
     // Names and map decisions belong to the map just loaded.
     tags.clear();
     shortTags.fill({});
+    slotStore.clear();
+    detailedSlotStore.clear();
 
     nxsl::Connection dictionaryDatabase(dictionaryPath);
     StartPass(document);
@@ -541,8 +566,8 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
             break;
         CheckProgress(ticks, 0, sink);
         WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view, bool) {
-            if (IsUsed(slot, mappings))
-                table.AddLoopOccurrence(slot.name);
+            if (IsUsed(slot, mappings) && slot.field != nullptr)
+                table.AddLoopOccurrence(*slot.field);
         });
     }
 }
@@ -562,10 +587,8 @@ inline void TableTransfer::FillField(FieldSlot &slot, const EdiDocument &documen
 }
 
 void TableTransfer::FindFieldAndColumn(FieldSlot &slot, ResultTable &table, TableMappings &mappings) {
-    if (slot.field == nullptr)
-        slot.field = mappings.FindField(slot.name);
-    if (slot.column < 0)
-        slot.column = table.ColumnFor(mappings, slot.name);
+    if (slot.field != nullptr && slot.column < 0)
+        slot.column = table.ColumnFor(mappings, slot.field->FieldName());
 }
 
 void TableTransfer::LetGoOfWalked(int segments, const SegmentCursor &cursor) const {
@@ -578,10 +601,26 @@ inline bool TableTransfer::IsUsed(FieldSlot &slot, TableMappings &mappings) {
     return use < 0 ? AskUse(slot, mappings) : use == 1;
 }
 
+bool TableTransfer::TakeUse(FieldSlot &slot, TableMappings &mappings, const std::string &segmentName,
+                            const std::string &name) {
+    const bool used = mappings.IsFieldUsed(segmentName, name);
+    // A used field is in the map, which keeps its name from now on.
+    if (used)
+        slot.field = mappings.FindField(name);
+    slot.use.store(used ? 1 : 0, std::memory_order_relaxed);
+    return used;
+}
+
 bool TableTransfer::AskUse(FieldSlot &slot, TableMappings &mappings) {
-    const int use = mappings.IsFieldUsed(*slot.segmentName, slot.name) ? 1 : 0;
-    slot.use.store(use, std::memory_order_relaxed);
-    return use == 1;
+    // Only a detailed slot has not been asked about yet.
+    DetailedSlot &detailed = static_cast<DetailedSlot &>(slot);
+    FieldDetail &detail = *detailed.detail;
+    const bool used = TakeUse(slot, mappings, *detail.segmentName, detail.name);
+    if (slot.hasCodes)
+        detail.name = std::string();
+    else
+        detailed.detail.reset();
+    return used;
 }
 
 int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
@@ -717,6 +756,13 @@ void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, Ta
                                                 document.GetSegmentCount() >= twoThreadsFrom);
     const int segments =
         twoThreads ? WalkBesideTable(document, table, mappings, sink) : WalkIntoTable(document, table, mappings, sink);
+    // What the walk worked out is let go before the table is written: a file of very many fields has as many
+    // slots. A later pass works it out again.
+    tags.clear();
+    shortTags.fill({});
+    std::deque<FieldSlot>().swap(slotStore);
+    std::deque<DetailedSlot>().swap(detailedSlotStore);
+    partyLabel = nullptr;
     if (sink.IsStopRequested())
         return;
     mappings.Save();

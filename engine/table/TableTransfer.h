@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,7 @@ public:
 
 private:
     struct FieldSlot;
+    struct DetailedSlot;
     struct SegmentShape;
     struct TagInfo;
     //! Hashes text and text views alike, so that tags are looked up without building a string.
@@ -90,11 +92,12 @@ private:
     template <typename Visit> void WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit);
     TagInfo &InfoFor(std::string_view tag);
     TagInfo &LookUpTag(std::string_view tag);
-    //! The slot of a field position of a kind of segment, worked out the first time it is asked for.
+    //! The slot of a field position of a kind of segment, worked out the first time it is asked for; `width` is
+    //! how many positions the element has (its components + 1, or 1).
     FieldSlot &Slot(SegmentShape &shape, const TagInfo &info, const std::string &label, int element, int component,
-                    TableMappings &mappings);
+                    int width, TableMappings &mappings);
     FieldSlot &ResolveSlot(SegmentShape &shape, const TagInfo &info, const std::string &label, int element,
-                           int component, TableMappings &mappings);
+                           int component, int width, TableMappings &mappings);
     void CheckProgress(int &ticks, int position, EventSink &sink) const;
     //! Calls the walked-tokens handler every few thousand segments, with the index of the cursor's segment.
     void LetGoOfWalked(int segments, const SegmentCursor &cursor) const;
@@ -106,6 +109,9 @@ private:
     //! Whether the map uses the slot's field, asking it first where the slot has not yet.
     static bool IsUsed(FieldSlot &slot, TableMappings &mappings);
     [[gnu::noinline]] static bool AskUse(FieldSlot &slot, TableMappings &mappings);
+    //! Asks the map whether the field of that name is used, and keeps the answer and the map's field in the slot.
+    static bool TakeUse(FieldSlot &slot, TableMappings &mappings, const std::string &segmentName,
+                        const std::string &name);
     //! Counts a value of a used field and puts it into the field's column (as written: the document's own bytes).
     void FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value, bool asWritten,
                    ResultTable &table, TableMappings &mappings, EventSink &sink);
@@ -137,6 +143,10 @@ private:
         TagInfo *info = nullptr;
     };
     std::array<ShortTag, 256> shortTags{};
+    //! Every field slot of the map just loaded, in blocks: a slot never moves, so the walk hands slots to the
+    //! thread that fills the table by address.
+    std::deque<FieldSlot> slotStore;
+    std::deque<DetailedSlot> detailedSlotStore;
 };
 
 } // namespace nxedi

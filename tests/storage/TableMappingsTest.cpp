@@ -147,15 +147,23 @@ TEST_F(MapStore, LoadFailures) {
     }
 }
 
-// Rows written by other tools: repeatflag other than 1 reads as 0; NULL texts read as empty text.
+// Rows written by other tools: repeatflag other than 1 reads as 0; NULL texts read as empty text; a usage or
+// loop flag outside -128..127 reads as 0 (not written, not the key), and a save that did not change it leaves the
+// stored value as it was.
 TEST_F(MapStore, LoadReadsOddRowsSafely) {
     Execute("INSERT INTO mapnames VALUES(4, NULL, 'ID');"
             "INSERT INTO mappings VALUES(4, 'A', 'A-1', 1, 0, 2, 5);"
-            "INSERT INTO mappings VALUES(4, NULL, NULL, 0, 0, 1, 0);");
+            "INSERT INTO mappings VALUES(4, NULL, NULL, 0, 0, 1, 0);"
+            "INSERT INTO mappings VALUES(4, 'B', 'B-1', 300, -129, 1, 0);"
+            "INSERT INTO mappings VALUES(4, 'B', 'B-2', 2, -1, 1, 0);");
     TableMappings store(config, options);
     store.LoadByIdentity("ID");
     EXPECT_EQ(store.MapName(), "");
-    EXPECT_EQ(Describe(store), (std::vector<std::string>{"//0/0/1/0", "A/A-1/1/0/0/5"}));
+    EXPECT_EQ(Describe(store),
+              (std::vector<std::string>{"//0/0/1/0", "A/A-1/1/0/0/5", "B/B-1/0/0/1/0", "B/B-2/2/-1/1/0"}));
+    store.Save();
+    EXPECT_EQ(ScalarInt(config, "SELECT usageflag FROM mappings WHERE fieldname = 'B-1'"), 300);
+    EXPECT_EQ(ScalarInt(config, "SELECT loopflag FROM mappings WHERE fieldname = 'B-1'"), -129);
 }
 
 // Field names containing "Qualifier" or "Identifier" are refused and never added unless qualifiers are wanted.

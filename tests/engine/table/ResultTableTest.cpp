@@ -260,6 +260,32 @@ std::string FileText(const std::string &path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Writing puts the columns in the map's stored order, by segment name and then map order; lookups by name and the
+// key follow the columns to their new places.
+TEST(ResultTableWrite, ColumnsTakeTheStoredOrder) {
+    nxedi::TranslationOptions options;
+    TableMappings mappings{"unused.db", options};
+    for (const char *field : {"A0", "B1", "A1", "C1", "A2", "B2"})
+        mappings.IsFieldUsed(std::string(1, field[0]), field);
+    ResultTable table;
+    RecordingSink sink;
+    table.AddLoopOccurrence("C1");
+    table.BuildColumns(mappings, sink);
+    table.SetFieldValue(mappings, "C1", "first", sink);
+    table.SetFieldValue(mappings, "B1", "b", sink);
+    table.OrderColumns();
+    const std::vector<std::string> ordered = {"A0", "A1", "A2", "B1", "B2", "C1"};
+    for (int c = 0; c < table.GetColumnCount(); ++c) {
+        EXPECT_EQ(table.GetColumn(c).GetName(), ordered[static_cast<std::size_t>(c)]);
+        EXPECT_EQ(table.GetColumn(c).GetSegmentName(), ordered[static_cast<std::size_t>(c)].substr(0, 1));
+        EXPECT_EQ(table.FindColumn(ordered[static_cast<std::size_t>(c)]), c);
+    }
+    table.SetFieldValue(mappings, "C1", "second", sink);
+    EXPECT_EQ(table.GetRowCount(), 2);
+    EXPECT_STREQ(table.CellValue(table.FindColumn("C1"), 1), "second");
+    EXPECT_STREQ(table.CellValue(table.FindColumn("B1"), 1), "b");
+}
+
 // Lines formatted whole, in pieces on several threads, are the bytes the per-cell calls write: nearest values
 // looking back and forward across pieces, own values, null and empty cells, values by reference and by copy,
 // quotes, markup and bytes that are not UTF-8.
@@ -298,6 +324,41 @@ TEST(ResultTableWrite, WholeLinesAreTheBytesOfTheCellCalls) {
             EXPECT_GT(written[1].size(), 20000u * 10);
             EXPECT_TRUE(written[0] == written[1]) << "format " << format << ", threads " << threads;
         }
+    }
+}
+
+// A table of thousands of columns, whose lines keep their cells' states in blocks, writes the same bytes whole
+// as cell by cell: values in a few rows of a few columns, every other cell shown from another row or empty.
+TEST(ResultTableWrite, WideTableWholeLinesAreTheBytesOfTheCellCalls) {
+    TempFolder folder;
+    std::vector<std::string> names = {"K"};
+    for (int c = 0; c < 6000; ++c)
+        names.push_back("C" + std::to_string(c));
+    std::vector<std::string> notRepeating;
+    for (int c = 0; c < 6000; c += 3)
+        notRepeating.push_back("C" + std::to_string(c));
+    for (int format : {1, 10}) {
+        std::string written[2];
+        for (bool cellByCell : {false, true}) {
+            MapFixture map(names, notRepeating);
+            ResultTable table;
+            RecordingSink sink;
+            table.AddLoopOccurrence("K");
+            table.BuildColumns(map.mappings, sink);
+            table.SetLineThreads(1);
+            for (int row = 0; row < 40; ++row) {
+                table.SetFieldValue(map.mappings, "K", std::to_string(row), sink);
+                for (int c = row % 7; c < 6000; c += 97)
+                    table.SetFieldValue(map.mappings, "C" + std::to_string(c), "v" + std::to_string(row * c), sink);
+            }
+            const std::string path = folder / ("wide" + std::to_string(cellByCell));
+            auto adapter = HorizontalAdapter(format, path, cellByCell);
+            table.Write(*adapter, sink);
+            adapter->Close();
+            written[cellByCell] = FileText(path);
+        }
+        EXPECT_GT(written[1].size(), 40u * 6000);
+        EXPECT_TRUE(written[0] == written[1]) << "format " << format;
     }
 }
 
