@@ -15,6 +15,9 @@ public:
     //! `segmName` is kept by reference and must outlive the field (a store keeps one copy of each segment name).
     TableMapField(const std::string &segmName, std::string fieldName, int usage, int loop, int repeat,
                   int currentCount);
+    //! A temporary segment name would not outlive the field.
+    TableMapField(std::string &&segmName, std::string fieldName, int usage, int loop, int repeat,
+                  int currentCount) = delete;
     virtual ~TableMapField() = default;
     TableMapField(const TableMapField &) = delete;
     TableMapField &operator=(const TableMapField &) = delete;
