@@ -166,24 +166,36 @@ struct TableTransfer::TagInfo {
         }
     };
 
+    //! The elements whose codes may name the segment, and the shapes of the labels they give. Only tags that
+    //! have such elements or party members make one, so that a file of many unknown tags costs little per tag.
+    struct Labels {
+        std::array<std::string, labelElements> qualifierIds; //!< element ids of the first elements
+        std::array<CodeCache, labelElements> labelCodes;     //!< the last code of each of those elements
+        //! For a composite among the first elements: the id of its first component, whose codes may name the
+        //! segment.
+        std::array<std::string, labelElements> componentQualifierIds;
+        std::array<CodeCache, labelElements> componentLabelCodes; //!< the last code of each of those components
+        std::unordered_map<std::string, std::unique_ptr<SegmentShape>> codedShapes; //!< fields per code label
+        //! Fields of a party group's member per full label (party label, blank, own label), and the same entries
+        //! by the two labels' addresses, which stay put for the run.
+        std::unordered_map<std::string, std::unique_ptr<SegmentShape>> partyShapes;
+        std::unordered_map<PartyKey, LabelledShape *, PartyKeyHash> partyShapeIndex;
+    };
+    Labels &LabelsMade() {
+        if (!labels)
+            labels = std::make_unique<Labels>();
+        return *labels;
+    }
+
     std::string tag;
-    std::string segmentName;                             //!< what the map records: the tag without control bytes
-    std::string defaultLabel;                            //!< the dictionary's segment name, else the tag
-    std::array<std::string, labelElements> qualifierIds; //!< element ids of the first elements
-    std::array<bool, labelElements> mayQualify{};        //!< whether a code of that element can name the segment
-    std::array<CodeCache, labelElements> labelCodes;     //!< the last code of each of those elements
-    //! For a composite among the first elements: the id of its first component, whose codes may name the segment.
-    std::array<std::string, labelElements> componentQualifierIds;
-    std::array<bool, labelElements> componentMayQualify{};    //!< whether that component has codes
-    std::array<CodeCache, labelElements> componentLabelCodes; //!< the last code of each of those components
-    PartyGroups::Role role = PartyGroups::Role::Other;        //!< what the tag is to party groups
-    bool x12Envelope = false;  //!< an X12 envelope segment, left out unless the map translates envelopes
-    SegmentShape defaultShape; //!< fields when the default label applies
-    std::unordered_map<std::string, std::unique_ptr<SegmentShape>> codedShapes; //!< fields per code label
-    //! Fields of a party group's member per full label (party label, blank, own label), and the same entries by
-    //! the two labels' addresses, which stay put for the run.
-    std::unordered_map<std::string, std::unique_ptr<SegmentShape>> partyShapes;
-    std::unordered_map<PartyKey, LabelledShape *, PartyKeyHash> partyShapeIndex;
+    std::string segmentName;                               //!< what the map records: the tag without control bytes
+    std::string defaultLabel;                              //!< the dictionary's segment name, else the tag
+    std::array<bool, labelElements> mayQualify{};          //!< whether a code of that element can name the segment
+    std::array<bool, labelElements> componentMayQualify{}; //!< whether that element's first component has codes
+    PartyGroups::Role role = PartyGroups::Role::Other;     //!< what the tag is to party groups
+    bool x12Envelope = false;       //!< an X12 envelope segment, left out unless the map translates envelopes
+    SegmentShape defaultShape;      //!< fields when the default label applies
+    std::unique_ptr<Labels> labels; //!< made when first needed
 };
 
 TableTransfer::TableTransfer(std::string dictionaryPath, const TransDefinitions &dictionary, int standardNumber)
@@ -373,12 +385,18 @@ TableTransfer::TagInfo &TableTransfer::LookUpTag(std::string_view tag) {
     if (!info->x12Envelope) {
         for (int p = 0; p < labelElements; ++p) {
             std::string name;
-            if (!dictionary.FindElement(info->qualifierIds[p], name, info->tag, p + 1, standardNumber))
+            std::string qualifierId;
+            if (!dictionary.FindElement(qualifierId, name, info->tag, p + 1, standardNumber))
                 continue;
-            info->mayQualify[p] = dictionary.HasCodesFor(info->qualifierIds[p]);
+            std::string componentId;
+            info->mayQualify[p] = dictionary.HasCodesFor(qualifierId);
             info->componentMayQualify[p] =
-                dictionary.FindSubElement(info->componentQualifierIds[p], info->qualifierIds[p], 1) &&
-                dictionary.HasCodesFor(info->componentQualifierIds[p]);
+                dictionary.FindSubElement(componentId, qualifierId, 1) && dictionary.HasCodesFor(componentId);
+            if (info->mayQualify[p] || info->componentMayQualify[p]) {
+                TagInfo::Labels &labels = info->LabelsMade();
+                labels.qualifierIds[p] = std::move(qualifierId);
+                labels.componentQualifierIds[p] = std::move(componentId);
+            }
         }
     }
     info->role = PartyGroups::RoleOf(standardNumber, tag);
@@ -436,20 +454,21 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             CodeCache *codes = nullptr;
             const std::string *meaning = nullptr;
             if (info->mayQualify[p]) {
-                codes = &info->labelCodes[p];
-                meaning = codes->Meaning(dictionary, info->qualifierIds[p], values.Decode(text, decoded));
+                codes = &info->labels->labelCodes[p];
+                meaning = codes->Meaning(dictionary, info->labels->qualifierIds[p], values.Decode(text, decoded));
             }
             if (meaning == nullptr && info->componentMayQualify[p] && components > 0) {
                 const std::string_view raw = bytes->Component(0);
                 const std::string_view first = lineBreaks ? WithoutLineBreaks(raw, labelScratch) : raw;
-                codes = &info->componentLabelCodes[p];
-                meaning = codes->Meaning(dictionary, info->componentQualifierIds[p], values.Decode(first, decoded));
+                codes = &info->labels->componentLabelCodes[p];
+                meaning =
+                    codes->Meaning(dictionary, info->labels->componentQualifierIds[p], values.Decode(first, decoded));
             }
             if (meaning != nullptr) {
                 // The shape of a label is kept with the code that gave it, so a repeated code needs no lookup.
                 auto *labelled = static_cast<TagInfo::LabelledShape *>(codes->attached);
                 if (labelled == nullptr) {
-                    labelled = &*info->codedShapes.try_emplace(*meaning).first;
+                    labelled = &*info->labels->codedShapes.try_emplace(*meaning).first;
                     if (!labelled->second)
                         labelled->second = std::make_unique<SegmentShape>();
                     codes->attached = labelled;
@@ -467,9 +486,10 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
             break;
         case PartyGroups::Role::Member:
             if (partyLabel != nullptr) {
-                TagInfo::LabelledShape *&member = info->partyShapeIndex[{partyLabel, label}];
+                TagInfo::Labels &labels = info->LabelsMade();
+                TagInfo::LabelledShape *&member = labels.partyShapeIndex[{partyLabel, label}];
                 if (member == nullptr) {
-                    member = &*info->partyShapes.try_emplace(*partyLabel + " " + *label).first;
+                    member = &*labels.partyShapes.try_emplace(*partyLabel + " " + *label).first;
                     if (!member->second)
                         member->second = std::make_unique<SegmentShape>();
                 }
