@@ -101,12 +101,15 @@ OutputFile::OutputFile(const char *path) {
     if (!NamedPartialFilesOnly())
         fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
+        // The name is kept for the signal handler before the file exists, so that no moment has the file
+        // without the handler knowing it.
         WithFreshName(target, temporaryName, [&](const std::string &name) {
+            registration.Keep(name);
             fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             return fd >= 0;
         });
-        if (fd >= 0)
-            registration.Keep(temporaryName);
+        if (fd < 0)
+            registration.Forget();
     }
     // A folder that takes no new file fails the run; an existing file there stays exactly as it was.
     if (fd < 0)
@@ -156,12 +159,11 @@ bool OutputFile::Commit() {
         char self[64];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
         placed = WithFreshName(target, temporaryName, [&](const std::string &name) {
+            registration.Keep(name);
             if (linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
                 return true;
             return errno != EEXIST && linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
         });
-        if (placed)
-            registration.Keep(temporaryName);
     }
     placed = CloseDescriptor() && placed;
     if (placed && rename(temporaryName.c_str(), target.c_str()) == 0) {
