@@ -246,6 +246,22 @@ TEST_F(MapStore, AddedFieldsAreBoundedAndARefusedFileLeavesTheLoadedMap) {
     EXPECT_EQ(store.FieldCount(), 2);
 }
 
+// A name stored twice (a hand-edited database) matches the store's fields of that name in order: saving keeps two
+// rows, each with its own flags, however often the store saves.
+TEST_F(MapStore, FieldsOfOneNameKeepTheirRowsAcrossSaves) {
+    Execute("INSERT INTO mapnames VALUES(1, 'dup', 'dup');"
+            "INSERT INTO mappings VALUES(1, 'A', 'F', 1, 0, 1, 0);"
+            "INSERT INTO mappings VALUES(1, 'B', 'F', 1, 0, 1, 0);");
+    TableMappings store(config, options);
+    store.LoadByIdentity("dup");
+    store.Field(1)->SetUsage(0);
+    store.Save();
+    store.Save();
+    TableMappings loaded(config, options);
+    loaded.LoadByIdentity("dup");
+    EXPECT_EQ(Describe(loaded), (std::vector<std::string>{"A/F/1/0/1/0", "B/F/0/0/1/0"}));
+}
+
 // The loop setters mark the first match only, clear every other flag, and leave the loaded loop name alone.
 TEST_F(MapStore, LoopByCountMarksTheFirstFieldWithThatCount) {
     Execute("INSERT INTO mapnames VALUES(1, 'm', 'm');"
