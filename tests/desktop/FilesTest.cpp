@@ -10,14 +10,20 @@
 
 namespace {
 
-//! Posts a drop of `paths` onto the window, as the file manager does.
-void Drop(MainFrm &frame, const std::vector<std::string> &paths) {
+enum class Delivery { Posted, Now };
+
+//! A drop of `paths` onto the window, as the file manager makes it: posted, or handled at once as the toolkit
+//! does from within its event dispatch (which is how a drop arrives while a run lets the window repaint).
+void Drop(MainFrm &frame, const std::vector<std::string> &paths, Delivery delivery = Delivery::Posted) {
     // The event owns its array of names (the toolkit's convention).
     auto *files = new wxString[paths.size()];
     for (std::size_t i = 0; i < paths.size(); ++i)
         files[i] = nxgui::ToWx(paths[i]);
     wxDropFilesEvent drop(wxEVT_DROP_FILES, static_cast<int>(paths.size()), files);
-    wxPostEvent(&frame, drop);
+    if (delivery == Delivery::Now)
+        frame.ProcessWindowEvent(drop);
+    else
+        wxPostEvent(&frame, drop);
 }
 
 std::string FolderOf(const std::string &path) {
@@ -54,10 +60,8 @@ TEST(Files, DropDuringARunIsIgnored) {
     ModalScript user;
     Window frame(home);
     const std::string file = WriteLongInterchange(home.Folder(), "long.edi", 4);
-    DuringPass drop(*frame.Get(), [&] {
-        Drop(*frame.Get(), {Example("x12-850-purchase-order.edi")});
-        Pump();
-    });
+    // A posted event could wait past the run's last yield; the toolkit hands a drop over at once.
+    DuringPass drop(*frame.Get(), [&] { Drop(*frame.Get(), {Example("x12-850-purchase-order.edi")}, Delivery::Now); });
     frame->HandleArguments({file});
     ASSERT_TRUE(drop.Fired());
     Pump();
