@@ -1,0 +1,34 @@
+# The Windows side of the build. Programs link the C++ runtime, SQLite and wxWidgets statically, so they need no
+# DLL beyond those of Windows itself.
+set(PARVOLIN_WINDOWS_PREFIXES "" CACHE FILEPATH "prefixes.cmake written by scripts/windows-deps")
+set(PARVOLIN_HOST_BUILD "" CACHE PATH "The Linux build folder whose dictionary, manual and managed assembly are copied")
+if(NOT EXISTS "${PARVOLIN_WINDOWS_PREFIXES}")
+    message(FATAL_ERROR "The Windows build needs PARVOLIN_WINDOWS_PREFIXES from scripts/windows-deps; "
+                        "use scripts/build --windows")
+endif()
+include(${PARVOLIN_WINDOWS_PREFIXES})
+
+add_library(SQLite::SQLite3 STATIC IMPORTED)
+set_target_properties(SQLite::SQLite3 PROPERTIES
+    IMPORTED_LOCATION ${PARVOLIN_WINDOWS_SQLITE}/lib/libsqlite3.a
+    INTERFACE_INCLUDE_DIRECTORIES ${PARVOLIN_WINDOWS_SQLITE}/include)
+
+# Windows 7 and later; narrow (ANSI) functions take UTF-8 through the programs' manifest.
+add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX WIN32_LEAN_AND_MEAN)
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# The manifest that declares UTF-8 as the active code page, as a resource of every program.
+set(PARVOLIN_WINDOWS_RESOURCE ${PROJECT_SOURCE_DIR}/cmake/windows/Parvolin.rc)
+
+# Platform-independent files from the Linux build: the dictionary and the manual lie beside the programs.
+function(parvolin_copy_from_host_build target)
+    foreach(file data/edid.db desktop/Parvolin.pdf dotnet/ParvolinRuntime.Net.dll)
+        if(EXISTS ${PARVOLIN_HOST_BUILD}/${file})
+            get_filename_component(name ${file} NAME)
+            add_custom_command(TARGET ${target} POST_BUILD
+                COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PARVOLIN_HOST_BUILD}/${file}
+                        ${PROJECT_BINARY_DIR}/${name}
+                VERBATIM)
+        endif()
+    endforeach()
+endfunction()
