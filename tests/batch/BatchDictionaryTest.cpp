@@ -11,7 +11,7 @@ class BatchWithDictionary : public ::testing::Test {
 protected:
     void SetUp() override {
         const nxsl::ProvisionReport report =
-            nxsl::ProvisionUserFolder(home.UserFolder(), std::string(PARVOLIN_BINARY_DIR) + "/data/edid.db");
+            nxsl::ProvisionUserFolder(home.UserFolder(), std::string(PARVOLIN_BUILT_DICTIONARY));
         ASSERT_TRUE(report.dictionaryCopied);
     }
 

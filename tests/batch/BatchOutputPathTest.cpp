@@ -1,7 +1,9 @@
 #include "BatchTestSupport.h"
+#include "support/Platform.h"
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,7 +18,7 @@ TEST(BatchOutputPath, RefusedWhereItWouldDestroyAFile) {
         std::string output; // "$H/" stands for the home folder
         Expect expect;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"same file", "$H/po.edi", Expect::RefusedAsInput},
         {"symbolic link to the input", "$H/link.csv", Expect::RefusedAsInput},
         {"hard link to the input", "$H/hard.csv", Expect::RefusedAsInput},
@@ -29,6 +31,11 @@ TEST(BatchOutputPath, RefusedWhereItWouldDestroyAFile) {
         {"folder", "$H/o", Expect::Unwritable},
         {"standard output", "/dev/stdout", Expect::Console},
     };
+    // Windows has neither /dev/stdout nor, without a privilege, symbolic links.
+    const bool posix = !RunsOnWindows();
+    if (!posix) {
+        std::erase_if(cases, [](const Case &c) { return c.output == "$H/link.csv" || c.output == "/dev/stdout"; });
+    }
     const std::string po850 = TempFolder::Read(Fixture("x12/batch/po850.edi"));
     const std::string expectedCsv = TempFolder::Read(Fixture("batch/x12-format1.csv"));
     for (const Case &c : cases) {
@@ -37,7 +44,8 @@ TEST(BatchOutputPath, RefusedWhereItWouldDestroyAFile) {
         const std::string input = home / "po.edi";
         std::ofstream(input, std::ios::binary) << po850;
         std::filesystem::create_directory(home / "o");
-        std::filesystem::create_symlink(input, home / "link.csv");
+        if (posix)
+            std::filesystem::create_symlink(input, home / "link.csv");
         std::filesystem::create_hard_link(input, home / "hard.csv");
         std::ofstream(home / "o/old.csv", std::ios::binary) << "an unrelated earlier file";
         const std::string configBefore = TempFolder::Read(home.ConfigDatabase());
@@ -80,7 +88,7 @@ TEST(BatchOutputPath, RefusedWhereItWouldDestroyAFile) {
         }
         // Whatever happened, the input, the databases and the links are intact, and no temporary file is left.
         EXPECT_EQ(TempFolder::Read(input), po850);
-        EXPECT_TRUE(std::filesystem::is_symlink(home / "link.csv"));
+        EXPECT_EQ(std::filesystem::is_symlink(home / "link.csv"), posix);
         EXPECT_EQ(TempFolder::Read(home.DictionaryDatabase()), dictionaryBefore);
         // A refused run stops before it loads the map; the others save it.
         const bool refused = c.expect == Expect::RefusedAsInput || c.expect == Expect::RefusedAsMaps ||
@@ -96,6 +104,7 @@ TEST(BatchOutputPath, RefusedWhereItWouldDestroyAFile) {
 
 // A symbolic link as output leads to the file it names: that file is replaced, the link stays a link.
 TEST(BatchOutputPath, SymbolicLinkToAnUnrelatedFileKeepsTheLink) {
+    POSIX_ONLY("symbolic links need a privilege on Windows, and wine makes none");
     BatchHome home;
     std::ofstream(home / "target.csv", std::ios::binary) << "an unrelated earlier file";
     std::filesystem::create_symlink(home / "target.csv", home / "link.csv");

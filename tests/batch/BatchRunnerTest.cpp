@@ -1,4 +1,5 @@
 #include "BatchTestSupport.h"
+#include "support/Platform.h"
 
 #include <filesystem>
 #include <fstream>
@@ -201,13 +202,16 @@ TEST(BatchErrors, FailedRuns) {
         std::string output; // relative to the home folder unless absolute
         bool brokenConfig = false;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"missing-input", "no-such-file.edi", "o.csv"},
         {"not-edi", Fixture("batch/dictionary.sql"), "o.csv"},
         {"output-folder-missing", Fixture("x12/batch/po850.edi"), "no-such-folder/o.csv"},
         {"output-device-full", Fixture("x12/batch/po850.edi"), "/dev/full"},
         {"config-without-tables", Fixture("x12/batch/po850.edi"), "o.csv", true},
     };
+    // Windows has no device that is always full.
+    if (RunsOnWindows())
+        std::erase_if(cases, [](const Case &c) { return c.output == "/dev/full"; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         BatchHome home;
@@ -215,8 +219,11 @@ TEST(BatchErrors, FailedRuns) {
             std::filesystem::remove(home.ConfigDatabase());
             nxsl::Connection(home.ConfigDatabase()).Execute("CREATE TABLE unrelated (x)");
         }
-        const std::string input = c.input.front() == '/' ? c.input : home / c.input;
-        const std::string output = c.output.front() == '/' ? c.output : home / c.output;
+        const auto inHome = [&](const std::string &path) {
+            return std::filesystem::path(path).is_absolute() ? path : home / path;
+        };
+        const std::string input = inHome(c.input);
+        const std::string output = inHome(c.output);
         const BatchResult result = home.Run({"-input=" + input, "-output=" + output});
         EXPECT_EQ(result.exitCode, 1);
         ExpectGolden(std::string(c.name) + ".console", home.Masked(result.console));

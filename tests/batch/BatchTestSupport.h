@@ -4,23 +4,18 @@
 #include "storage/Connection.h"
 #include "storage/Provisioning.h"
 #include "storage/Query.h"
+#include "support/Process.h"
+#include "support/UserDataFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
-
-extern char **environ;
 
 //! What one start of ParvolinBatch gave.
 struct BatchResult {
@@ -34,72 +29,45 @@ struct BatchResult {
 //! A started ParvolinBatch whose standard output is read as it comes.
 class BatchProcess {
 public:
-    BatchProcess(pid_t pid, int out, int err) : pid(pid), out(out), err(err) {}
-    BatchProcess(const BatchProcess &) = delete;
-    BatchProcess &operator=(const BatchProcess &) = delete;
-    BatchProcess(BatchProcess &&other) noexcept
-        : pid(other.pid), out(other.out), err(other.err), console(other.console) {
-        other.pid = -1;
-        other.out = other.err = -1;
-    }
-    ~BatchProcess() { Finish(); }
+    explicit BatchProcess(ChildProcess process) : process(std::move(process)) {}
 
     //! The process id, until Finish.
-    pid_t Pid() const { return pid; }
+    long Pid() const { return process.Id(); }
 
     //! Reads standard output until it holds `text` (true) or ends (false). The program goes on only as far as
     //! the pipe takes its output: what it prints after that waits until the output is read again.
     bool ReadUntil(const std::string &text) {
-        char block[4096];
         while (console.find(text) == std::string::npos) {
-            const ssize_t n = out < 0 ? 0 : read(out, block, sizeof block);
-            if (n <= 0)
+            if (!process.ReadOutput(console))
                 return false;
-            console.append(block, static_cast<std::size_t>(n));
         }
         return true;
     }
 
-    //! Reads the rest of both outputs and waits for the program to end.
+    //! Reads the rest of both outputs and waits for the program to end. Standard error is read after standard
+    //! output; the program writes nothing there, and a sanitizer report (which would) comes only at its end, so
+    //! neither pipe can fill while the other is read.
     BatchResult Finish() {
-        BatchResult result;
-        if (pid < 0)
-            return result;
-        // Standard error is read after standard output; the program writes nothing there, and a sanitizer report
-        // (which would) comes only at its end, so neither pipe can fill while the other is read.
-        result.console = console + ReadAll(out);
-        result.errors = ReadAll(err);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        close(out);
-        close(err);
-        pid = -1;
-        out = err = -1;
+        const bool running = process.Running();
+        ProcessResult finished = process.Finish();
+        if (!running)
+            return {};
+        BatchResult result{console + finished.output, finished.errors, finished.exitCode};
+        console.clear();
         return result;
     }
 
 private:
-    static std::string ReadAll(int fd) {
-        std::string text;
-        char block[65536];
-        for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;)
-            text.append(block, static_cast<std::size_t>(n));
-        return text;
-    }
-
-    pid_t pid;
-    int out;
-    int err;
+    ChildProcess process;
     std::string console;
 };
 
-//! A user of the batch runner: a temporary home folder whose per-user folder (under XDG_DATA_HOME) holds
+//! A user of the batch runner: a temporary home folder whose per-user folder (in its data folder) holds
 //! config.db and edid.db as provisioning makes them for a first start. Removed at the end of the test.
 class BatchHome {
 public:
     //! With `provision` false, the per-user folder does not exist.
-    explicit BatchHome(bool provision = true) {
+    explicit BatchHome(bool provision = true) : dataFolder(home.Path()) {
         if (provision)
             nxsl::ProvisionUserFolder(UserFolder());
     }
@@ -134,8 +102,8 @@ public:
         return query.Step() ? query.GetInt(0) : -1;
     }
 
-    //! Starts ParvolinBatch with `arguments` after the program's path and with HOME and XDG_DATA_HOME pointing
-    //! into this home (with `userEnvironment` false, with neither variable), and waits for it.
+    //! Starts ParvolinBatch with `arguments` after the program's path and with its data folder in this home
+    //! (with `userEnvironment` false, without a data folder: see UserDataFolder), and waits for it.
     BatchResult Run(const std::vector<std::string> &arguments, bool userEnvironment = true) const {
         return Start(arguments, userEnvironment).Finish();
     }
@@ -173,14 +141,10 @@ public:
     }
 
 private:
-    //! The environment of a start: HOME and XDG_DATA_HOME into this home unless `userEnvironment` is false,
-    //! the sanitizer settings of the test run, and `extraEnvironment`.
+    //! The environment of a start: the data folder in this home unless `userEnvironment` is false, the sanitizer
+    //! settings of the test run, and `extraEnvironment`.
     std::vector<std::string> Environment(bool userEnvironment, const std::vector<std::string> &extraEnvironment) const {
-        std::vector<std::string> environment;
-        if (userEnvironment) {
-            environment.push_back("HOME=" + home.Path());
-            environment.push_back("XDG_DATA_HOME=" + (home / "data"));
-        }
+        std::vector<std::string> environment = dataFolder.Environment(userEnvironment);
         // The sanitizer settings of the test run apply to the program too.
         for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
             if (const char *value = std::getenv(name))
@@ -204,55 +168,11 @@ private:
 
     static BatchProcess Spawn(const std::string &program, const std::vector<std::string> &arguments,
                               const std::vector<std::string> &environment) {
-        std::vector<std::string> argv = {program};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char *> argvPointers, envPointers;
-        for (std::string &argument : argv)
-            argvPointers.push_back(argument.data());
-        argvPointers.push_back(nullptr);
-        std::vector<std::string> env = environment;
-        for (std::string &entry : env)
-            envPointers.push_back(entry.data());
-        envPointers.push_back(nullptr);
-
-        int out[2], err[2];
-        if (pipe2(out, O_CLOEXEC) != 0)
-            return BatchProcess(-1, -1, -1);
-        if (pipe2(err, O_CLOEXEC) != 0) {
-            close(out[0]);
-            close(out[1]);
-            return BatchProcess(-1, -1, -1);
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        // The program gets the default action of the signals the tests send, even where the test run ignores
-        // them (a background job ignores SIGINT).
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t standard;
-        sigemptyset(&standard);
-        sigaddset(&standard, SIGTERM);
-        sigaddset(&standard, SIGINT);
-        posix_spawnattr_setsigdefault(&attributes, &standard);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, argvPointers[0], &actions, &attributes, argvPointers.data(), envPointers.data());
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        close(err[1]);
-        if (spawned != 0) {
-            close(out[0]);
-            close(err[0]);
-            return BatchProcess(-1, -1, -1);
-        }
-        return BatchProcess(pid, out[0], err[0]);
+        return BatchProcess(ChildProcess(program, arguments, environment));
     }
 
     TempFolder home;
+    UserDataFolder dataFolder;
 };
 
 //! A file of the fixtures folder.

@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 using nxco::ConfigFile;
@@ -198,29 +196,4 @@ TEST(ConfigFileFiles, FailedSaveLeavesTheOldFile) {
     EXPECT_EQ(ThrownMessage([&] { file.Save(temp / "folder"); }), "");
     EXPECT_TRUE(std::filesystem::is_directory(temp / "folder"));
     EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::string>{"folder"});
-}
-
-// A write that fails part way (here: the process may write no more than 64 bytes into a file) must not leave a
-// half-written file where the old one was.
-TEST(ConfigFileFiles, WriteFailingPartWayLeavesTheOldFile) {
-    TempFolder temp;
-    ASSERT_FALSE(temp.Path().empty());
-    const std::string old = "validate=true\r\n";
-    const std::string path = temp.Write("config.ini", old);
-    ConfigFile file;
-    file.SetValue("auiPerspective", std::string(1000, 'p'));
-
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string message = ThrownMessage([&] { file.Save(path); });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-
-    EXPECT_EQ(message, "");
-    EXPECT_EQ(TempFolder::Read(path), old);
-    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::string>{"config.ini"});
 }

@@ -1,6 +1,7 @@
 #include "common/FileUtil.h"
 
 #include "TempFolder.h"
+#include "support/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,7 @@ TEST_F(FileUtilListFiles, MissingFolderFailsWithAnEmptyList) {
 }
 
 TEST_F(FileUtilListFiles, LinksAreListedNotFollowed) {
+    POSIX_ONLY("symbolic links need a privilege on Windows, and wine makes none");
     std::filesystem::create_directory_symlink(temp.Path(), temp / "loop");
     std::vector<std::string> list;
     ASSERT_TRUE(FileUtil::ListFiles(temp.Path(), "loop", list));

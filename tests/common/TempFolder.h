@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TempPath.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,11 +10,7 @@
 //! A fresh folder under the system's temporary folder, removed with everything in it at the end of the test.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "parvolin-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-    }
+    TempFolder() : path(MakeTempFolder("parvolin-")) {}
     ~TempFolder() {
         std::error_code ignored;
         if (!path.empty())

@@ -4,6 +4,7 @@
 #include "storage/Connection.h"
 #include "storage/Provisioning.h"
 #include "storage/Query.h"
+#include "support/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ TEST(ParvolinExecute, FailuresGiveTheirText) {
         std::string expected; // "$F" stands for the host's folder
     };
     const std::string po850 = Fixture("x12/batch/po850.edi");
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"missing input", "no-such.edi", "out", {}, {}, Break::None, notEdi},
         {"not an interchange", Fixture("batch/dictionary.sql"), "out", {}, {}, Break::None, notEdi},
         {"output folder missing", po850, "no-such-folder/out", {}, {}, Break::None, "Unable to write output file."},
@@ -237,10 +238,15 @@ TEST(ParvolinExecute, FailuresGiveTheirText) {
          Break::DictionaryWithoutTables,
          "Error: 1,. SQL: SELECT segmName, segmId, stdid FROM ediSegments"},
     };
+    // Windows has no device that is always full.
+    if (RunsOnWindows())
+        std::erase_if(cases, [](const Case &c) { return c.output == "/dev/full"; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Host host;
-        const auto inFolder = [&](const std::string &path) { return path.front() == '/' ? path : host / path; };
+        const auto inFolder = [&](const std::string &path) {
+            return std::filesystem::path(path).is_absolute() ? path : host / path;
+        };
         if (c.broken == Break::ConfigWithoutTables) {
             std::filesystem::remove(host.ConfigDatabase());
             nxsl::Connection(host.ConfigDatabase()).Execute("CREATE TABLE unrelated (x)");

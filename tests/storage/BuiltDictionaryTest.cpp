@@ -27,7 +27,7 @@ protected:
         delete dictionary;
         dictionary = nullptr;
     }
-    static std::string Path() { return std::string(PARVOLIN_BINARY_DIR) + "/data/edid.db"; }
+    static std::string Path() { return std::string(PARVOLIN_BUILT_DICTIONARY); }
 
     //! "id|name" of the element at a segment position, or "missing".
     static std::string Element(const char *tag, int position, int standard) {

@@ -1,13 +1,13 @@
 #include "StorageTestSupport.h"
 
-#include "storage/TranslationOptions.h"
 #include "storage/Provisioning.h"
 #include "storage/TableMappings.h"
 #include "storage/TransDefinitions.h"
+#include "storage/TranslationOptions.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include "support/Platform.h"
 
 #include <fstream>
 #include <iterator>
@@ -21,10 +21,11 @@ std::string ReadBytes(const fs::path &file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-unsigned Mode(const fs::path &path) {
-    struct stat status {};
-    stat(path.c_str(), &status);
-    return status.st_mode & 07777;
+//! Checks the POSIX mode of a file or folder; Windows files have none.
+void ExpectMode(const fs::path &path, unsigned mode) {
+    if (!RunsOnWindows()) {
+        EXPECT_EQ(static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask), mode) << path;
+    }
 }
 
 class Provisioning : public ::testing::Test {
@@ -42,7 +43,7 @@ TEST_F(Provisioning, FirstStartCreatesTheFolderAndUsableDatabases) {
     EXPECT_TRUE(report.configCreated);
     EXPECT_TRUE(report.dictionaryCreated);
     EXPECT_FALSE(report.dictionaryCopied);
-    EXPECT_EQ(Mode(user), 0700u);
+    ExpectMode(user, 0700u);
 
     nxedi::TranslationOptions options;
     nxedi::TableMappings store((user / "config.db").string(), options);
@@ -79,7 +80,7 @@ TEST_F(Provisioning, ExistingFilesAndFolderAreLeftAlone) {
     EXPECT_FALSE(report.dictionaryCreated || report.dictionaryCopied);
     EXPECT_EQ(ReadBytes(user / "config.db"), "not a database");
     EXPECT_EQ(ReadBytes(user / "edid.db"), edidBefore);
-    EXPECT_EQ(Mode(user), 0750u);
+    ExpectMode(user, 0750u);
 
     // A second provisioning of a fresh folder keeps what the first made, including maps saved in between.
     const fs::path other = fs::path(scratch.Path()) / "other";
@@ -106,7 +107,7 @@ TEST_F(Provisioning, BuiltDictionaryIsCopiedWhenPresent) {
     EXPECT_TRUE(report.dictionaryCopied);
     EXPECT_FALSE(report.dictionaryCreated);
     EXPECT_EQ(ReadBytes(user / "edid.db"), ReadBytes(built));
-    EXPECT_EQ(Mode(user / "edid.db"), 0600u);
+    ExpectMode(user / "edid.db", 0600u);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TempPath.h"
+
 #include "storage/Connection.h"
 #include "storage/Provisioning.h"
 #include "storage/Query.h"
@@ -11,11 +13,7 @@
 //! A fresh folder for the databases of one test, removed with everything in it at the end.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "parvolin-storage-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-    }
+    ScratchFolder() : path(MakeTempFolder("parvolin-storage-")) {}
     ~ScratchFolder() {
         std::error_code ignored;
         if (!path.empty())

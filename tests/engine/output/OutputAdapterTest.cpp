@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "support/Platform.h"
 
 #include <string>
 
@@ -77,12 +76,13 @@ TEST(OutputAdapterFailures, UnopenablePathThrows) {
         {"parent is a file", dir.File("plain/out.csv")},
     };
     // The super-user may write anywhere, so the permission case needs an ordinary user.
-    if (geteuid() != 0) {
-        std::filesystem::create_directory(dir.path / "locked");
-        chmod((dir.path / "locked").c_str(), 0500);
+    if (PermissionsApply()) {
+        namespace fs = std::filesystem;
+        fs::create_directory(dir.path / "locked");
+        fs::permissions(dir.path / "locked", fs::perms::owner_read | fs::perms::owner_exec);
         cases.push_back({"no permission", dir.File("locked/out.csv")});
         std::ofstream(dir.File("read-only"), std::ios::binary) << "x";
-        chmod(dir.File("read-only").c_str(), 0400);
+        fs::permissions(dir.File("read-only"), fs::perms::owner_read);
         cases.push_back({"read-only file", dir.File("read-only")});
     }
     for (const Case &c : cases) {
@@ -101,6 +101,7 @@ TEST(OutputAdapterFailures, UnopenablePathThrows) {
 // A full disk shows when the buffered bytes reach the file: at the latest in Close, which the run calls
 // before it reports success, and again on every later Close. Format 5 writes nothing, so nothing is lost.
 TEST(OutputAdapterFailures, FullDiskFailsAtClose) {
+    POSIX_ONLY("/dev/full, a device that is always full");
     for (int format : kFormats) {
         auto adapter = MakeAdapter(format, "/dev/full");
         adapter->BeginDocument();
@@ -120,6 +121,7 @@ TEST(OutputAdapterFailures, FullDiskFailsAtClose) {
 
 // Output larger than the buffer is written while the table is walked, so a full disk stops the run there.
 TEST(OutputAdapterFailures, FullDiskFailsDuringLargeOutput) {
+    POSIX_ONLY("/dev/full, a device that is always full");
     const std::string large(3 << 20, 'a');
     for (int format : {1, 2, 4, 10}) {
         auto adapter = MakeAdapter(format, "/dev/full");
@@ -171,9 +173,12 @@ TEST(OutputAdapterFailures, OutputAppearsOnlyWhenClosed) {
         adapter.Close();
     }
     EXPECT_EQ(ReadFile(existing), "\"00\"");
-    EXPECT_EQ(std::filesystem::status(existing).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                  std::filesystem::perms::group_read);
+    // Windows files have no POSIX mode to keep.
+    if (!RunsOnWindows()) {
+        EXPECT_EQ(std::filesystem::status(existing).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                      std::filesystem::perms::group_read);
+    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
 }
 

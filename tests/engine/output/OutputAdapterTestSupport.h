@@ -7,6 +7,7 @@
 #include "engine/output/EmptyOutputAdapter.h"
 #include "engine/output/OutputAdapter.h"
 #include "engine/output/XMLOutputAdapter.h"
+#include "support/TempPath.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -100,11 +101,10 @@ inline std::string ReadFile(const std::filesystem::path &path) {
 class ScratchDir {
 public:
     ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "parvolin-output-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path = pattern;
+        const std::string made = MakeTempFolder("parvolin-output-");
+        if (made.empty())
+            throw std::runtime_error("no temporary folder");
+        path = made;
     }
     ~ScratchDir() {
         std::error_code ignored;

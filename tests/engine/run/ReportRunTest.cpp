@@ -8,6 +8,7 @@
 #include "storage/Provisioning.h"
 #include "storage/Query.h"
 #include "storage/TableMappings.h"
+#include "support/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,10 @@ TEST_F(ReportRunTest, StopSeenOnlyBeforeWritingEndsTheRunAsAStop) {
 // An output file that cannot be created, or whose bytes cannot all be written (a full device, seen only when the
 // adapter is closed), fails the run instead of completing it.
 TEST_F(ReportRunTest, OutputThatCannotBeWrittenFailsTheRun) {
-    for (const std::string &path : {folder / "missing/out.csv", std::string("/dev/full"), std::string()}) {
+    std::vector<std::string> paths = {folder / "missing/out.csv", std::string(), "/dev/full"};
+    if (RunsOnWindows())
+        paths.pop_back(); // Windows has no device that is always full
+    for (const std::string &path : paths) {
         SCOPED_TRACE(path);
         sink.events.clear();
         EXPECT_EQ(RunExpectingFailure(ReportRun::FormatXml, path), "Unable to write output file.");

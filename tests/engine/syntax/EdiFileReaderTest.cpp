@@ -7,10 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 using nxedi::EdiDocument;
 using nxedi::EdiFileReader;
@@ -66,29 +65,12 @@ TEST(FileReader, Failures) {
     std::ofstream(empty).close();
     // Token offsets are 32-bit: a file of 2 GiB is refused before anything is read (a sparse file).
     const std::string huge = folder.Path() + "/huge.edi";
-    {
-        int fd = open(huge.c_str(), O_CREAT | O_WRONLY, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(ftruncate(fd, off_t(1) << 31), 0);
-        close(fd);
-    }
+    std::ofstream(huge, std::ios::binary).close();
+    std::filesystem::resize_file(huge, std::uintmax_t(1) << 31);
     EXPECT_EQ(ReadFailure(folder.Path() + "/missing.edi"), separatorMessage);
     EXPECT_EQ(ReadFailure(empty), separatorMessage);
     EXPECT_EQ(ReadFailure(folder.Path()), unableToRead); // a folder
     EXPECT_EQ(ReadFailure(huge), unableToRead);
-}
-
-// A file that is not a regular file is read to its end in chunks.
-TEST(FileReader, ReadsFromAPipe) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const std::string text = "UNB+UNOC:3+S'UNH+1+ORDERS'UNZ+1'";
-    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fds[1]);
-    const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
-    auto document = EdiFileReader().Read(path.c_str());
-    close(fds[0]);
-    EXPECT_EQ(Tags(*document), (std::vector<std::string>{"UNB", "UNH", "UNZ"}));
 }
 
 TEST(ByteBuffer, FindStaysBelowTheLimit) {

@@ -12,6 +12,7 @@
 #include "storage/TableMapField.h"
 #include "storage/TableMappings.h"
 #include "storage/TranslationOptions.h"
+#include "support/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -364,6 +365,7 @@ TEST(ResultTableWrite, WideTableWholeLinesAreTheBytesOfTheCellCalls) {
 
 // A write that fails while lines are being formatted on other threads fails the run and leaves no thread behind.
 TEST(ResultTableWrite, FailedWriteWhileLinesAreFormatted) {
+    POSIX_ONLY("/dev/full, a device that is always full");
     MapFixture map({"K", "V"});
     ResultTable table;
     RecordingSink sink;

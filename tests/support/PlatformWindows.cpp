@@ -1,0 +1,9 @@
+#include "support/Platform.h"
+
+bool RunsOnWindows() {
+    return true;
+}
+
+bool PermissionsApply() {
+    return false;
+}
