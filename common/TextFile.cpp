@@ -15,7 +15,7 @@ constexpr const char *kNotOpenForWriting = "Text file is not open for writing.";
 // A folder opens as a stream here but yields no lines; it is refused like any unreadable path.
 void TextFile::OpenRead(const std::string &path) {
     input.reset();
-    auto stream = std::make_unique<std::ifstream>(path, std::ios::in);
+    auto stream = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
     if (!stream->good() || FileUtil::FolderExists(path))
         throw ExceptionCo();
     input = std::move(stream);

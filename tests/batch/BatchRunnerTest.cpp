@@ -156,6 +156,8 @@ TEST(BatchErrors, CommandLine) {
 // (the batch runner creates none of them), the dictionary cannot be read.
 TEST(BatchErrors, PerUserFolder) {
     const std::string input = "-input=" + Fixture("x12/batch/po850.edi");
+    // The data folder as the program names it: on Windows as the shell gives it, with the system's separator.
+    const std::string userFolder = RunsOnWindows() ? "$HOME\\data\\ParvolinGui" : "$HOME/data/ParvolinGui";
     {
         BatchHome home;
         const BatchResult result = home.Run({input, "-output=" + (home / "o.csv")}, false);
@@ -167,7 +169,7 @@ TEST(BatchErrors, PerUserFolder) {
         const BatchResult result = home.Run({input, "-output=" + (home / "o.csv")});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(home.Masked(result.console),
-                  kBanner + "ERROR: Error: 14,Connection failed.. SQL: $HOME/data/ParvolinGui/config.db\n");
+                  kBanner + "ERROR: Error: 14,Connection failed.. SQL: " + userFolder + "/config.db\n");
         EXPECT_FALSE(std::filesystem::exists(home.UserFolder()));
     }
     {
@@ -176,7 +178,7 @@ TEST(BatchErrors, PerUserFolder) {
         const BatchResult result = home.Run({input, "-output=" + (home / "o.csv")});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(home.Masked(result.console),
-                  kBanner + "ERROR: Error: 14,Connection failed.. SQL: $HOME/data/ParvolinGui/edid.db\n");
+                  kBanner + "ERROR: Error: 14,Connection failed.. SQL: " + userFolder + "/edid.db\n");
         EXPECT_FALSE(std::filesystem::exists(home.DictionaryDatabase()));
         EXPECT_FALSE(std::filesystem::exists(home / "o.csv"));
     }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -125,11 +126,17 @@ public:
         return Spawn("/bin/sh", {"-c", script}, environment).Finish();
     }
 
-    //! Console text with the home folder's path written as $HOME and the start time as <time>. The start line
+    //! Console text with the home folder's path (in either form on Windows) written as $HOME and the start time as
+    //! <time>. The start line
     //! must carry a time of the form YYYY-MM-DD hh:mm:ss.
     std::string Masked(std::string console) const {
-        for (std::size_t at; (at = console.find(home.Path())) != std::string::npos;)
-            console.replace(at, home.Path().size(), "$HOME");
+        // Windows programs name the home folder with their own separator where the shell gives the data folder.
+        std::string native = home.Path();
+        std::replace(native.begin(), native.end(), '/', static_cast<char>(std::filesystem::path::preferred_separator));
+        for (const std::string &path : {home.Path(), native}) {
+            for (std::size_t at; (at = console.find(path)) != std::string::npos;)
+                console.replace(at, path.size(), "$HOME");
+        }
         static const std::string start = "Processing started at: ";
         for (std::size_t at = 0; (at = console.find(start, at)) != std::string::npos;) {
             at += start.size();

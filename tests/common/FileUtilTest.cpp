@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,10 +51,14 @@ protected:
         temp.Write("in.edi/deep.edi/d.edi", "");
         temp.Write("other/e.edi", "");
     }
+    //! The listed paths: the folder as given, then the names joined by the system's own separator.
     std::vector<std::string> Expect(std::initializer_list<const char *> names) const {
+        constexpr char separator = std::filesystem::path::preferred_separator;
         std::vector<std::string> paths;
-        for (const char *name : names)
-            paths.push_back(temp / name);
+        for (std::string name : names) {
+            std::replace(name.begin(), name.end(), '/', separator);
+            paths.push_back(temp.Path() + separator + name);
+        }
         return paths;
     }
 

@@ -42,7 +42,7 @@ TEST(EnvelopeCorpus, WellFormedFilesHaveNoFindings) {
     for (const auto &entry : fs::recursive_directory_iterator(PARVOLIN_FIXTURES)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".edi")
             continue;
-        const std::string relative = fs::relative(entry.path(), PARVOLIN_FIXTURES).string();
+        const std::string relative = fs::relative(entry.path(), PARVOLIN_FIXTURES).generic_string();
         std::unique_ptr<nxedi::EdiDocument> document;
         try {
             document = parvolin::test::ParseText(parvolin::test::ReadFixture(relative));
