@@ -102,7 +102,7 @@ TEST(BatchMaps, NulBytesInTagsAndValues) {
     text.replace(text.find("BEG*"), 3, std::string("BEG\0", 4));
     text.replace(text.find("Heron"), 5, std::string("He\0ron", 6));
     BatchHome home;
-    const std::string input = home / "nul.edi";
+    const std::string input = home / "nul-bytes.edi"; // not "nul.edi": Windows reads that name as its NUL device
     std::ofstream(input, std::ios::binary) << text;
 
     std::vector<std::string> outputs;
