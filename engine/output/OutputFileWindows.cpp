@@ -128,13 +128,13 @@ std::wstring Wide(const std::string &path) {
 OutputFile::OutputFile(const char *path) {
     if (path == nullptr || *path == '\0')
         ThrowUnableToWrite();
-    // What is there is opened for writing as it is, without truncating: that tells a device from a file, and
-    // refuses a file that is read-only or that another program holds locked, before anything is written.
-    // A read-only file is refused whoever runs the program; Windows itself lets no one open it for writing.
+    // A read-only file is refused whoever runs the program: Windows itself lets no one open it for writing.
     if (const DWORD attributes = GetFileAttributesA(path); attributes != INVALID_FILE_ATTRIBUTES &&
                                                            (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
                                                            (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         ThrowUnableToWrite();
+    // What is there is opened for writing as it is, without truncating: that tells a device from a file, and
+    // refuses a file that another program holds locked, before anything is written.
     {
         OwnedHandle existing(CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
         if (!existing.IsValid()) {
@@ -172,7 +172,9 @@ OutputFile::OutputFile(const char *path) {
             fd = DescriptorOf(created);
             break;
         }
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+        const DWORD error = GetLastError();
+        temporaryName.clear(); // another run's file, or none
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             break;
     }
     // A folder that takes no new file fails the run; an existing file there stays exactly as it was.
