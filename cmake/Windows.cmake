@@ -13,6 +13,13 @@ set_target_properties(SQLite::SQLite3 PROPERTIES
     IMPORTED_LOCATION ${PARVOLIN_WINDOWS_SQLITE}/lib/libsqlite3.a
     INTERFACE_INCLUDE_DIRECTORIES ${PARVOLIN_WINDOWS_SQLITE}/include)
 
+# wxWidgets for MSW, found through its own wx-config (never the host's GTK one on the PATH).
+if(PARVOLIN_WINDOWS_WX AND EXISTS ${PARVOLIN_WINDOWS_WX}/bin/wx-config)
+    set(wxWidgets_CONFIG_EXECUTABLE ${PARVOLIN_WINDOWS_WX}/bin/wx-config CACHE FILEPATH "wx-config of the MSW build")
+    # Its headers are searched in its prefix, which the toolchain's root path would otherwise hide.
+    list(APPEND CMAKE_FIND_ROOT_PATH ${PARVOLIN_WINDOWS_WX})
+endif()
+
 # Windows 7 and later; narrow (ANSI) functions take UTF-8 through the programs' manifest.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX WIN32_LEAN_AND_MEAN)
 add_link_options(-static -static-libgcc -static-libstdc++)

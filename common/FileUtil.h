@@ -16,6 +16,8 @@ public:
     static bool PathExists(const std::string &path);
     //! Whether path names a folder (through symbolic links).
     static bool FolderExists(const std::string &path);
+    //! Whether path names a regular file (through symbolic links), readable or not.
+    static bool RegularFileExists(const std::string &path);
     //! Breadth-first walk from folder: every entry whose name matches mask (a shell glob; on Windows a mask of
     //! the system's directory search) is either queued, when it is a folder, or appended to list as
     //! "<folder>/<name>" ("<folder>\\<name>" on Windows). Folders are entered only when their own names match.

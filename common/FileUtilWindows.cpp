@@ -55,6 +55,13 @@ bool FileUtil::FolderExists(const std::string &path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Devices (NUL, CON) have no attributes of their own to read: they are no files.
+bool FileUtil::RegularFileExists(const std::string &path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
+           (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 // The platform's directory search matches the mask itself, folder names included.
 bool FileUtil::ListFiles(const std::string &folder, const std::string &mask, std::vector<std::string> &list) {
     list.clear();

@@ -1,11 +1,10 @@
 #include "storage/Connection.h"
 
+#include "common/FileUtil.h"
 #include "storage/ExceptionSl.h"
 #include "storage/SqlText.h"
 
 #include <sqlite3.h>
-
-#include <filesystem>
 
 namespace nxsl {
 
@@ -34,8 +33,7 @@ void Connection::Open(const char *path) {
 }
 
 void Connection::RequireExisting(const std::string &path) {
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored))
+    if (!nxco::FileUtil::RegularFileExists(path))
         throw ExceptionSl(SQLITE_CANTOPEN, messages::ConnectionFailed, path);
 }
 

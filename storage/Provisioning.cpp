@@ -19,7 +19,7 @@ const char *const CannotCreateFolder = "Cannot create the user folder.";
 const char *const CannotCreateDatabase = "Cannot create the database.";
 
 [[noreturn]] void Fail(const char *what, const fs::path &path, const std::error_code &error) {
-    throw ExceptionSl(0, std::string(what) + " " + error.message(), path.string());
+    throw ExceptionSl(0, std::string(what) + " " + error.message(), PathText(path));
 }
 
 // Builds a database under a temporary name beside `target` with `fill`, then puts it in place as `target` unless
@@ -46,7 +46,7 @@ bool CreateIfMissing(const fs::path &target, const std::function<void(const fs::
 }
 
 void CreateSchema(const fs::path &path, std::string_view schema) {
-    Connection connection(path.string());
+    Connection connection(PathText(path));
     connection.Execute("%.*s", static_cast<int>(schema.size()), schema.data());
 }
 

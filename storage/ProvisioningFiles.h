@@ -3,10 +3,13 @@
 // The file-system steps of provisioning (Provisioning.h), one platform's way each.
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace nxsl {
 
+//! The path as the bytes that the narrow file functions and SQLite take (UTF-8 on Windows).
+std::string PathText(const std::filesystem::path &path);
 //! Whether anything (a file, a folder, a dangling link) is at path.
 bool Occupied(const std::filesystem::path &path);
 //! Whether path names a folder (through links).

@@ -18,6 +18,10 @@ std::error_code LastError() {
 
 } // namespace
 
+std::string PathText(const fs::path &path) {
+    return path.string();
+}
+
 bool Occupied(const fs::path &path) {
     struct stat status;
     return ::lstat(path.c_str(), &status) == 0;

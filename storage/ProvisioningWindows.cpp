@@ -8,19 +8,66 @@ namespace nxsl {
 
 namespace fs = std::filesystem;
 
-// Paths go to the system's narrow functions as the bytes they were given (UTF-8, the programs' code page).
-
 namespace {
+
+//! Whether `bytes` is well-formed UTF-8 (without checking for over-long forms, which no path holds).
+bool IsUtf8(const std::string &bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80         ? 1
+                                   : (lead >> 5) == 6  ? 2
+                                   : (lead >> 4) == 14 ? 3
+                                   : (lead >> 3) == 30 ? 4
+                                                       : 0;
+        if (length == 0 || i + length > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+//! The UTF-8 bytes of a path, for the system's narrow functions (UTF-8 is the programs' code page). The C++
+//! library widens a narrow path one byte to one character; such a path gives its bytes back unchanged. A path
+//! made from wide text is encoded as UTF-8.
+std::string Narrow(const fs::path &path) {
+    const std::wstring &wide = path.native();
+    std::string bytes;
+    bool byteWise = true;
+    for (wchar_t c : wide) {
+        if (static_cast<unsigned>(c) > 0xFF) {
+            byteWise = false;
+            break;
+        }
+        bytes.push_back(static_cast<char>(c));
+    }
+    if (byteWise && IsUtf8(bytes))
+        return bytes;
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    bytes.assign(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), length, nullptr,
+                            nullptr);
+    return bytes;
+}
 
 std::error_code LastError() {
     return std::error_code(static_cast<int>(GetLastError()), std::system_category());
 }
 
 DWORD Attributes(const fs::path &path) {
-    return GetFileAttributesA(path.string().c_str());
+    return GetFileAttributesA(Narrow(path).c_str());
 }
 
 } // namespace
+
+std::string PathText(const fs::path &path) {
+    return Narrow(path);
+}
 
 bool Occupied(const fs::path &path) {
     return Attributes(path) != INVALID_FILE_ATTRIBUTES;
@@ -38,7 +85,7 @@ bool IsRegularFile(const fs::path &path) {
 
 // The folder's permissions are those it inherits: the application-data folder is the user's own.
 std::error_code CreatePrivateFolder(const fs::path &folder, fs::path &failedAt) {
-    const std::string text = folder.string();
+    const std::string text = Narrow(folder);
     // Every parent in turn; the drive or share at the start and parents that exist simply fail to be made.
     for (std::size_t at = text.find_first_of("\\/", 1); at != std::string::npos;
          at = text.find_first_of("\\/", at + 1)) {
@@ -55,9 +102,10 @@ std::error_code CreatePrivateFolder(const fs::path &folder, fs::path &failedAt) 
 }
 
 std::error_code CreateTemporaryBeside(const fs::path &target, fs::path &temporary) {
-    std::string name = ".";
-    name += target.filename().string();
-    std::string base = (target.parent_path() / name).string();
+    const std::string folder = Narrow(target.parent_path());
+    std::string base = folder.empty() ? std::string() : folder + "\\";
+    base += '.';
+    base += Narrow(target.filename());
     base += '.';
     base += std::to_string(GetCurrentProcessId());
     base += '.';
@@ -67,7 +115,7 @@ std::error_code CreateTemporaryBeside(const fs::path &target, fs::path &temporar
             CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (created != INVALID_HANDLE_VALUE) {
             CloseHandle(created);
-            temporary = candidate;
+            temporary = fs::path(candidate);
             return {};
         }
         if (GetLastError() != ERROR_FILE_EXISTS)
@@ -82,7 +130,7 @@ void MakePrivateFile(const fs::path &) {}
 // kept.
 std::error_code PlaceIfAbsent(const fs::path &temporary, const fs::path &target, bool &existed) {
     existed = false;
-    if (MoveFileExA(temporary.string().c_str(), target.string().c_str(), MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExA(Narrow(temporary).c_str(), Narrow(target).c_str(), MOVEFILE_WRITE_THROUGH))
         return {};
     const DWORD error = GetLastError();
     existed = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
@@ -90,13 +138,13 @@ std::error_code PlaceIfAbsent(const fs::path &temporary, const fs::path &target,
 }
 
 std::error_code CopyFileOver(const fs::path &source, const fs::path &destination) {
-    if (CopyFileA(source.string().c_str(), destination.string().c_str(), FALSE))
+    if (CopyFileA(Narrow(source).c_str(), Narrow(destination).c_str(), FALSE))
         return {};
     return LastError();
 }
 
 void RemoveFile(const fs::path &path) {
-    DeleteFileA(path.string().c_str());
+    DeleteFileA(Narrow(path).c_str());
 }
 
 } // namespace nxsl

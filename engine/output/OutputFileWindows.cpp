@@ -128,8 +128,13 @@ std::wstring Wide(const std::string &path) {
 OutputFile::OutputFile(const char *path) {
     if (path == nullptr || *path == '\0')
         ThrowUnableToWrite();
+    // A read-only file is refused whoever runs the program: Windows itself lets no one open it for writing.
+    if (const DWORD attributes = GetFileAttributesA(path); attributes != INVALID_FILE_ATTRIBUTES &&
+                                                           (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+                                                           (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        ThrowUnableToWrite();
     // What is there is opened for writing as it is, without truncating: that tells a device from a file, and
-    // refuses a file that is read-only or that another program holds locked, before anything is written.
+    // refuses a file that another program holds locked, before anything is written.
     {
         OwnedHandle existing(CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
         if (!existing.IsValid()) {
@@ -156,17 +161,20 @@ OutputFile::OutputFile(const char *path) {
     target = FullPath(path);
 
     // The name is kept for the interrupt handler before the file exists, so that no moment has the file
-    // without the handler knowing it.
+    // without the handler knowing it. The file may be deleted while it is open: the handler's deletion takes
+    // effect when the ending process closes it.
     for (int tries = 0; tries < 100 && fd < 0; ++tries) {
         temporaryName = PartialFileName(target);
         registration.Keep(temporaryName);
-        HANDLE created = CreateFileA(temporaryName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE created = CreateFileA(temporaryName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (created != INVALID_HANDLE_VALUE) {
             fd = DescriptorOf(created);
             break;
         }
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+        const DWORD error = GetLastError();
+        temporaryName.clear(); // another run's file, or none
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             break;
     }
     // A folder that takes no new file fails the run; an existing file there stays exactly as it was.

@@ -5,7 +5,6 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 
 namespace nxedi {
@@ -26,12 +25,8 @@ const std::string &HostName() {
 
 //! The folder of `target` and the start that every partial file name of `target` has: "." and the target's
 //! file name (shortened where the whole name would grow too long), then ".partial.".
-std::pair<std::filesystem::path, std::string> FolderAndPrefix(const std::string &target) {
-    const std::filesystem::path path(target);
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string stem = path.filename().string();
+std::pair<std::string, std::string> FolderAndPrefix(const std::string &target) {
+    auto [folder, stem] = SplitFolder(target);
     const std::size_t room = 1 + kPartial.size() + HostName().size() + kNumbersRoom;
     stem.resize(std::min(stem.size(), room < kNameMax ? kNameMax - room : 0));
     return {folder, "." + stem + std::string(kPartial)};
@@ -78,7 +73,7 @@ std::string PartialFileName(const std::string &target) {
     name.append(HostName());
     name.append(".").append(std::to_string(CurrentProcessId()));
     name.append(".").append(std::to_string(counter.fetch_add(1)));
-    return (folder / name).string();
+    return InFolder(folder, name);
 }
 
 void RemoveLeftoverPartialFiles(const std::string &target) {

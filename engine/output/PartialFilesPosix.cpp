@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <system_error>
 
 #include <signal.h>
@@ -27,6 +28,18 @@ void RemoveAndEnd(int signal) {
 
 } // namespace
 
+std::pair<std::string, std::string> SplitFolder(const std::string &path) {
+    const std::filesystem::path whole(path);
+    std::filesystem::path folder = whole.parent_path();
+    if (folder.empty())
+        folder = ".";
+    return {folder.string(), whole.filename().string()};
+}
+
+std::string InFolder(const std::string &folder, const std::string &name) {
+    return (std::filesystem::path(folder) / name).string();
+}
+
 std::string ComputerName() {
     char buffer[256] = {};
     if (gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0')
@@ -47,7 +60,7 @@ bool ProcessIsGone(long pid) {
     return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-std::vector<std::pair<std::string, std::string>> FolderEntries(const std::filesystem::path &folder) {
+std::vector<std::pair<std::string, std::string>> FolderEntries(const std::string &folder) {
     std::vector<std::pair<std::string, std::string>> found;
     std::error_code failed;
     std::filesystem::directory_iterator entries(folder, failed);

@@ -53,6 +53,26 @@ BOOL WINAPI RemoveAndPassOn(DWORD) {
 
 } // namespace
 
+// Paths are UTF-8 byte strings here, split at either separator by hand.
+std::pair<std::string, std::string> SplitFolder(const std::string &path) {
+    const std::size_t last = path.find_last_of("\\/");
+    if (last == std::string::npos) {
+        // "C:name" is a name in the drive's current folder.
+        if (path.size() >= 2 && path[1] == ':')
+            return {path.substr(0, 2), path.substr(2)};
+        return {".", path};
+    }
+    // The root keeps its separator ("C:\\", "\\"); any other folder loses it.
+    const bool root = last == 0 || (last == 2 && path[1] == ':');
+    return {path.substr(0, root ? last + 1 : last), path.substr(last + 1)};
+}
+
+std::string InFolder(const std::string &folder, const std::string &name) {
+    if (folder.empty() || folder.back() == '\\' || folder.back() == '/' || folder.back() == ':')
+        return folder + name;
+    return folder + "\\" + name;
+}
+
 std::string ComputerName() {
     char buffer[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD size = sizeof buffer;
@@ -78,17 +98,16 @@ bool ProcessIsGone(long pid) {
     return GetExitCodeProcess(process.Get(), &code) && code != STILL_ACTIVE;
 }
 
-std::vector<std::pair<std::string, std::string>> FolderEntries(const std::filesystem::path &folder) {
+std::vector<std::pair<std::string, std::string>> FolderEntries(const std::string &folder) {
     std::vector<std::pair<std::string, std::string>> found;
-    const std::string base = folder.string();
     WIN32_FIND_DATAA entry{};
-    SearchHandle search(base + "\\*", entry);
+    SearchHandle search(InFolder(folder, "*"), entry);
     if (search.Get() == INVALID_HANDLE_VALUE)
         return found;
     do {
         const std::string name = entry.cFileName;
         if (name != "." && name != "..")
-            found.emplace_back(name, base + "\\" + name);
+            found.emplace_back(name, InFolder(folder, name));
     } while (FindNextFileA(search.Get(), &entry));
     return found;
 }

@@ -9,8 +9,8 @@ namespace nxedi {
 
 namespace {
 
-//! The Windows code page of an ISO 8859 set named as iconv names it ("ISO-8859-5" is 28595), or 0.
-UINT CodePageOf(const std::string &characterSet) {
+//! The part number of an ISO 8859 set named as iconv names it ("ISO-8859-5" is 5), or 0.
+unsigned PartOf(const std::string &characterSet) {
     constexpr std::string_view prefix = "ISO-8859-";
     if (!characterSet.starts_with(prefix))
         return 0;
@@ -23,11 +23,23 @@ UINT CodePageOf(const std::string &characterSet) {
             return 0;
         number = number * 10 + static_cast<unsigned>(c - '0');
     }
-    return number >= 1 && number <= 15 ? 28590 + number : 0;
+    return number >= 1 && number <= 15 ? number : 0;
 }
 
-void AppendUtf8(wchar_t character, std::string &out) {
-    const unsigned c = static_cast<unsigned>(character);
+//! Positions where the published sets differ from the Windows code pages of the same number, which follow older
+//! editions: ISO 8859-7:2003 added the euro, drachma and ypogegrammeni signs and maps its quotation marks to the
+//! general ones; ISO 8859-8 has the macron at 0xAF and the direction marks at 0xFD and 0xFE.
+struct Revision {
+    unsigned part;
+    unsigned char byte;
+    char16_t character;
+};
+constexpr Revision revisions[] = {
+    {7, 0xA1, u'\u2018'}, {7, 0xA2, u'\u2019'}, {7, 0xA4, u'\u20AC'}, {7, 0xA5, u'\u20AF'},
+    {7, 0xAA, u'\u037A'}, {8, 0xAF, u'\u00AF'}, {8, 0xFD, u'\u200E'}, {8, 0xFE, u'\u200F'},
+};
+
+void AppendUtf8(unsigned c, std::string &out) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -50,7 +62,8 @@ struct SingleByteDecoder::State {
 // A byte the code page does not define gives no character, or one of the private-use area standing in for it:
 // either is U+FFFD, as the sets' own tables leave the position empty.
 SingleByteDecoder::SingleByteDecoder(const std::string &characterSet) {
-    const UINT codePage = CodePageOf(characterSet);
+    const unsigned part = PartOf(characterSet);
+    const UINT codePage = part == 0 ? 0 : 28590 + part;
     CPINFO info{};
     if (codePage == 0 || !IsValidCodePage(codePage) || !GetCPInfo(codePage, &info))
         return;
@@ -64,7 +77,14 @@ SingleByteDecoder::SingleByteDecoder(const std::string &characterSet) {
         if (count != 1 || privateUse)
             text = replacementCharacter;
         else
-            AppendUtf8(wide[0], text);
+            AppendUtf8(static_cast<unsigned>(wide[0]), text);
+    }
+    for (const Revision &revision : revisions) {
+        if (revision.part == part) {
+            std::string &text = table->upper[revision.byte - 0x80];
+            text.clear();
+            AppendUtf8(revision.character, text);
+        }
     }
     state = std::move(table);
 }
