@@ -75,12 +75,15 @@ TEST(OutputAdapterFailures, UnopenablePathThrows) {
         {"path is a folder", dir.path.string()},
         {"parent is a file", dir.File("plain/out.csv")},
     };
-    // The super-user may write anywhere, so the permission case needs an ordinary user.
+    // The super-user may write anywhere, so the permission cases need an ordinary user. On Windows a file without
+    // write permission is a read-only file, which nobody may replace; folders have no such permission.
+    namespace fs = std::filesystem;
     if (PermissionsApply()) {
-        namespace fs = std::filesystem;
         fs::create_directory(dir.path / "locked");
         fs::permissions(dir.path / "locked", fs::perms::owner_read | fs::perms::owner_exec);
         cases.push_back({"no permission", dir.File("locked/out.csv")});
+    }
+    if (PermissionsApply() || RunsOnWindows()) {
         std::ofstream(dir.File("read-only"), std::ios::binary) << "x";
         fs::permissions(dir.File("read-only"), fs::perms::owner_read);
         cases.push_back({"read-only file", dir.File("read-only")});
@@ -96,6 +99,8 @@ TEST(OutputAdapterFailures, UnopenablePathThrows) {
         }
     }
     EXPECT_THROW(nxedi::CSVOutputAdapter(nullptr, false, true), nxedi::ExceptionEdi);
+    std::error_code ignored;
+    fs::permissions(dir.File("read-only"), fs::perms::owner_all, ignored); // Windows removes no read-only file
 }
 
 // A full disk shows when the buffered bytes reach the file: at the latest in Close, which the run calls
