@@ -1,8 +1,7 @@
 #include "batch/BatchRunner.h"
-#include "engine/output/PartialFiles.h"
+#include "batch/Console.h"
 
 int main(int argc, char **argv) {
-    // A run ended by SIGTERM or SIGINT leaves no partial output file behind.
-    nxedi::RemovePartialFilesOnSignals();
+    nxbatch::PrepareConsole();
     return nxbatch::RunBatch(argc, argv);
 }

@@ -17,6 +17,10 @@ set_target_properties(SQLite::SQLite3 PROPERTIES
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX WIN32_LEAN_AND_MEAN)
 add_link_options(-static -static-libgcc -static-libstdc++)
 
+# Every program and the component's DLL land in the top of the build folder, beside the files copied from the
+# Linux build, as they are installed.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+
 # The manifest that declares UTF-8 as the active code page, as a resource of every program.
 set(PARVOLIN_WINDOWS_RESOURCE ${PROJECT_SOURCE_DIR}/cmake/windows/Parvolin.rc)
 

@@ -1,15 +1,10 @@
 #include "common/ConfigFile.h"
 
 #include "common/ExceptionCo.h"
+#include "common/FileReplace.h"
 #include "common/FileUtil.h"
 #include "common/SValidate.h"
 #include "common/TextFile.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace nxco {
 
@@ -21,54 +16,6 @@ constexpr const char *kLineEnd = "\r\n";
 const std::string &EmptyValue() {
     static const std::string empty;
     return empty;
-}
-
-//! Closes a descriptor and removes the temporary file it was made for, unless released.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string pattern) : path(std::move(pattern)) {
-        descriptor = mkstemp(path.data());
-        if (descriptor < 0)
-            path.clear();
-    }
-    ~TemporaryFile() {
-        if (descriptor >= 0)
-            close(descriptor);
-        if (!path.empty())
-            unlink(path.c_str());
-    }
-    TemporaryFile(const TemporaryFile &) = delete;
-    TemporaryFile &operator=(const TemporaryFile &) = delete;
-
-    bool IsOpen() const { return descriptor >= 0; }
-    int Descriptor() const { return descriptor; }
-    const std::string &Path() const { return path; }
-
-    //! Closes the descriptor; false when the close reports a failed write.
-    bool Close() {
-        const int result = close(descriptor);
-        descriptor = -1;
-        return result == 0;
-    }
-    //! The file now lives under another name: nothing to remove.
-    void Release() { path.clear(); }
-
-private:
-    std::string path;
-    int descriptor = -1;
-};
-
-bool WriteAll(int descriptor, const std::string &bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t result = write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            return false;
-        written += static_cast<std::size_t>(result);
-    }
-    return true;
 }
 
 } // namespace
@@ -226,24 +173,11 @@ std::string ConfigFile::ToText() const {
     return text;
 }
 
-// The settings are written to a temporary file in the same folder, flushed to disk and renamed over the old
-// file: readers, and a crash part way, see either the old file or the new one, never a mixture. The new file
-// keeps the permissions of the file it replaces.
+// Readers, and a crash part way, see either the old file or the new one, never a mixture (FileReplace.h).
 void ConfigFile::Save(const std::string &path) {
     filePath = path;
-    if (path.empty())
+    if (path.empty() || !ReplaceFileContents(path, ToText()))
         throw ExceptionCo();
-    TemporaryFile temporary(path + ".XXXXXX");
-    if (!temporary.IsOpen())
-        throw ExceptionCo();
-    struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        fchmod(temporary.Descriptor(), existing.st_mode & 07777);
-    if (!WriteAll(temporary.Descriptor(), ToText()) || fsync(temporary.Descriptor()) != 0 || !temporary.Close())
-        throw ExceptionCo();
-    if (std::rename(temporary.Path().c_str(), path.c_str()) != 0)
-        throw ExceptionCo();
-    temporary.Release();
 }
 
 void ConfigFile::Save() {

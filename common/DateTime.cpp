@@ -1,5 +1,7 @@
 #include "common/DateTime.h"
 
+#include "common/LocalTime.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -202,8 +204,7 @@ void DateTime::Set(int year, int month, int day, int hour, int minute, int secon
 
 void DateTime::SetNow() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = LocalTime(now);
     year = local.tm_year + 1900;
     month = local.tm_mon + 1;
     day = local.tm_mday;

@@ -1,8 +1,7 @@
 #include "common/TextFile.h"
 
 #include "common/ExceptionCo.h"
-
-#include <sys/stat.h>
+#include "common/FileUtil.h"
 
 namespace nxco {
 
@@ -11,18 +10,13 @@ namespace {
 constexpr const char *kLineEnd = "\r\n";
 constexpr const char *kNotOpenForWriting = "Text file is not open for writing.";
 
-bool IsFolder(const std::string &path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 } // namespace
 
 // A folder opens as a stream here but yields no lines; it is refused like any unreadable path.
 void TextFile::OpenRead(const std::string &path) {
     input.reset();
     auto stream = std::make_unique<std::ifstream>(path, std::ios::in);
-    if (!stream->good() || IsFolder(path))
+    if (!stream->good() || FileUtil::FolderExists(path))
         throw ExceptionCo();
     input = std::move(stream);
 }

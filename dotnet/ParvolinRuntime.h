@@ -1,15 +1,19 @@
 #pragma once
 
-/* The C interface of libParvolinRuntime.so, the only symbols the library exports. A handle is one translator
- * (nxnet::Parvolin): its string properties start null and its switches false. Strings cross as NUL-terminated
- * UTF-8, the narrow encoding of the platform; a null pointer stands for a null property. No function lets an
- * exception or a C++ type out. One handle is used by one thread at a time; separate handles share nothing. */
+/* The C interface of libParvolinRuntime.so (ParvolinRuntime.dll on Windows), the only symbols the library exports. A
+ * handle is one translator (nxnet::Parvolin): its string properties start null and its switches false. Strings cross as
+ * NUL-terminated UTF-8, the narrow encoding of the platform; a null pointer stands for a null property. No function
+ * lets an exception or a C++ type out. One handle is used by one thread at a time; separate handles share nothing. */
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+#ifdef _WIN32
+#define PARVOLIN_API __declspec(dllexport)
+#else
 #define PARVOLIN_API __attribute__((visibility("default")))
+#endif
 
 /* The string properties, by number. */
 enum ParvolinText {

@@ -22,6 +22,8 @@ namespace nxedi {
 //!   system allows that; elsewhere it is a named partial file (PartialFiles.h), removed by the destructor, by
 //!   the handler of SIGTERM and SIGINT of the programs, or by the next run that writes the same target. The
 //!   target of a symbolic link is replaced, not the link, and an existing file keeps its permissions.
+//! On Windows the partial file is always named; a device (NUL, CON, a \\.\ name) is written directly, and a file
+//! that is read-only or held locked by another program is refused before anything is written.
 class OutputFile {
 public:
     //! Opens the output for `path`. Throws ExceptionEdi "Unable to write output file." when it cannot: an empty
@@ -55,8 +57,9 @@ private:
     bool committed = false;
 };
 
-//! Whether two paths name the same file: the same device and inode when both exist, else the same path once
-//! symbolic links, "." and ".." are resolved. Empty paths name no file.
+//! Whether two paths name the same file: the same device and inode (on Windows the same volume and file index)
+//! when both exist, else the same path once symbolic links, "." and ".." are resolved (on Windows compared
+//! without regard to case). Empty paths name no file.
 bool NamesSameFile(const std::string &first, const std::string &second);
 
 } // namespace nxedi

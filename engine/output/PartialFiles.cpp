@@ -1,17 +1,12 @@
 #include "engine/output/PartialFiles.h"
 
+#include "engine/output/PartialFilesSystem.h"
+
 #include <array>
 #include <atomic>
-#include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
-
-#include <signal.h>
-#include <unistd.h>
 
 namespace nxedi {
 
@@ -23,19 +18,9 @@ constexpr std::size_t kNumbersRoom = 2 * (1 + 10);
 //! The longest file name (not path) the file systems take.
 constexpr std::size_t kNameMax = 255;
 
-//! This host's name, as partial file names carry it; "host" when it has none.
+//! This host's name, as partial file names carry it.
 const std::string &HostName() {
-    static const std::string name = [] {
-        char buffer[256] = {};
-        if (gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0')
-            return std::string("host");
-        std::string text(buffer);
-        for (char &c : text) {
-            if (c == '/')
-                c = '_';
-        }
-        return text;
-    }();
+    static const std::string name = ComputerName();
     return name;
 }
 
@@ -68,25 +53,20 @@ bool ReadNumber(std::string_view text, long &number) {
 // The names the signal handler removes. Fixed storage, since the handler may neither allocate nor lock: a
 // slot is free (0), being filled or emptied by its owner (1), or holds a name (2).
 constexpr int kSlotCount = 16;
+//! The longest path a slot holds, with its NUL.
+constexpr std::size_t kPathRoom = 4096;
 struct Slot {
     std::atomic<int> state{0};
-    char path[PATH_MAX];
+    char path[kPathRoom];
 };
 std::array<Slot, kSlotCount> slots;
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
 
-void RemovePartialFilesAndEnd(int signal) {
+void RemoveRegisteredFiles() {
     for (Slot &slot : slots) {
         if (slot.state.load() == 2)
-            unlink(slot.path);
+            RemoveFileNow(slot.path);
     }
-    // The signal is blocked while its handler runs; with the default action restored it ends the process
-    // as soon as the handler returns.
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    sigaction(signal, &standard, nullptr);
-    raise(signal);
 }
 
 } // namespace
@@ -96,7 +76,7 @@ std::string PartialFileName(const std::string &target) {
     const auto [folder, prefix] = FolderAndPrefix(target);
     std::string name = prefix;
     name.append(HostName());
-    name.append(".").append(std::to_string(getpid()));
+    name.append(".").append(std::to_string(CurrentProcessId()));
     name.append(".").append(std::to_string(counter.fetch_add(1)));
     return (folder / name).string();
 }
@@ -104,10 +84,7 @@ std::string PartialFileName(const std::string &target) {
 void RemoveLeftoverPartialFiles(const std::string &target) {
     const auto [folder, prefix] = FolderAndPrefix(target);
     const std::string host = HostName();
-    std::error_code failed;
-    std::filesystem::directory_iterator entries(folder, failed);
-    for (; !failed && entries != std::filesystem::directory_iterator(); entries.increment(failed)) {
-        const std::string name = entries->path().filename().string();
+    for (const auto &[name, path] : FolderEntries(folder)) {
         if (!name.starts_with(prefix))
             continue;
         // The rest is "<host>.<pid>.<n>"; a host name may hold dots, so the numbers are read from the end.
@@ -120,16 +97,16 @@ void RemoveLeftoverPartialFiles(const std::string &target) {
         long number = 0;
         if (pidDot == std::string_view::npos || rest.substr(0, pidDot) != host ||
             !ReadNumber(rest.substr(pidDot + 1, lastDot - pidDot - 1), pid) ||
-            !ReadNumber(rest.substr(lastDot + 1), number) || pid <= 0 || pid == getpid())
+            !ReadNumber(rest.substr(lastDot + 1), number) || pid <= 0 || pid == CurrentProcessId())
             continue;
-        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            unlink(entries->path().c_str());
+        if (ProcessIsGone(pid))
+            RemoveFileNow(path.c_str());
     }
 }
 
 void PartialFileRegistration::Keep(const std::string &path) {
     Forget();
-    if (path.size() >= PATH_MAX)
+    if (path.size() >= kPathRoom)
         return;
     for (int i = 0; i < kSlotCount; ++i) {
         int expected = 0;
@@ -150,15 +127,7 @@ void PartialFileRegistration::Forget() {
 }
 
 void RemovePartialFilesOnSignals() {
-    for (int signal : {SIGTERM, SIGINT}) {
-        struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction handler {};
-        handler.sa_handler = RemovePartialFilesAndEnd;
-        sigemptyset(&handler.sa_mask);
-        sigaction(signal, &handler, nullptr);
-    }
+    RemoveOnInterrupt(RemoveRegisteredFiles);
 }
 
 } // namespace nxedi

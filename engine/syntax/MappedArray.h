@@ -14,9 +14,10 @@ namespace nxedi {
 void DiscardPages(void *region, std::size_t bytes);
 
 //! A growable array of trivially copyable values. Small arrays live on the heap; from 64 KiB on, an array
-//! keeps anonymous memory pages of its own, which grow by remapping instead of copying, and pages that were
-//! never written cost no memory, so reserving generously up front is cheap. Large regions ask for transparent
-//! huge pages, which makes faulting in a fresh buffer of hundreds of megabytes several times faster.
+//! keeps anonymous memory pages of its own, which grow by remapping instead of copying (by copying where the
+//! system cannot remap), and pages that were never written cost no memory, so reserving generously up front is
+//! cheap. Large regions ask for transparent huge pages, which makes faulting in a fresh buffer of hundreds of
+//! megabytes several times faster.
 template <typename T> class MappedArray {
     static_assert(std::is_trivially_copyable_v<T>, "MappedArray holds plain values only");
 

@@ -3,13 +3,12 @@
 #include "common/Utf8.h"
 #include "engine/syntax/EdiDocument.h"
 #include "engine/syntax/SegmentCursor.h"
+#include "engine/table/SingleByteDecoder.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <iconv.h>
 
 namespace nxedi {
 
@@ -32,12 +31,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> namedSet
 }};
 
 constexpr std::string_view utf8 = "UTF-8";
-constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
-
-iconv_t AsIconv(void *converter) {
-    return static_cast<iconv_t>(converter);
-}
-
 //! The syntax identifier of the document's first EDIFACT interchange header, or empty.
 std::string SyntaxIdentifier(const EdiDocument &document) {
     if (document.GetStandard() != EdiStandard::Edifact)
@@ -111,15 +104,13 @@ ValueDecoder::ValueDecoder(const ValueDecoder &other)
     : active(other.active), release(other.release), releaseBytes(other.releaseBytes), characterSet(other.characterSet) {
     // The set is one `other` opened, so it opens again.
     if (other.converter != nullptr) {
-        const iconv_t opened = iconv_open("UTF-8", characterSet.c_str());
-        converter = opened == reinterpret_cast<iconv_t>(-1) ? nullptr : static_cast<void *>(opened);
+        converter = std::make_unique<SingleByteDecoder>(characterSet);
+        if (!converter->IsOpen())
+            converter.reset();
     }
 }
 
-ValueDecoder::~ValueDecoder() {
-    if (converter != nullptr)
-        iconv_close(AsIconv(converter));
-}
+ValueDecoder::~ValueDecoder() = default;
 
 std::string ValueDecoder::CharacterSetOf(std::string_view syntaxIdentifier) {
     for (const auto &[identifier, set] : namedSets) {
@@ -141,13 +132,13 @@ void ValueDecoder::Open(std::string_view syntaxIdentifier, char releaseCharacter
         return;
     }
     // UTF-8 is checked by the shared rule (Utf8), never by iconv, which takes forms beyond U+10FFFF for UTF-8.
-    const iconv_t opened = iconv_open("UTF-8", characterSet.c_str());
-    if (opened == reinterpret_cast<iconv_t>(-1)) {
+    auto opened = std::make_unique<SingleByteDecoder>(characterSet);
+    if (!opened->IsOpen()) {
         // A system without that converter still gives readable output for the Latin sets.
         characterSet = utf8;
         return;
     }
-    converter = static_cast<void *>(opened);
+    converter = std::move(opened);
 }
 
 std::string_view ValueDecoder::DecodeWork(std::string_view raw, std::string &scratch) const {
@@ -181,26 +172,7 @@ void ValueDecoder::AppendDecoded(std::string_view text, std::string &out) const 
         out.append(text);
         return;
     }
-    iconv_t cd = AsIconv(converter);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char *in = const_cast<char *>(text.data()); // iconv's interface; the input is only read
-    std::size_t inLeft = text.size();
-    std::array<char, 256> chunk;
-    while (true) {
-        char *outAt = chunk.data();
-        std::size_t outLeft = chunk.size();
-        const std::size_t result = iconv(cd, &in, &inLeft, &outAt, &outLeft);
-        out.append(chunk.data(), static_cast<std::size_t>(outAt - chunk.data()));
-        if (result != static_cast<std::size_t>(-1) || inLeft == 0)
-            break;
-        if (errno == E2BIG)
-            continue;
-        // A position the single-byte set leaves undefined.
-        out.append(replacementCharacter);
-        ++in;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
+    converter->Append(text, out);
 }
 
 } // namespace nxedi

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace nxedi {
 
 class EdiDocument;
+class SingleByteDecoder;
 
 //! Turns a value as an interchange writes it into the text a table holds, so that every output is UTF-8:
 //! 1) EDIFACT release characters are removed ("?x" reads "x", "??" reads "?"; a release character that ends
@@ -100,9 +102,9 @@ private:
     std::uint64_t releaseBytes = 0x8080808080808080ull;
     //! iconv name of the set decoded from.
     std::string characterSet = "UTF-8";
-    //! The converter (an iconv_t) from a single-byte set, or null when bytes are read as UTF-8 with the ISO 8859-1
-    //! fallback (nxco::Utf8).
-    void *converter = nullptr;
+    //! The converter from a single-byte set, or null when bytes are read as UTF-8 with the ISO 8859-1 fallback
+    //! (nxco::Utf8).
+    std::unique_ptr<SingleByteDecoder> converter;
 };
 
 } // namespace nxedi

@@ -2,19 +2,20 @@
 //
 //   ParvolinProvision [--dictionary FILE] [FOLDER]
 //
-// FOLDER defaults to the per-user folder; FILE to the dictionary database of this build. Existing databases are
-// left untouched. Exit code 0 on success, 1 on failure.
+// FOLDER defaults to the per-user folder; FILE to the dictionary database of this build (on Windows, edid.db
+// beside the program). Existing databases are left untouched. Exit code 0 on success, 1 on failure.
 
 #include "common/UserFolder.h"
 #include "storage/ExceptionSl.h"
 #include "storage/Provisioning.h"
+#include "storage/tools/DefaultDictionary.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 int main(int argc, char **argv) {
-    std::string dictionary = PARVOLIN_BUILT_DICTIONARY;
+    std::string dictionary = DefaultDictionary();
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dictionary") == 0 && i + 1 < argc) {

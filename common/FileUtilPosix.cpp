@@ -54,6 +54,11 @@ bool FileUtil::PathExists(const std::string &path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+bool FileUtil::FolderExists(const std::string &path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool FileUtil::ListFiles(const std::string &folder, const std::string &mask, std::vector<std::string> &list) {
     list.clear();
     std::deque<std::string> queue{folder};
