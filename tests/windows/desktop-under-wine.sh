@@ -10,9 +10,10 @@
 #
 #   tests/windows/desktop-under-wine.sh [WINDOWS_BUILD [HOST_BUILD]]
 #
-# WINDOWS_BUILD (default build-windows) holds ParvolinGui.exe with edid.db and Parvolin.pdf beside it, and
-# ParvolinBatch.exe when it is built; HOST_BUILD (default build) is the Linux build whose ParvolinBatch and
-# ParvolinProvision give the expected CSV. Needs wine, xvfb-run, xdotool and ImageMagick's import.
+# WINDOWS_BUILD (default build-windows) holds ParvolinGui.exe with edid.db and Parvolin.pdf beside it; HOST_BUILD
+# (default build) is the Linux build whose ParvolinBatch and ParvolinProvision give the expected CSVs. When
+# WINDOWS_BUILD holds ParvolinBatch.exe too, its CSVs of the same files under wine must be the same bytes. Needs
+# wine, xvfb-run, xdotool and ImageMagick; with tesseract, the message boxes' texts are read back too.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -123,12 +124,24 @@ close_with_alt_x() {
     [ $status -eq 0 ] && pass "Alt+X ends the program with exit code 0" || fail "exit code $status after Alt+X"
 }
 
-# Help > Documentation in window $1 shows the "ERROR. " box ($2 says when), which Enter closes.
+# Help > Documentation in window $1 shows the "ERROR. " box ($2 says when) whose text ends with $3 (read back
+# with tesseract when it is installed), and Enter closes the box.
 help_answers() {
     xdotool windowfocus --sync "$1" key alt+h key d
     local box
     if box=$(wait_for 20 window_titled "Message" && window_titled "Message"); then
         pass "Documentation $2 shows the \"ERROR. \" box"
+        if command -v tesseract >/dev/null; then
+            sleep 0.5
+            import -window "$box" "$work/box.png"
+            /usr/bin/convert "$work/box.png" -resize 300% "$work/box-large.png"
+            local text
+            text=$(tesseract "$work/box-large.png" - 2>/dev/null | tr '\n' ' ')
+            case "$text" in
+            *"Unable to open help file Parvolin.PDF. $3"*) pass "its text ends with \"$3\"" ;;
+            *) fail "the box reads \"$text\", not \"... $3\"" ;;
+            esac
+        fi
         xdotool windowfocus --sync "$box" key Return
         wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Message\$' >/dev/null 2>&1" ||
             fail "the message box stays open"
@@ -162,7 +175,7 @@ import -window root "$windows_build/desktop-wine.png"
 
 # Help > Documentation: wine has no PDF viewer, so the shell finds no program for the manual.
 if [ -n "$wid" ]; then
-    help_answers "$wid" "without a PDF viewer"
+    help_answers "$wid" "without a PDF viewer" "Do you have Acrobat Reader installed?"
     close_with_alt_x "$wid"
 else
     kill "$gui_pid" 2>/dev/null || true
@@ -187,10 +200,23 @@ else
     fail "no bestätigung.csv written"
 fi
 if [ -n "$wid" ]; then
-    help_answers "$wid" "without the manual"
+    help_answers "$wid" "without the manual" "File not found."
     close_with_alt_x "$wid"
 else
     kill "$gui_pid" 2>/dev/null || true
+fi
+
+# --- The Windows batch runner over the same files, with a fresh config.db in the same per-user folder.
+if [ -f "$windows_build/ParvolinBatch.exe" ]; then
+    "$host_build/storage/ParvolinProvision" --dictionary "$windows_build/edid.db" "$work/fresh" >/dev/null
+    cp "$work/fresh/config.db" "$user_folder/config.db"
+    for pair in "x12-850-purchase-order.edi first" "bestätigung.edi second"; do
+        set -- $pair
+        wine "$windows_build/ParvolinBatch.exe" -validate "-input=$(winepath -w "$work/files/$1")" \
+            "-output=$(winepath -w "$work/files/batch-$2.csv")" >/dev/null 2>&1 || fail "ParvolinBatch.exe failed on $1"
+        cmp -s "$work/files/batch-$2.csv" "$expected/$2.csv" && pass "ParvolinBatch.exe's CSV of $1 is the same" ||
+            fail "ParvolinBatch.exe's CSV of $1 differs"
+    done
 fi
 
 if [ $failures -ne 0 ]; then
