@@ -74,6 +74,8 @@ window_titled() {
 }
 
 wineboot -i >/dev/null 2>&1
+# A machine without a PDF viewer: wine hands .pdf files to its browser bridge unless the association is gone.
+wine reg delete 'HKCR\.pdf' /f >/dev/null 2>&1
 wineserver -w
 roaming=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | grep -v /Public/ | head -1)
 user_folder="$roaming/ParvolinGui"
@@ -173,7 +175,7 @@ else
 fi
 import -window root "$windows_build/desktop-wine.png"
 
-# Help > Documentation: wine has no PDF viewer, so the shell finds no program for the manual.
+# Help > Documentation: no program is associated with the manual's type.
 if [ -n "$wid" ]; then
     help_answers "$wid" "without a PDF viewer" "Do you have Acrobat Reader installed?"
     close_with_alt_x "$wid"
