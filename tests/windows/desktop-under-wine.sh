@@ -81,8 +81,8 @@ roaming=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | grep -v /Public/
 user_folder="$roaming/ParvolinGui"
 [ ! -e "$user_folder" ] || fail "the fresh prefix already has a ParvolinGui folder"
 
-# The settings of the first start: CSV with its line of column names into out.csv; validation on, envelope and
-# qualifier fields off (the desktop's defaults).
+# The settings of the first start: CSV with its line of column names into out.csv; the rest the desktop's
+# defaults (validation on, envelope and qualifier fields off, the column widths).
 mkdir -p "$work/files" "$user_folder"
 cp "$source_dir/examples/x12-850-purchase-order.edi" "$work/files/"
 cp "$source_dir/examples/x12-850-purchase-order.edi" "$work/files/bestätigung.edi"
@@ -91,6 +91,7 @@ write_settings() { # output file (a Windows path)
         >"$user_folder/config.ini"
     printf 'autoSelectMap=true\r\ncurrMapName=\r\ncurrOutputFormat=CSV\r\ncurrOutputFile=%s\r\n' "$1" \
         >>"$user_folder/config.ini"
+    printf 'firstColSize=250\r\nautoSizeFirst=true\r\ndataColsSize=200\r\n' >>"$user_folder/config.ini"
 }
 write_settings "$(winepath -w "$work/files/out.csv")"
 
@@ -137,11 +138,13 @@ help_answers() {
             sleep 0.5
             import -window "$box" "$work/box.png"
             /usr/bin/convert "$work/box.png" -resize 300% "$work/box-large.png"
-            local text
-            text=$(tesseract "$work/box-large.png" - 2>/dev/null | tr '\n' ' ')
+            # Compared without white space, which the reading may add or drop.
+            local text expected_text
+            text=$(tesseract "$work/box-large.png" - 2>/dev/null | tr -d ' \n')
+            expected_text=$(echo "ERROR. Unable to open help file Parvolin.PDF. $3" | tr -d ' ')
             case "$text" in
-            *"Unable to open help file Parvolin.PDF. $3"*) pass "its text ends with \"$3\"" ;;
-            *) fail "the box reads \"$text\", not \"... $3\"" ;;
+            *"$expected_text"*) pass "its text ends with \"$3\"" ;;
+            *) fail "the box reads \"$text\", not \"$expected_text\"" ;;
             esac
         fi
         xdotool windowfocus --sync "$box" key Return
