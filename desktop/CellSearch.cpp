@@ -1,6 +1,7 @@
 #include "desktop/CellSearch.h"
 
 #include "common/Utf8.h"
+#include "desktop/ByteSearch.h"
 #include "desktop/WxText.h"
 
 #include <algorithm>
@@ -35,12 +36,11 @@ bool CellSearch::ScanBytes(std::vector<Ref> &found, const Pace &pace, double fro
         const char *end = begin + (chunk < store.arenaFilled.size() ? store.arenaFilled[chunk] : store.arenaUsed);
         const char *at = begin;
         while (at < end) {
-            const void *hit = memmem(at, static_cast<std::size_t>(end - at), needle.data(), needle.size());
-            if (hit == nullptr)
+            const char *inside = FindBytes(at, static_cast<std::size_t>(end - at), needle.data(), needle.size());
+            if (inside == nullptr)
                 break;
-            const char *inside = static_cast<const char *>(hit);
-            const void *nulBefore = memrchr(at, '\0', static_cast<std::size_t>(inside - at));
-            const char *value = nulBefore ? static_cast<const char *>(nulBefore) + 1 : at;
+            const char *nulBefore = FindLastByte(at, static_cast<std::size_t>(inside - at), '\0');
+            const char *value = nulBefore ? nulBefore + 1 : at;
             const void *nulAfter = std::memchr(inside, '\0', static_cast<std::size_t>(end - inside));
             const char *valueEnd = nulAfter ? static_cast<const char *>(nulAfter) : end;
             found.push_back(
@@ -80,8 +80,8 @@ bool CellSearch::ScanShown(std::vector<Ref> &found, const Pace &pace, double fro
             const char *bad = at + valid;
             if (bad >= end)
                 break;
-            const void *nulBefore = memrchr(at, '\0', static_cast<std::size_t>(bad - at));
-            const char *value = nulBefore ? static_cast<const char *>(nulBefore) + 1 : at;
+            const char *nulBefore = FindLastByte(at, static_cast<std::size_t>(bad - at), '\0');
+            const char *value = nulBefore ? nulBefore + 1 : at;
             const void *nulAfter = std::memchr(bad, '\0', static_cast<std::size_t>(end - bad));
             const char *valueEnd = nulAfter ? static_cast<const char *>(nulAfter) : end;
             if (ShownFormContains(std::string_view(value, static_cast<std::size_t>(valueEnd - value)), utf8))

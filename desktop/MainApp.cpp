@@ -12,8 +12,10 @@
 bool MainApp::OnInit() {
     // A run ended by SIGTERM or SIGINT leaves no partial output file behind.
     nxedi::RemovePartialFilesOnSignals();
-    // 1)
+    // 1) Where the toolkit was built with it (its Windows build with mingw-w64 is not).
+#if wxUSE_ON_FATAL_EXCEPTION
     wxHandleFatalExceptions(true);
+#endif
     // 2) The program's folder with a trailing separator.
     const wxString appDir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPathWithSep();
     // 3)

@@ -2,6 +2,7 @@
 
 #include "common/UserFolder.h"
 #include "desktop/CommandIds.h"
+#include "desktop/DesktopPaths.h"
 #include "desktop/HelpViewer.h"
 #include "desktop/ResultGridTable.h"
 #include "desktop/WxText.h"
@@ -99,15 +100,15 @@ void MainFrm::OpenUserDirectory(const wxString &appDirectory) {
             throw nxsl::ExceptionSl(0, "", "");
         // Creates the folder (private to the user) and the two databases where they are missing; never
         // overwrites a file.
-        nxsl::ProvisionUserFolder(*folder, PARVOLIN_BUILT_DICTIONARY);
+        nxsl::ProvisionUserFolder(*folder, nxgui::BuiltDictionaryPath(appDir));
     } catch (const nxsl::ExceptionSl &) {
         wxMessageBox(kNoUserFolder, "Message", wxOK | wxCENTRE, this);
         startFailed = true;
         return;
     }
     userDir = *folder;
-    edidDbPath = userDir + "/edid.db";
-    configDbPath = userDir + "/config.db";
+    edidDbPath = nxgui::InFolder(userDir, "edid.db");
+    configDbPath = nxgui::InFolder(userDir, "config.db");
     helpFilePath = appDir + "Parvolin.pdf";
 }
 

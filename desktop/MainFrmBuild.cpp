@@ -5,6 +5,7 @@
 #include "desktop/ResultGridTable.h"
 
 #include <wx/artprov.h>
+#include <wx/aui/dockart.h>
 #include <wx/bmpbndl.h>
 #include <wx/iconbndl.h>
 #include <wx/menu.h>
@@ -19,6 +20,7 @@
 #include "desktop/stop_2x.xpm"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,6 +34,16 @@ wxBitmapBundle StockArt(const wxArtID &id) {
 //! One of the program's own pictures, drawn once in the base size and once in twice that size.
 wxBitmapBundle OwnArt(const char *const *base, const char *const *twice) {
     return wxBitmapBundle::FromBitmaps(wxBitmap(base), wxBitmap(twice));
+}
+
+//! Gives a pane caption's text the contrast it lacks: black or white, whichever stands out from the caption's
+//! colours, when the system's text colour differs too little from them in brightness (wine's default colours,
+//! for one, draw light grey text on grey).
+void EnsureCaptionContrast(wxAuiDockArt &art, int background, int gradient, int text) {
+    constexpr double kLeastDifference = 0.4;
+    const double shade = (art.GetColour(background).GetLuminance() + art.GetColour(gradient).GetLuminance()) / 2;
+    if (std::abs(art.GetColour(text).GetLuminance() - shade) < kLeastDifference)
+        art.SetColour(text, shade > 0.5 ? *wxBLACK : *wxWHITE);
 }
 
 //! The map pane's tab labels.
@@ -112,6 +124,11 @@ void MainFrm::BuildPanes() {
     // 8) The AUI manager arranges the three panes.
     auiManager.SetManagedWindow(this);
     auiManager.SetFlags(wxAUI_MGR_DEFAULT);
+    wxAuiDockArt &art = *auiManager.GetArtProvider();
+    EnsureCaptionContrast(art, wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR,
+                          wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR);
+    EnsureCaptionContrast(art, wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR,
+                          wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR);
 
     // 9) The results grid over the window's own table.
     resultsGrid = new ResultsGridView(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "grid");

@@ -1,6 +1,7 @@
 // Opening a file, the translation run with its log and progress, and the results grid.
 
 #include "desktop/CommandIds.h"
+#include "desktop/DesktopPaths.h"
 #include "desktop/MainFrm.h"
 #include "desktop/ResultGridTable.h"
 #include "desktop/WxText.h"
@@ -24,8 +25,6 @@ const char *const kStarted = "Started processing please wait...";
 const char *const kFinished = "Finished processing";
 const char *const kNoMappings = "Failed to load mappings";
 const char *const kUnexpected = "unexpected error";
-//! Where a run without output content and without a file name writes its empty document.
-const char *const kNoOutputFile = "/dev/null";
 //! Padding beside the widest row label when the row-label column is fitted.
 constexpr int kLabelPadding = 12;
 
@@ -138,7 +137,7 @@ void MainFrm::RunTranslation(const std::string &path) {
         // and the run still fills the grid and saves the map.
         const char *outputPath = currOutputFile.c_str();
         if (format == nxedi::ReportRun::FormatNone && currOutputFile.empty())
-            outputPath = kNoOutputFile;
+            outputPath = nxgui::NullDevicePath();
         translationRun.Run(format, path.c_str(), outputPath, *currentMap, edidDbPath, sink, mapName);
         // 14)
         FlushRunOutput();

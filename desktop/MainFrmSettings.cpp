@@ -2,6 +2,7 @@
 // and recent.ini (the file history).
 
 #include "common/ExceptionCo.h"
+#include "desktop/DesktopPaths.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/FramePlacer.h"
 #include "desktop/MainFrm.h"
@@ -10,8 +11,8 @@
 
 namespace {
 
-const char *const kConfigFile = "/config.ini";
-const char *const kRecentFile = "/recent.ini";
+const char *const kConfigFile = "config.ini";
+const char *const kRecentFile = "recent.ini";
 //! How long after the window is shown a window manager's own placement is answered with the stored place.
 constexpr int kPlacementMs = 1500;
 
@@ -22,7 +23,7 @@ bool MainFrm::LoadSettings() {
     if (userDir.empty())
         return false;
     StoredSettings stored;
-    if (!ReadSettingsFile(userDir + kConfigFile, stored))
+    if (!ReadSettingsFile(nxgui::InFolder(userDir, kConfigFile), stored))
         return false;
     // 2)
     static_cast<DesktopSettings &>(*this) = stored.settings;
@@ -99,7 +100,7 @@ void MainFrm::SaveSettings() {
     stored.auiPerspective = nxgui::ToNarrow(auiManager.SavePerspective());
     try {
         // 4) Written under a temporary name and renamed into place.
-        WriteSettingsFile(userDir + kConfigFile, stored);
+        WriteSettingsFile(nxgui::InFolder(userDir, kConfigFile), stored);
     } catch (const nxco::ExceptionCo &) {
         // 6) The settings of this session are lost; recent.ini is not written either.
         return;
@@ -113,10 +114,10 @@ void MainFrm::LoadRecentFiles() {
         fileHistory->UseMenu(fileMenu);
         return;
     }
-    RecentFiles::Load(*fileHistory, fileMenu, nxgui::ToWx(userDir + kRecentFile));
+    RecentFiles::Load(*fileHistory, fileMenu, nxgui::ToWx(nxgui::InFolder(userDir, kRecentFile)));
 }
 
 void MainFrm::SaveRecentFiles() {
     if (!userDir.empty())
-        RecentFiles::Save(*fileHistory, nxgui::ToWx(userDir + kRecentFile));
+        RecentFiles::Save(*fileHistory, nxgui::ToWx(nxgui::InFolder(userDir, kRecentFile)));
 }
