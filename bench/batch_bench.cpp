@@ -11,7 +11,11 @@
 // of the size before it. Sizes over 100 MB run the X12 file to CSV only (their XML and EDIFACT outputs would be tens of
 // gigabytes).
 //
-//   batch_bench [megabytes...]          (default: 10 100; for example 10 100 1000)
+// With --windows FOLDER, each translation also runs with the Windows batch runner FOLDER/ParvolinBatch.exe under
+// wine, in a wine prefix of its own whose per-user folder holds the same dictionary (the wine server is started
+// once and kept, so its start is not counted), and the last column shows the Windows time as a multiple of ours.
+//
+//   batch_bench [--windows FOLDER] [megabytes...]          (default: 10 100; for example 10 100 1000)
 //
 // Finds ParvolinBatch, generate_interchanges and flat_reference in the build folder this program was built in. Works
 // in a temporary folder (inputs, outputs and the per-user folder), removed at the end.
@@ -26,6 +30,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -86,10 +91,56 @@ double PlainWrite(const std::string &path, std::uintmax_t bytes) {
 
 } // namespace
 
+//! A wine prefix of its own for the Windows batch runner, made and provisioned once; its wine server stays up
+//! (`wineserver -p`) until the prefix is dropped, so that each run pays only the start of its own process.
+class WinePrefix {
+public:
+    WinePrefix(const fs::path &folder, const fs::path &windowsBuild) : folder(folder), program(windowsBuild) {
+        program /= "ParvolinBatch.exe";
+        environment = {"WINEPREFIX=" + folder.string(), "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="};
+        if (!fs::exists(program) || RunProgram({"/bin/sh", "-c", "wineserver -p && wineboot -i"}, environment, true)
+                                             .exitCode != 0)
+            return;
+        std::error_code ignored;
+        for (const auto &user : fs::directory_iterator(folder / "drive_c/users", ignored)) {
+            const fs::path roaming = user.path() / "AppData/Roaming";
+            if (user.path().filename() != "Public" && fs::is_directory(roaming))
+                ready = nxsl::ProvisionUserFolder(roaming / "ParvolinGui", PARVOLIN_BUILT_DICTIONARY).dictionaryCopied;
+        }
+    }
+    ~WinePrefix() { RunProgram({"/bin/sh", "-c", "wineserver -k"}, environment, true); }
+    WinePrefix(const WinePrefix &) = delete;
+    WinePrefix &operator=(const WinePrefix &) = delete;
+
+    bool Ready() const { return ready; }
+    //! The batch runner's arguments as the Windows program takes them: paths on wine's drive Z:.
+    Measure Run(std::vector<std::string> arguments) const {
+        for (std::string &argument : arguments) {
+            if (const std::size_t equals = argument.find("=/"); equals != std::string::npos)
+                argument.insert(equals + 1, "Z:");
+        }
+        arguments.erase(arguments.begin());
+        arguments.insert(arguments.begin(), {"wine", program.string()});
+        arguments.insert(arguments.begin(), "/usr/bin/env");
+        return RunProgram(arguments, environment, true);
+    }
+
+private:
+    fs::path folder;
+    fs::path program;
+    std::vector<std::string> environment;
+    bool ready = false;
+};
+
 int main(int argc, char **argv) {
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
+    std::string windowsBuild;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--windows" && i + 1 < argc)
+            windowsBuild = argv[++i];
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty())
         sizes = {10, 100};
 
@@ -116,11 +167,20 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::vector<std::string> environment = {"HOME=" + work.string(), "XDG_DATA_HOME=" + (work / "data").string()};
+    std::unique_ptr<WinePrefix> wine;
+    if (!windowsBuild.empty()) {
+        wine = std::make_unique<WinePrefix>(work / "wine", fs::absolute(windowsBuild));
+        if (!wine->Ready()) {
+            std::fprintf(stderr, "the Windows batch runner does not start under wine (%s)\n", windowsBuild.c_str());
+            return 2;
+        }
+    }
 
     // The reference runs with huge pages for its heap, as it was measured when the goals were set.
     const std::vector<std::string> referenceEnvironment = {"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"};
-    std::printf("%-22s %-4s %8s %9s %11s %11s %10s %9s %9s %8s %8s %9s %8s\n", "input", "to", "MB", "seconds",
-                "batch MB/s", "read MB/s", "peak MB", "peak/in", "ref s", "x ref", "out MB", "write s", "x ref");
+    std::printf("%-22s %-4s %8s %9s %11s %11s %10s %9s %9s %8s %8s %9s %8s%s\n", "input", "to", "MB", "seconds",
+                "batch MB/s", "read MB/s", "peak MB", "peak/in", "ref s", "x ref", "out MB", "write s", "x ref",
+                wine ? "   wine s  x ours" : "");
     int failures = 0;
     // "empty": an interchange header and then nothing but empty segments, the degenerate input whose memory
     // must stay bounded like that of real segments.
@@ -171,16 +231,30 @@ int main(int argc, char **argv) {
                 }
                 const std::uintmax_t outputBytes = fs::exists(output) ? fs::file_size(output) : 0;
                 fs::remove(output);
+                double wineSeconds = 1e30;
+                for (int attempt = 0; wine && attempt < 2; ++attempt) {
+                    const Measure m = wine->Run(arguments);
+                    if (m.exitCode != 0 || !fs::exists(output) || fs::file_size(output) != outputBytes) {
+                        std::fprintf(stderr, "ParvolinBatch.exe failed (%d) on %s\n", m.exitCode, input.c_str());
+                        ++failures;
+                        break;
+                    }
+                    wineSeconds = std::min(wineSeconds, m.seconds);
+                    fs::remove(output);
+                }
                 const double writeSeconds = PlainWrite(output, outputBytes);
                 if (std::string(format) == "csv") {
                     csvSeconds.push_back(best.seconds);
                     csvSizes.push_back(megabytes);
                 }
-                std::printf("%-22s %-4s %8.1f %9.3f %11.0f %11.0f %10.1f %8.2fx %9.3f %7.2fx %8.0f %9.3f %7.2fx\n",
+                std::printf("%-22s %-4s %8.1f %9.3f %11.0f %11.0f %10.1f %8.2fx %9.3f %7.2fx %8.0f %9.3f %7.2fx",
                             fs::path(input).filename().c_str(), format, mb, best.seconds, mb / best.seconds,
                             mb / readSeconds, best.peakKb / 1024.0, best.peakKb * 1024.0 / 1e6 / mb, referenceSeconds,
                             best.seconds / referenceSeconds, static_cast<double>(outputBytes) / 1e6, writeSeconds,
                             writeSeconds / referenceSeconds);
+                if (wine)
+                    std::printf(" %9.3f %7.2fx", wineSeconds, wineSeconds / best.seconds);
+                std::printf("\n");
                 std::fflush(stdout);
             }
             fs::remove(input);
