@@ -1,5 +1,7 @@
 #include "common/FileUtil.h"
 
+#include "common/WindowsHandles.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -10,24 +12,6 @@
 namespace nxco {
 
 namespace {
-
-//! Closes a directory search on every way out.
-class SearchHandle {
-public:
-    SearchHandle(const std::string &pattern, WIN32_FIND_DATAA &found)
-        : handle(FindFirstFileA(pattern.c_str(), &found)) {}
-    ~SearchHandle() {
-        if (handle != INVALID_HANDLE_VALUE)
-            FindClose(handle);
-    }
-    SearchHandle(const SearchHandle &) = delete;
-    SearchHandle &operator=(const SearchHandle &) = delete;
-
-    HANDLE Get() const { return handle; }
-
-private:
-    HANDLE handle;
-};
 
 //! A folder to walk into: a real folder, not a link or junction to one.
 bool IsFolder(DWORD attributes) {

@@ -1,18 +1,21 @@
 #include "engine/output/OutputFile.h"
 
+#include "common/WindowsHandles.h"
 #include "engine/output/PartialFiles.h"
 #include "storage/ExceptionEdi.h"
 
 #include <cstdio>
-#include <iostream>
-
 #include <fcntl.h>
 #include <io.h>
+#include <iostream>
+
 #include <windows.h>
 
 namespace nxedi {
 
 namespace {
+
+using nxco::OwnedHandle;
 
 const char *const kUnableToWrite = "Unable to write output file.";
 //! The most one write call is given.
@@ -21,29 +24,6 @@ constexpr std::size_t kLargestWrite = std::size_t(1) << 30;
 [[noreturn]] void ThrowUnableToWrite() {
     throw ExceptionEdi(kUnableToWrite);
 }
-
-//! Closes a handle on every way out, unless released.
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle) : handle(handle) {}
-    ~OwnedHandle() {
-        if (IsValid())
-            CloseHandle(handle);
-    }
-    OwnedHandle(const OwnedHandle &) = delete;
-    OwnedHandle &operator=(const OwnedHandle &) = delete;
-
-    bool IsValid() const { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle; }
-    HANDLE Release() {
-        HANDLE released = handle;
-        handle = INVALID_HANDLE_VALUE;
-        return released;
-    }
-
-private:
-    HANDLE handle;
-};
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 

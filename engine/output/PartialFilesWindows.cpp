@@ -1,5 +1,7 @@
 #include "engine/output/PartialFilesSystem.h"
 
+#include "common/WindowsHandles.h"
+
 #include <atomic>
 
 #include <windows.h>
@@ -8,40 +10,10 @@ namespace nxedi {
 
 namespace {
 
+using nxco::OwnedHandle;
+using nxco::SearchHandle;
+
 std::atomic<void (*)()> removeOnInterrupt{nullptr};
-
-//! Closes a handle on every way out.
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle) : handle(handle) {}
-    ~OwnedHandle() {
-        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-    OwnedHandle(const OwnedHandle &) = delete;
-    OwnedHandle &operator=(const OwnedHandle &) = delete;
-    HANDLE Get() const { return handle; }
-
-private:
-    HANDLE handle;
-};
-
-//! Closes a directory search on every way out.
-class SearchHandle {
-public:
-    SearchHandle(const std::string &pattern, WIN32_FIND_DATAA &found)
-        : handle(FindFirstFileA(pattern.c_str(), &found)) {}
-    ~SearchHandle() {
-        if (handle != INVALID_HANDLE_VALUE)
-            FindClose(handle);
-    }
-    SearchHandle(const SearchHandle &) = delete;
-    SearchHandle &operator=(const SearchHandle &) = delete;
-    HANDLE Get() const { return handle; }
-
-private:
-    HANDLE handle;
-};
 
 // Runs on a thread of its own. Returning FALSE passes the event on to the default handler, which ends the
 // process.

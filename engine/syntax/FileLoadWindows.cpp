@@ -1,5 +1,6 @@
 #include "engine/syntax/FileLoad.h"
 
+#include "common/WindowsHandles.h"
 #include "engine/syntax/ByteBuffer.h"
 
 #include <windows.h>
@@ -8,21 +9,7 @@ namespace nxedi {
 
 namespace {
 
-//! Closes a file handle when it goes out of scope.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle(handle) {}
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-    ~FileHandle() {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-    HANDLE Get() const { return handle; }
-
-private:
-    HANDLE handle;
-};
+using FileHandle = nxco::OwnedHandle;
 
 constexpr std::size_t readChunk = std::size_t(1) << 20;
 //! The most one ReadFile call is asked for.
