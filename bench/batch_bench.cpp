@@ -98,8 +98,12 @@ public:
     WinePrefix(const fs::path &folder, const fs::path &windowsBuild) : folder(folder), program(windowsBuild) {
         program /= "ParvolinBatch.exe";
         environment = {"WINEPREFIX=" + folder.string(), "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="};
-        if (!fs::exists(program) || RunProgram({"/bin/sh", "-c", "wineserver -p && wineboot -i"}, environment, true)
-                                             .exitCode != 0)
+        std::error_code made;
+        fs::create_directories(folder, made);
+        if (!fs::exists(program) ||
+            RunProgram({"/bin/sh", "-c", "exec >/dev/null 2>&1 </dev/null; wineserver -p && wineboot -i"}, environment,
+                       true)
+                    .exitCode != 0)
             return;
         std::error_code ignored;
         for (const auto &user : fs::directory_iterator(folder / "drive_c/users", ignored)) {
@@ -108,7 +112,7 @@ public:
                 ready = nxsl::ProvisionUserFolder(roaming / "ParvolinGui", PARVOLIN_BUILT_DICTIONARY).dictionaryCopied;
         }
     }
-    ~WinePrefix() { RunProgram({"/bin/sh", "-c", "wineserver -k"}, environment, true); }
+    ~WinePrefix() { RunProgram({"/bin/sh", "-c", "wineserver -k >/dev/null 2>&1"}, environment, true); }
     WinePrefix(const WinePrefix &) = delete;
     WinePrefix &operator=(const WinePrefix &) = delete;
 

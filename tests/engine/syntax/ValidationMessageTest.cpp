@@ -31,8 +31,9 @@ TEST(ValidationMessageFormat, PrefixTextAndSegment) {
 }
 
 // Every interchange of the fixtures corpus goes through validation without failing. Files in a "validation"
-// or "fuzz" folder, and the few listed below, are malformed on purpose and checked by their own tests; every
-// other file that loads is a well-formed interchange and has no finding.
+// or "fuzz" folder, and the few listed below, are malformed on purpose and checked by their own tests; the
+// development corpus under corpus/ is others' files as they wrote them, envelope faults included; every other
+// file that loads is a well-formed interchange and has no finding.
 TEST(EnvelopeCorpus, WellFormedFilesHaveNoFindings) {
     namespace fs = std::filesystem;
     const std::set<std::string> malformed = {
@@ -51,7 +52,8 @@ TEST(EnvelopeCorpus, WellFormedFilesHaveNoFindings) {
         }
         const std::vector<std::string> lines = parvolin::test::FindingLines(*document);
         const std::string folder = entry.path().parent_path().filename().string();
-        if (folder == "validation" || folder == "fuzz" || malformed.count(relative) > 0)
+        if (folder == "validation" || folder == "fuzz" || relative.starts_with("corpus/") ||
+            malformed.count(relative) > 0)
             continue;
         EXPECT_EQ(lines, std::vector<std::string>{}) << relative;
         ++wellFormed;
