@@ -2,6 +2,7 @@
 // Starting a program from a benchmark and measuring it as a whole process: wall clock from start to exit, the
 // child's own peak resident memory (from wait4), its exit code and its standard output.
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -41,7 +42,9 @@ inline Measure RunProgram(std::vector<std::string> arguments, const std::vector<
 
     Measure measure;
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    // Close-on-exec, so that only the child's standard output holds the writing end: a grandchild that outlives
+    // the child (a server it starts) must not keep the pipe open.
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return measure;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
