@@ -21,8 +21,9 @@ bool ShownFormContains(std::string_view value, const std::string &needle) {
 
 } // namespace
 
-bool CellSearch::ScanBytes(std::vector<Ref> &found, const Pace &pace, double from, double to) const {
-    const std::string &needle = utf8;
+bool CellSearch::Walk(std::vector<Ref> &found, const Pace &pace, double from, double to,
+                      const CandidateFinder &candidate, const ValueTest &keepChunkValue,
+                      const ValueTest &keepLongValue) const {
     const std::size_t chunks = store.arena.size();
     const std::size_t steps = chunks + store.longValues.size();
     std::size_t step = 0;
@@ -36,55 +37,14 @@ bool CellSearch::ScanBytes(std::vector<Ref> &found, const Pace &pace, double fro
         const char *end = begin + (chunk < store.arenaFilled.size() ? store.arenaFilled[chunk] : store.arenaUsed);
         const char *at = begin;
         while (at < end) {
-            const char *inside = FindBytes(at, static_cast<std::size_t>(end - at), needle.data(), needle.size());
+            const char *inside = candidate(at, end);
             if (inside == nullptr)
                 break;
             const char *nulBefore = FindLastByte(at, static_cast<std::size_t>(inside - at), '\0');
             const char *value = nulBefore ? nulBefore + 1 : at;
             const void *nulAfter = std::memchr(inside, '\0', static_cast<std::size_t>(end - inside));
             const char *valueEnd = nulAfter ? static_cast<const char *>(nulAfter) : end;
-            found.push_back(
-                static_cast<Ref>((chunk << CellStore::kArenaOffsetBits) | static_cast<std::size_t>(value - begin)));
-            at = valueEnd + 1;
-        }
-        if (!paced())
-            return false;
-    }
-    for (std::size_t index = 0; index < store.longValues.size(); ++index) {
-        // A long value reads up to its first NUL, as every cell does.
-        const std::string_view shown(store.longValues[index].c_str());
-        if (shown.find(needle) != std::string_view::npos)
-            found.push_back(CellStore::kLongValue | static_cast<Ref>(index));
-        if (!paced())
-            return false;
-    }
-    return true;
-}
-
-bool CellSearch::ScanShown(std::vector<Ref> &found, const Pace &pace, double from, double to) const {
-    const std::size_t chunks = store.arena.size();
-    const std::size_t steps = chunks + store.longValues.size();
-    std::size_t step = 0;
-    const auto paced = [&] {
-        ++step;
-        return !pace || pace(from + (to - from) * static_cast<double>(step) / static_cast<double>(steps));
-    };
-    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-        const char *begin = store.arena[chunk].get();
-        const char *end = begin + (chunk < store.arenaFilled.size() ? store.arenaFilled[chunk] : store.arenaUsed);
-        const char *at = begin;
-        // A chunk is checked as a whole: each value starts after a NUL, which no UTF-8 sequence holds, so the chunk
-        // is valid up to the first byte of the first value that is not.
-        while (at < end) {
-            const std::size_t valid = nxco::Utf8::ValidPrefix(std::string_view(at, static_cast<std::size_t>(end - at)));
-            const char *bad = at + valid;
-            if (bad >= end)
-                break;
-            const char *nulBefore = FindLastByte(at, static_cast<std::size_t>(bad - at), '\0');
-            const char *value = nulBefore ? nulBefore + 1 : at;
-            const void *nulAfter = std::memchr(bad, '\0', static_cast<std::size_t>(end - bad));
-            const char *valueEnd = nulAfter ? static_cast<const char *>(nulAfter) : end;
-            if (ShownFormContains(std::string_view(value, static_cast<std::size_t>(valueEnd - value)), utf8))
+            if (keepChunkValue(std::string_view(value, static_cast<std::size_t>(valueEnd - value))))
                 found.push_back(
                     static_cast<Ref>((chunk << CellStore::kArenaOffsetBits) | static_cast<std::size_t>(value - begin)));
             at = valueEnd + 1;
@@ -93,13 +53,37 @@ bool CellSearch::ScanShown(std::vector<Ref> &found, const Pace &pace, double fro
             return false;
     }
     for (std::size_t index = 0; index < store.longValues.size(); ++index) {
-        const std::string_view shown(store.longValues[index].c_str());
-        if (!nxco::Utf8::IsValid(shown) && ShownFormContains(shown, utf8))
+        // A long value reads up to its first NUL, as every cell does.
+        if (keepLongValue(std::string_view(store.longValues[index].c_str())))
             found.push_back(CellStore::kLongValue | static_cast<Ref>(index));
         if (!paced())
             return false;
     }
     return true;
+}
+
+bool CellSearch::ScanBytes(std::vector<Ref> &found, const Pace &pace, double from, double to) const {
+    const std::string &needle = utf8;
+    return Walk(
+        found, pace, from, to,
+        [&](const char *at, const char *end) {
+            return FindBytes(at, static_cast<std::size_t>(end - at), needle.data(), needle.size());
+        },
+        [](std::string_view) { return true; },
+        [&](std::string_view value) { return value.find(needle) != std::string_view::npos; });
+}
+
+bool CellSearch::ScanShown(std::vector<Ref> &found, const Pace &pace, double from, double to) const {
+    return Walk(
+        found, pace, from, to,
+        // A chunk is checked as a whole: each value starts after a NUL, which no UTF-8 sequence holds, so the chunk
+        // is valid up to the first byte of the first value that is not.
+        [](const char *at, const char *end) -> const char * {
+            const char *bad = at + nxco::Utf8::ValidPrefix(std::string_view(at, static_cast<std::size_t>(end - at)));
+            return bad < end ? bad : nullptr;
+        },
+        [&](std::string_view value) { return ShownFormContains(value, utf8); },
+        [&](std::string_view value) { return !nxco::Utf8::IsValid(value) && ShownFormContains(value, utf8); });
 }
 
 bool CellSearch::ScanValues(const Pace &pace) {

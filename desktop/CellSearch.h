@@ -67,6 +67,15 @@ private:
             return longBits[ref & ~CellStore::kLongValue];
         return (arenaBits[ref >> 6] >> (ref & 63)) & 1;
     }
+    //! Where in [at, end) of an arena chunk the next candidate byte lies, or null when there is none.
+    using CandidateFinder = std::function<const char *(const char *at, const char *end)>;
+    //! Whether a value (of a chunk holding a candidate byte, or a long value) is one to keep.
+    using ValueTest = std::function<bool(std::string_view value)>;
+    //! The walk both scans share: through each arena chunk from candidate to candidate, keeping the value around
+    //! each candidate that `keepChunkValue` accepts, then through the long values that `keepLongValue` accepts;
+    //! `pace` is asked after each chunk and each long value, from `from` to `to`.
+    bool Walk(std::vector<Ref> &found, const Pace &pace, double from, double to, const CandidateFinder &candidate,
+              const ValueTest &keepChunkValue, const ValueTest &keepLongValue) const;
     //! Appends to `found` the reference of every value whose bytes contain the text.
     bool ScanBytes(std::vector<Ref> &found, const Pace &pace, double from, double to) const;
     //! Appends to `found` the reference of every value that is not valid UTF-8 and whose shown form contains the
