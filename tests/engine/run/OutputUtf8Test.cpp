@@ -11,6 +11,7 @@
 #include "storage/Provisioning.h"
 #include "storage/Query.h"
 #include "storage/TableMappings.h"
+#include "support/Latin1.h"
 
 #include <gtest/gtest.h>
 
@@ -39,20 +40,7 @@ struct Form {
     std::string text;
 };
 
-//! Every byte of `bytes` as its ISO 8859-1 character, in UTF-8.
-std::string Latin1(std::string_view bytes) {
-    std::string text;
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            text.push_back(c);
-        } else {
-            text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-            text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-        }
-    }
-    return text;
-}
+using parvolin::test::Latin1;
 
 std::vector<Form> Forms() {
     std::vector<Form> forms;
