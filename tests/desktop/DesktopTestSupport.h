@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScreenGrab.h"
 #include "common/TempFolder.h"
 #include "desktop/MainFrm.h"
 #include "desktop/ResultGridTable.h"
@@ -7,6 +8,8 @@
 #include "desktop/axStatusBar.h"
 #include "storage/Connection.h"
 #include "storage/Query.h"
+#include "support/Platform.h"
+#include "support/UserDataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,15 @@ inline std::vector<std::string> Listing(const TempFolder &folder) {
     return names;
 }
 
+//! A path with every "\\" written as "/": the Windows folders that the shell gives use "\\", the tests' own "/".
+inline std::string WithSlashes(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+inline std::string WithSlashes(const wxString &path) {
+    return WithSlashes(nxgui::ToNarrow(path));
+}
+
 //! Lets the event loop run until `done` gives true or `seconds` have passed; gives `done()`.
 inline bool PumpUntil(const std::function<bool()> &done, double seconds = 10) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -64,20 +76,24 @@ inline void Pump() {
         wxTheApp->Yield(true);
 }
 
-//! A user of the desktop program: a temporary home whose per-user folder is under XDG_DATA_HOME, and a program
-//! folder (where the help document is looked for). The environment points into it for the test's duration.
+//! A user of the desktop program: a temporary home whose per-user folder is `data/ParvolinGui` in it, and a
+//! program folder (where the help document is looked for). For the test's duration HOME and XDG_DATA_HOME point
+//! into it, and on Windows the user's application-data folder; there the program folder holds the dictionary, as
+//! an installed program's does.
 class DesktopHome {
 public:
-    DesktopHome() {
+    DesktopHome() : dataFolder(home.Path()) {
         std::filesystem::create_directories(programDir());
+        if (RunsOnWindows())
+            std::filesystem::copy_file(PARVOLIN_BUILT_DICTIONARY, programDir() + "/edid.db");
         savedHome = Getenv("HOME");
         savedData = Getenv("XDG_DATA_HOME");
-        setenv("HOME", home.Path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        SetVariable("HOME", home.Path());
+        SetVariable("XDG_DATA_HOME", home / "data");
     }
     ~DesktopHome() {
-        Restore("HOME", savedHome);
-        Restore("XDG_DATA_HOME", savedData);
+        SetVariable("HOME", savedHome);
+        SetVariable("XDG_DATA_HOME", savedData);
     }
 
     std::string UserFolder() const { return home / "data/ParvolinGui"; }
@@ -100,14 +116,9 @@ private:
         const char *value = std::getenv(name);
         return value ? value : "";
     }
-    static void Restore(const char *name, const std::string &value) {
-        if (value.empty())
-            unsetenv(name);
-        else
-            setenv(name, value.c_str(), 1);
-    }
 
     TempFolder home;
+    UserDataFolder dataFolder;
     std::string savedHome;
     std::string savedData;
 };
@@ -198,10 +209,7 @@ inline void Screenshot(MainFrm &frame, const std::string &name) {
     frame.Update();
     wxMilliSleep(300);
     Pump();
-    const std::string path = std::string(PARVOLIN_BINARY_DIR) + "/" + name;
-    const std::string command = "import -window root '" + path + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_NE(GrabScreen(std::string(PARVOLIN_BINARY_DIR) + "/" + name), "") << name;
 }
 
 //! The text of the translation log.

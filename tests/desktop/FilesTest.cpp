@@ -84,11 +84,11 @@ TEST(Files, ChoosersStartInTheFolderLastUsed) {
     const std::string opened =
         home.Folder().Write("in/order.edi", TempFolder::Read(Example("x12-850-purchase-order.edi")));
     frame->HandleArguments({opened});
-    EXPECT_EQ(nxgui::ToNarrow(frame->ChooserFolder()), home / "in");
+    EXPECT_EQ(WithSlashes(frame->ChooserFolder()), WithSlashes(home / "in"));
 
     std::filesystem::create_directories(home / "out");
     ASSERT_TRUE(frame->ExportResultsTo(home / "out/results.csv", nxgui::ExportFormat::Csv));
-    EXPECT_EQ(nxgui::ToNarrow(frame->ChooserFolder()), home / "out");
+    EXPECT_EQ(WithSlashes(frame->ChooserFolder()), WithSlashes(home / "out"));
     // Open EDI: the options dialog, then the chooser, which starts there; cancelled.
     std::string chooserFolder;
     user.Then(wxID_OK);
@@ -98,12 +98,12 @@ TEST(Files, ChoosersStartInTheFolderLastUsed) {
     });
     wxCommandEvent open(wxEVT_MENU, wxID_OPEN);
     frame->ProcessWindowEvent(open);
-    EXPECT_EQ(chooserFolder, home / "out");
+    EXPECT_EQ(WithSlashes(chooserFolder), WithSlashes(home / "out"));
 
     const std::string example = Example("edifact-orders.edi");
     Drop(*frame.Get(), {example});
     ASSERT_TRUE(PumpUntil([&] { return frame->CurrentEdiFile() == example && !frame->IsProcessing(); }));
-    EXPECT_EQ(nxgui::ToNarrow(frame->ChooserFolder()), FolderOf(example));
+    EXPECT_EQ(WithSlashes(frame->ChooserFolder()), WithSlashes(FolderOf(example)));
 
     // A history entry whose folder is gone is passed over.
     std::filesystem::remove_all(home / "out");

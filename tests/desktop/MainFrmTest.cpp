@@ -53,14 +53,16 @@ TEST(MainWindow, FirstStartBuildsTheWindowAndTheUserFolder) {
     ASSERT_FALSE(frame->StartFailed()) << frame->StartError();
 
     // The per-user folder, private to the user, with both databases provisioned.
-    struct stat folder {};
-    ASSERT_EQ(stat(home.UserFolder().c_str(), &folder), 0);
-    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    if (!RunsOnWindows()) {
+        struct stat folder {};
+        ASSERT_EQ(stat(home.UserFolder().c_str(), &folder), 0);
+        EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    }
     EXPECT_TRUE(std::filesystem::is_regular_file(home.UserFolder() + "/config.db"));
     EXPECT_GT(std::filesystem::file_size(home.UserFolder() + "/edid.db"), 0u);
-    EXPECT_EQ(frame->ConfigDbPath(), home.UserFolder() + "/config.db");
-    EXPECT_EQ(frame->EdidDbPath(), home.UserFolder() + "/edid.db");
-    EXPECT_EQ(frame->HelpFilePath(), home.programDir() + "/Parvolin.pdf");
+    EXPECT_EQ(WithSlashes(frame->ConfigDbPath()), WithSlashes(home.UserFolder() + "/config.db"));
+    EXPECT_EQ(WithSlashes(frame->EdidDbPath()), WithSlashes(home.UserFolder() + "/edid.db"));
+    EXPECT_EQ(WithSlashes(frame->HelpFilePath()), WithSlashes(home.programDir() + "/Parvolin.pdf"));
 
     // Title, size and panes.
     EXPECT_EQ(frame->GetTitle(), "Parvolin");
@@ -183,7 +185,7 @@ TEST(MainWindow, ExistingDatabasesAreKept) {
     DesktopHome home;
     std::filesystem::create_directories(home.UserFolder());
     { std::ofstream(home.UserFolder() + "/config.db") << ""; }
-    const auto built = std::filesystem::path(PARVOLIN_BINARY_DIR) / "data/edid.db";
+    const auto built = std::filesystem::path(PARVOLIN_BUILT_DICTIONARY);
     std::filesystem::copy_file(built, home.UserFolder() + "/edid.db");
     ModalScript user;
     Window frame(home);
@@ -205,9 +207,10 @@ TEST(MainWindow, FailedStarts) {
         EXPECT_TRUE(user.Dialogs().empty());
     }
     {
-        // The per-user folder cannot be made (a file stands where its parent should be).
+        // The per-user folder cannot be made (a file stands where it should be).
         DesktopHome home;
-        { std::ofstream(home / "data") << "x"; }
+        std::filesystem::create_directories(home / "data");
+        { std::ofstream(home.UserFolder()) << "x"; }
         ModalScript user;
         user.Then(wxID_OK);
         Window frame(home);
@@ -297,6 +300,8 @@ TEST(MainWindow, NewWithAndWithoutAModifiedMap) {
 
 // Help opens Parvolin.pdf next to the program with xdg-open; the two failures give the two messages.
 TEST(MainWindow, ShowHelp) {
+    POSIX_ONLY("the document opens through xdg-open; Windows opens it through the shell, which "
+               "tests/windows/desktop-under-wine.sh drives");
     DesktopHome home;
     ModalScript user;
     Window frame(home);
@@ -311,7 +316,7 @@ TEST(MainWindow, ShowHelp) {
     };
     const wxString notFound = "ERROR. Unable to open help file Parvolin.PDF. File not found.";
     const wxString noViewer = "ERROR. Unable to open help file Parvolin.PDF. Do you have Acrobat Reader installed?";
-    setenv("PATH", tools.c_str(), 1);
+    SetVariable("PATH", tools);
 
     // No document next to the program (one in the per-user folder does not count).
     { std::ofstream(home.UserFolder() + "/Parvolin.pdf") << "%PDF-1.4\n"; }
@@ -345,5 +350,5 @@ TEST(MainWindow, ShowHelp) {
     EXPECT_EQ(user.Dialogs().size(), 3u);
     EXPECT_EQ(user.Dialogs().back().message, noViewer);
 
-    setenv("PATH", savedPath.c_str(), 1);
+    SetVariable("PATH", savedPath);
 }

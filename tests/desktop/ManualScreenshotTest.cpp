@@ -16,12 +16,7 @@ void WindowScreenshot(wxWindow &window, const std::string &name) {
     wxMilliSleep(300);
     Pump();
     const wxRect area = window.GetScreenRect();
-    const std::string path = std::string(PARVOLIN_BINARY_DIR) + "/" + name;
-    const std::string command = "import -window root -crop " + std::to_string(area.width) + "x" +
-                                std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
-                                std::to_string(area.y) + " +repage '" + path + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_NE(GrabScreen(std::string(PARVOLIN_BINARY_DIR) + "/" + name, &area), "") << name;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 
 #include <cstdio>
@@ -30,6 +31,10 @@ int main(int argc, char **argv) {
     }
     int result = 1;
     if (wxTheApp->CallOnInit()) {
+        // The tests run the events themselves (Yield), as the program's own loop would: timers and posted events
+        // are delivered only while a loop is active.
+        wxEventLoop loop;
+        wxEventLoopActivator active(&loop);
         result = RUN_ALL_TESTS();
         wxTheApp->OnExit();
     }

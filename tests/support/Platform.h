@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 //! Whether the tests run as a Windows program.
 bool RunsOnWindows();
 
@@ -16,3 +18,6 @@ bool RunsOnWindows();
 //! Whether POSIX permissions keep this test run from writing where they deny it: false for the super-user, who
 //! writes anywhere, and on Windows.
 bool PermissionsApply();
+
+//! Sets the environment variable `name` of this process to `value`; an empty value removes it.
+void SetVariable(const char *name, const std::string &value);

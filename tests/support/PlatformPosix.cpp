@@ -1,5 +1,6 @@
 #include "support/Platform.h"
 
+#include <cstdlib>
 #include <unistd.h>
 
 bool RunsOnWindows() {
@@ -8,4 +9,11 @@ bool RunsOnWindows() {
 
 bool PermissionsApply() {
     return geteuid() != 0;
+}
+
+void SetVariable(const char *name, const std::string &value) {
+    if (value.empty())
+        unsetenv(name);
+    else
+        setenv(name, value.c_str(), 1);
 }
