@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <deque>
-#include <future>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -15,8 +16,8 @@ namespace nxedi {
 
 namespace {
 
-//! Bytes of output formatted as one piece: few enough pieces that starting a thread for each costs little, small
-//! enough that the pieces in flight take little memory.
+//! Bytes of output formatted as one piece: large enough that handing a piece from one thread to another costs
+//! little, small enough that the pieces in flight take little memory.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 //! Bounds of the rows of a piece.
 constexpr std::size_t kMinRowsPerPiece = 16;
@@ -221,44 +222,97 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
         }
         return;
     }
-    // Up to `threads` pieces are formatted at once while this thread writes the finished ones in order; their
-    // buffers go round again. Futures of std::async wait for their thread when destroyed, so a throw here
-    // leaves no thread behind.
-    std::deque<std::future<FormatBuffer>> pending;
-    std::vector<FormatBuffer> spare;
-    spare.push_back(std::move(buffer));
-    const auto launch = [&] {
+    // The pieces after the sample are formatted by a few threads started once (starting one per piece costs
+    // more than the piece on some systems), piece k by thread k % workers into that thread's one buffer, while
+    // this thread writes the finished ones in order; a thread formats its next piece once its last was written.
+    const int pieces = (rowCount - next + rowsPerPiece - 1) / rowsPerPiece;
+    const auto workers = static_cast<int>(std::min<unsigned>(threads, static_cast<unsigned>(pieces)));
+    struct Slot {
         FormatBuffer buffer;
-        if (!spare.empty()) {
-            buffer = std::move(spare.back());
-            spare.pop_back();
-        }
-        const int first = next;
-        const int last = std::min(rowCount, first + rowsPerPiece);
-        next = last;
-        auto task = [this, &adapter, first, last, buffer = std::move(buffer)]() mutable {
-            buffer.Clear();
-            // Room for the piece and a little more up front, so that the buffer is not grown more than once.
-            buffer.Room(kPieceBytes + kPieceBytes / 4);
-            Format(adapter, buffer, first, last);
-            return std::move(buffer);
-        };
-        try {
-            pending.push_back(std::async(std::launch::async, std::move(task)));
-        } catch (const std::system_error &) {
-            // No thread to be had: the piece is formatted when its turn to be written comes.
-            pending.push_back(std::async(std::launch::deferred, std::move(task)));
+        bool ready = false; //!< holds its thread's next piece, formatted
+        std::exception_ptr failure;
+    };
+    std::vector<Slot> slots(static_cast<std::size_t>(workers));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false;
+    const int firstRow = next;
+    const auto work = [&](int worker) {
+        Slot &slot = slots[static_cast<std::size_t>(worker)];
+        for (int piece = worker; piece < pieces; piece += workers) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || !slot.ready; });
+                if (stop)
+                    return;
+            }
+            const int first = firstRow + piece * rowsPerPiece;
+            std::exception_ptr failure;
+            try {
+                slot.buffer.Clear();
+                // Room for the piece and a little more up front, so that the buffer is not grown more than once.
+                slot.buffer.Room(kPieceBytes + kPieceBytes / 4);
+                Format(adapter, slot.buffer, first, std::min(rowCount, first + rowsPerPiece));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                std::lock_guard lock(mutex);
+                slot.failure = failure;
+                slot.ready = true;
+            }
+            changed.notify_all();
+            if (failure)
+                return;
         }
     };
-    while (next < rowCount && pending.size() < threads)
-        launch();
-    while (!pending.empty()) {
-        FormatBuffer done = pending.front().get();
-        pending.pop_front();
-        if (next < rowCount)
-            launch();
-        adapter.WriteFormatted(done.View());
-        spare.push_back(std::move(done));
+    // Whatever ends this thread's part, the formatting threads are told to stop before they are joined.
+    const auto stopAll = [&] {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+    };
+    std::vector<std::jthread> formatters;
+    struct StopOnExit {
+        const decltype(stopAll) &stopThreads;
+        ~StopOnExit() { stopThreads(); }
+    };
+    {
+        const StopOnExit stopOnExit{stopAll};
+        try {
+            formatters.reserve(static_cast<std::size_t>(workers));
+            for (int worker = 0; worker < workers; ++worker)
+                formatters.emplace_back(work, worker);
+        } catch (const std::system_error &) {
+            // Not every thread to be had: this thread formats every piece after the sample itself.
+            stopAll();
+            formatters.clear();
+        }
+        if (!formatters.empty()) {
+            for (int piece = 0; piece < pieces; ++piece) {
+                Slot &slot = slots[static_cast<std::size_t>(piece % workers)];
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return slot.ready; });
+                }
+                if (slot.failure)
+                    std::rethrow_exception(slot.failure);
+                adapter.WriteFormatted(slot.buffer.View());
+                {
+                    std::lock_guard lock(mutex);
+                    slot.ready = false;
+                }
+                changed.notify_all();
+            }
+            return;
+        }
+    }
+    for (; next < rowCount; next += rowsPerPiece) {
+        buffer.Clear();
+        Format(adapter, buffer, next, std::min(rowCount, next + rowsPerPiece));
+        adapter.WriteFormatted(buffer.View());
     }
 }
 
