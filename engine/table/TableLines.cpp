@@ -11,6 +11,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace nxedi {
 
@@ -223,13 +224,14 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
         return;
     }
     // The pieces after the sample are formatted by a few threads started once (starting one per piece costs
-    // more than the piece on some systems), piece k by thread k % workers into that thread's one buffer, while
-    // this thread writes the finished ones in order; a thread formats its next piece once its last was written.
+    // more than the piece on some systems), piece k by thread k % workers, while this thread writes the finished
+    // ones in order. A thread formats into a buffer of its own and hands the piece over through its slot, which
+    // takes one piece at a time: it formats its next piece while the last one waits to be written.
     const int pieces = (rowCount - next + rowsPerPiece - 1) / rowsPerPiece;
     const auto workers = static_cast<int>(std::min<unsigned>(threads, static_cast<unsigned>(pieces)));
     struct Slot {
         FormatBuffer buffer;
-        bool ready = false; //!< holds its thread's next piece, formatted
+        bool ready = false; //!< holds its thread's next piece, or the failure that ended the thread
         std::exception_ptr failure;
     };
     std::vector<Slot> slots(static_cast<std::size_t>(workers));
@@ -239,25 +241,24 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
     const int firstRow = next;
     const auto work = [&](int worker) {
         Slot &slot = slots[static_cast<std::size_t>(worker)];
+        FormatBuffer own;
         for (int piece = worker; piece < pieces; piece += workers) {
+            const int first = firstRow + piece * rowsPerPiece;
+            std::exception_ptr failure;
+            try {
+                own.Clear();
+                // Room for the piece and a little more up front, so that the buffer is not grown more than once.
+                own.Room(kPieceBytes + kPieceBytes / 4);
+                Format(adapter, own, first, std::min(rowCount, first + rowsPerPiece));
+            } catch (...) {
+                failure = std::current_exception();
+            }
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return stop || !slot.ready; });
                 if (stop)
                     return;
-            }
-            const int first = firstRow + piece * rowsPerPiece;
-            std::exception_ptr failure;
-            try {
-                slot.buffer.Clear();
-                // Room for the piece and a little more up front, so that the buffer is not grown more than once.
-                slot.buffer.Room(kPieceBytes + kPieceBytes / 4);
-                Format(adapter, slot.buffer, first, std::min(rowCount, first + rowsPerPiece));
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            {
-                std::lock_guard lock(mutex);
+                std::swap(slot.buffer, own);
                 slot.failure = failure;
                 slot.ready = true;
             }
