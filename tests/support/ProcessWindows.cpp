@@ -129,8 +129,16 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     startup.hStdOutput = out.write.Get();
     startup.hStdError = err.write.Get();
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, block.data(), nullptr, &startup,
-                        &started))
+    // Under wine a start now and then fails for no reason of the program's (on a loaded machine); it is tried again
+    // twice before the test sees a program that did not start.
+    bool created = false;
+    for (int attempt = 0; attempt < 3 && !created; ++attempt) {
+        if (attempt > 0)
+            Sleep(500);
+        created = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, block.data(), nullptr,
+                                 &startup, &started) != 0;
+    }
+    if (!created)
         return;
     CloseHandle(started.hThread);
     state = std::make_unique<State>();
