@@ -214,20 +214,23 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
         std::max<std::size_t>(1, buffer.Size() / static_cast<std::size_t>(std::max(1, sampleRows)));
     const int rowsPerPiece =
         static_cast<int>(std::clamp<std::size_t>(kPieceBytes / bytesPerRow, kMinRowsPerPiece, kMaxRowsPerPiece));
-    int next = sampleRows;
-    if (threads <= 1 || rowCount - next <= rowsPerPiece) {
-        for (; next < rowCount; next += rowsPerPiece) {
+    // The rest on this thread alone: with one thread, a single piece left, or no thread to be had.
+    const auto formatHere = [&] {
+        for (int next = sampleRows; next < rowCount; next += rowsPerPiece) {
             buffer.Clear();
             Format(adapter, buffer, next, std::min(rowCount, next + rowsPerPiece));
             adapter.WriteFormatted(buffer.View());
         }
+    };
+    if (threads <= 1 || rowCount - sampleRows <= rowsPerPiece) {
+        formatHere();
         return;
     }
     // The pieces after the sample are formatted by a few threads started once (starting one per piece costs
     // more than the piece on some systems), piece k by thread k % workers, while this thread writes the finished
     // ones in order. A thread formats into a buffer of its own and hands the piece over through its slot, which
     // takes one piece at a time: it formats its next piece while the last one waits to be written.
-    const int pieces = (rowCount - next + rowsPerPiece - 1) / rowsPerPiece;
+    const int pieces = (rowCount - sampleRows + rowsPerPiece - 1) / rowsPerPiece;
     const auto workers = static_cast<int>(std::min<unsigned>(threads, static_cast<unsigned>(pieces)));
     struct Slot {
         FormatBuffer buffer;
@@ -238,12 +241,11 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
     std::mutex mutex;
     std::condition_variable changed;
     bool stop = false;
-    const int firstRow = next;
     const auto work = [&](int worker) {
         Slot &slot = slots[static_cast<std::size_t>(worker)];
         FormatBuffer own;
         for (int piece = worker; piece < pieces; piece += workers) {
-            const int first = firstRow + piece * rowsPerPiece;
+            const int first = sampleRows + piece * rowsPerPiece;
             std::exception_ptr failure;
             try {
                 own.Clear();
@@ -287,7 +289,7 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
             for (int worker = 0; worker < workers; ++worker)
                 formatters.emplace_back(work, worker);
         } catch (const std::system_error &) {
-            // Not every thread to be had: this thread formats every piece after the sample itself.
+            // Not every thread to be had: this thread formats every piece after the sample itself (below).
             stopAll();
             formatters.clear();
         }
@@ -310,11 +312,7 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
             return;
         }
     }
-    for (; next < rowCount; next += rowsPerPiece) {
-        buffer.Clear();
-        Format(adapter, buffer, next, std::min(rowCount, next + rowsPerPiece));
-        adapter.WriteFormatted(buffer.View());
-    }
+    formatHere();
 }
 
 } // namespace nxedi

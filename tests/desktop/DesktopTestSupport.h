@@ -201,15 +201,17 @@ private:
     wxWeakRef<MainFrm> frame;
 };
 
-//! Writes a screenshot of the whole (virtual) screen into the build folder, for a person to look at.
-inline void Screenshot(MainFrm &frame, const std::string &name) {
-    frame.Show();
-    frame.Raise();
+//! Shows `window` on top and writes a screenshot into the build folder, for a person to look at: of the whole
+//! (virtual) screen, or with `onlyWindow` of the window's area of it.
+inline void Screenshot(wxWindow &window, const std::string &name, bool onlyWindow = false) {
+    window.Show();
+    window.Raise();
     Pump();
-    frame.Update();
+    window.Update();
     wxMilliSleep(300);
     Pump();
-    EXPECT_NE(GrabScreen(std::string(PARVOLIN_BINARY_DIR) + "/" + name), "") << name;
+    const wxRect area = window.GetScreenRect();
+    EXPECT_NE(GrabScreen(std::string(PARVOLIN_BINARY_DIR) + "/" + name, onlyWindow ? &area : nullptr), "") << name;
 }
 
 //! The text of the translation log.

@@ -36,8 +36,7 @@ void Command(MainFrm &frame, int id) {
 void ShootScreen(const std::string &name) {
     const char *suffix = std::getenv("PARVOLIN_SHOT_SUFFIX");
     const std::string path = std::string(PARVOLIN_BINARY_DIR) + "/" + name + (suffix ? suffix : "") + ".png";
-    const std::string command = "import -window root '" + path + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_NE(GrabScreen(path), "") << path;
 }
 
 //! The output of a shell command.

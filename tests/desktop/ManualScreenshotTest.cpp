@@ -5,22 +5,6 @@
 
 #include "desktop/frmOpenEDIFile.h"
 
-namespace {
-
-//! Writes a picture of the screen area of `window` (shown and on top) into the build folder.
-void WindowScreenshot(wxWindow &window, const std::string &name) {
-    window.Show();
-    window.Raise();
-    Pump();
-    window.Update();
-    wxMilliSleep(300);
-    Pump();
-    const wxRect area = window.GetScreenRect();
-    EXPECT_NE(GrabScreen(std::string(PARVOLIN_BINARY_DIR) + "/" + name, &area), "") << name;
-}
-
-} // namespace
-
 TEST(ManualScreenshot, OpenEdiFileDialog) {
     DesktopHome home;
     ModalScript user;
@@ -39,7 +23,7 @@ TEST(ManualScreenshot, OpenEdiFileDialog) {
         EXPECT_NE(options.MapList()->FindString("850 - NORTHWINDRETAIL"), wxNOT_FOUND);
         EXPECT_EQ(options.FormatList()->GetStringSelection(), "CSV");
         EXPECT_TRUE(options.FileNameBox()->IsEnabled());
-        WindowScreenshot(dialog, "dialog-open-edi-file.png");
+        Screenshot(dialog, "dialog-open-edi-file.png", true);
         dialog.Hide();
         return wxID_CANCEL;
     });
