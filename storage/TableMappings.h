@@ -100,6 +100,8 @@ public:
     TableMapField *FindField(const std::string &fieldName) const;
     bool IsValidate() const { return options.GetValidate(); }
     bool IsEnvelope() const { return options.GetEnvelope(); }
+    //! Values that meet a column already holding another value in their record go to occurrence columns.
+    bool IsRepeats() const { return options.GetRepeats(); }
 
 private:
     void Load(const char *selectMap, const std::string &key);

@@ -2,7 +2,7 @@
 
 namespace nxedi {
 
-//! The three switches of one translation run. Owned by the front end; the map store keeps a reference to it,
+//! The switches of one translation run. Owned by the front end; the map store keeps a reference to it,
 //! so it must outlive the store and the run.
 class TranslationOptions {
 public:
@@ -12,6 +12,7 @@ public:
     void SetValidate(bool value) { validate = value; }
     void SetQualifiers(bool value) { qualifiers = value; }
     void SetEnvelope(bool value) { envelope = value; }
+    void SetRepeats(bool value) { repeats = value; }
 
     //! The run validates the interchange envelopes before translating and reports the findings.
     bool GetValidate() const { return validate; }
@@ -19,11 +20,15 @@ public:
     bool GetQualifiers() const { return qualifiers; }
     //! The X12 envelope segments (ISA, GS, ST, SE, GE, IEA) are translated too.
     bool GetEnvelope() const { return envelope; }
+    //! A value that meets a column already holding a different value in its record goes to the column's next
+    //! occurrence column ("name (2)", "name (3)", ...) instead of being left out.
+    bool GetRepeats() const { return repeats; }
 
 private:
     bool validate = false;
     bool qualifiers = false;
     bool envelope = false;
+    bool repeats = false;
 };
 
 } // namespace nxedi
