@@ -248,8 +248,13 @@ write('composites.tsv', ('composite_id', 'position', 'element_id', 'source'),
 used = {eid for eid, _ in elements.values()} | {eid for eid, _ in components.values()} | {c[0] for c in components}
 write('element_names.tsv', ('element_id', 'element_name', 'source'),
       [(eid, name, src) for eid, (name, src) in sorted(element_names.items()) if eid in used])
+# A source gives some elements a single "code" whose meaning is the element's own name (447 Loop Identifier Code:
+# "A"): a placeholder, not a code list. Kept, it would make the element coded, and its values (loop ids) would be
+# taken for qualifiers.
+placeholders = {(eid, code) for eid, code in code_order
+                if eid in element_names and codes[(eid, code)][0] == element_names[eid][0]}
 write('codes.tsv', ('element_id', 'code', 'meaning', 'source'),
-      [(eid, code) + codes[(eid, code)] for eid, code in code_order])
+      [(eid, code) + codes[(eid, code)] for eid, code in code_order if (eid, code) not in placeholders])
 missing = sorted(eid for eid in used if eid not in element_names)
 print('segments', len(segments), 'positions', len(elements), 'components', len(components),
       'names', len(element_names), 'codes', len(codes), file=sys.stderr)
