@@ -5,6 +5,10 @@
 
 namespace nxedi {
 
+//! What the dictionary says of a field's element (or component): it has codes, it holds free text, or the
+//! dictionary does not know it. Not stored: the table transfer tells it, from the dictionary of its run.
+enum class FieldCoding : std::int8_t { Unknown, Coded, FreeText };
+
 //! One field of a translation map: a column name as the table transfer builds it, and its flags.
 //!
 //! A map may hold very many fields, so a field is small: its segment name is one text shared by the fields of a
@@ -56,6 +60,10 @@ public:
     void IncrementCount() { ++currentCount; }
     void ResetCount() { currentCount = 0; }
 
+    //! Whether the field's element has codes, as far as a run has told (Unknown until then).
+    FieldCoding Coding() const { return coding; }
+    void SetCoding(FieldCoding value) { coding = value; }
+
 private:
     static std::int8_t Flag(int value) {
         return value >= INT8_MIN && value <= INT8_MAX ? static_cast<std::int8_t>(value) : 0;
@@ -72,6 +80,7 @@ private:
     std::int8_t savedLoop;
     std::int8_t savedRepeat;
     bool stored = false;
+    FieldCoding coding = FieldCoding::Unknown;
 };
 
 } // namespace nxedi

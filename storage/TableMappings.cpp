@@ -184,13 +184,57 @@ void TableMappings::Save(const std::string &name) {
                            "currentcount) VALUES(%i, '%q', '%q', %i, %i, %i, %i)",
                            mapId, segmName.c_str(), fieldName.c_str(), usage, loop, repeat, currentCount);
     };
+    // A new occurrence field ("name (k)") is written right after its first field and that field's other
+    // occurrences, so that the stored order, which the next load reads, keeps them together.
+    const auto group = [](const std::string &fieldName) {
+        std::string_view first = fieldName;
+        OccurrenceOf(fieldName, &first);
+        return first;
+    };
+    std::unordered_set<std::string_view> written;
     for (const Row &row : rows)
-        insert(row.segmName, row.fieldName, row.usage, row.loop, row.repeat, row.count);
+        written.insert(row.fieldName);
     for (std::size_t i = 0; i < count; ++i) {
-        if (stored[i] || !kept[i])
+        if (!stored[i] && kept[i])
+            written.insert(At(i).FieldName());
+    }
+    std::unordered_map<std::string_view, std::vector<std::size_t>> pending;
+    std::vector<bool> placed(count, false);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string_view first;
+        if (stored[i] || !kept[i] || OccurrenceOf(At(i).FieldName(), &first) == 0 || !written.contains(first))
             continue;
+        pending[first].push_back(i);
+        placed[i] = true;
+    }
+    const auto insertField = [&](std::size_t i) {
         const TableMapField &field = At(i);
         insert(field.SegmName(), field.FieldName(), field.Usage(), field.Loop(), field.Repeat(), field.CurrentCount());
+    };
+    const auto flush = [&](std::string_view first) {
+        auto found = pending.find(first);
+        if (found == pending.end())
+            return;
+        std::vector<std::size_t> &fields = found->second;
+        std::stable_sort(fields.begin(), fields.end(), [&](std::size_t a, std::size_t b) {
+            return OccurrenceOf(At(a).FieldName()) < OccurrenceOf(At(b).FieldName());
+        });
+        for (std::size_t i : fields)
+            insertField(i);
+        pending.erase(found);
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Row &row = rows[r];
+        insert(row.segmName, row.fieldName, row.usage, row.loop, row.repeat, row.count);
+        const std::string_view first = group(row.fieldName);
+        if (r + 1 == rows.size() || group(rows[r + 1].fieldName) != first)
+            flush(first);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (stored[i] || !kept[i] || placed[i])
+            continue;
+        insertField(i);
+        flush(group(At(i).FieldName()));
     }
     transaction.Commit();
 
@@ -242,12 +286,35 @@ void TableMappings::Save() {
     Save(name);
 }
 
-bool TableMappings::IsFieldUsed(const std::string &segmName, const std::string &fieldName) {
-    if (!options.GetQualifiers() &&
-        (fieldName.find("Qualifier") != std::string::npos || fieldName.find("Identifier") != std::string::npos))
-        return false;
-    if (const TableMapField *field = FindField(fieldName))
+bool TableMappings::IsQualifierName(const std::string &fieldName) const {
+    return !options.GetQualifiers() &&
+           (fieldName.find("Qualifier") != std::string::npos || fieldName.find("Identifier") != std::string::npos);
+}
+
+bool TableMappings::IsFieldUsed(const std::string &segmName, const std::string &fieldName, FieldCoding coding) {
+    TableMapField *field = FindField(fieldName);
+    if (field != nullptr && coding != FieldCoding::Unknown)
+        field->SetCoding(coding);
+    if (IsQualifierName(fieldName)) {
+        const FieldCoding known = coding != FieldCoding::Unknown ? coding
+                                  : field != nullptr             ? field->Coding()
+                                                                 : FieldCoding::Unknown;
+        if (known != FieldCoding::FreeText)
+            return false;
+    }
+    if (field != nullptr)
         return field->Usage() == 1;
+    AddNewField(segmName, fieldName, 1).SetCoding(coding);
+    return true;
+}
+
+TableMapField &TableMappings::FieldFor(const std::string &segmName, const std::string &fieldName, int repeat) {
+    if (TableMapField *field = FindField(fieldName))
+        return *field;
+    return AddNewField(segmName, fieldName, repeat);
+}
+
+TableMapField &TableMappings::AddNewField(const std::string &segmName, const std::string &fieldName, int repeat) {
     if (addedFields == kMaxAddedFields) {
         DropAddedFields();
         throw ExceptionEdi("The file adds more than " + std::to_string(kMaxAddedFields) +
@@ -255,9 +322,40 @@ bool TableMappings::IsFieldUsed(const std::string &segmName, const std::string &
     }
     if (addedFields++ == 0)
         modifiedBeforeAdd = modified;
-    AppendField(segmName, fieldName, 1, 0, 1, 0);
+    TableMapField &field = AppendField(segmName, fieldName, 1, 0, repeat, 0);
     modified = true;
-    return true;
+    return field;
+}
+
+int TableMappings::OccurrenceOf(std::string_view fieldName, std::string_view *first) {
+    // "first name (k)": a blank, "(", the decimal k without leading zeros, ")".
+    if (fieldName.size() < 5 || fieldName.back() != ')')
+        return 0;
+    const std::size_t open = fieldName.rfind(" (");
+    if (open == std::string_view::npos || open == 0)
+        return 0;
+    const std::string_view digits = fieldName.substr(open + 2, fieldName.size() - open - 3);
+    if (digits.empty() || digits.size() > 9 || digits.front() == '0')
+        return 0;
+    int occurrence = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        occurrence = occurrence * 10 + (c - '0');
+    }
+    if (occurrence < 2)
+        return 0;
+    if (first != nullptr)
+        *first = fieldName.substr(0, open);
+    return occurrence;
+}
+
+std::string TableMappings::OccurrenceName(std::string_view first, int occurrence) {
+    std::string name(first);
+    name += " (";
+    name += std::to_string(occurrence);
+    name += ')';
+    return name;
 }
 
 void TableMappings::DropAddedFields() {

@@ -61,12 +61,28 @@ public:
     //! interchange adds to a map, few enough that a malformed file cannot make a map of millions of fields.
     static constexpr int kMaxAddedFields = 100000;
 
-    //! Whether values of the field go to the output. Fields named with "Qualifier" or "Identifier" are refused
-    //! unless the options' qualifiers switch is on. A field never seen before is added, used, and marks the map
-    //! modified. Adding a field past kMaxAddedFields throws ExceptionEdi ("The file adds more than N fields to
-    //! its translation map.") and first takes every field added since the last load or save back out, so the
-    //! store holds what it held then and a later save stores nothing of the refused file.
-    bool IsFieldUsed(const std::string &segmName, const std::string &fieldName);
+    //! Whether values of the field go to the output. Unless the options' qualifiers switch is on, a field named
+    //! with "Qualifier" or "Identifier" is refused, and never added, when its element has codes or its coding is
+    //! not known (see FieldCoding): a coded qualifier's meaning already labels its segment, while a free-text
+    //! identifier (a claim number, a trace number) is data. The coding is `coding` when known, else what the
+    //! map's field of that name was told. A field never seen before is added (with its coding), used, and marks
+    //! the map modified. Adding a field past kMaxAddedFields throws ExceptionEdi ("The file adds more than N
+    //! fields to its translation map.") and first takes every field added since the last load or save back out,
+    //! so the store holds what it held then and a later save stores nothing of the refused file.
+    bool IsFieldUsed(const std::string &segmName, const std::string &fieldName,
+                     FieldCoding coding = FieldCoding::Unknown);
+    //! Whether the qualifiers switch would refuse a field of that name whose coding is not free text.
+    bool IsQualifierName(const std::string &fieldName) const;
+    //! The field of that name, added (used, repeat flag `repeat`) when the map has none; its use is the caller's
+    //! to decide. For the occurrence fields of repeated values, whose first field was already let through. May
+    //! throw as IsFieldUsed when adding.
+    TableMapField &FieldFor(const std::string &segmName, const std::string &fieldName, int repeat);
+
+    //! The occurrence number of an occurrence field's name, "first name (k)" with k of 2 or more, and its first
+    //! field's name in `first`; 0 for any other name. The table transfer's names never end with ")".
+    static int OccurrenceOf(std::string_view fieldName, std::string_view *first = nullptr);
+    //! The name of occurrence `occurrence` (2 or more) of the field named `first`.
+    static std::string OccurrenceName(std::string_view first, int occurrence);
     //! Adds 1 to the current count of the first field named `fieldName`; nothing when there is none.
     void IncrementCurrentCount(const std::string &fieldName);
     //! Every current count = 0.
@@ -125,6 +141,8 @@ private:
                            std::unordered_map<std::string, std::size_t> &after) const;
     //! Takes the fields added since the last load or save back out, with the modified flag they found.
     void DropAddedFields();
+    //! Appends a field met for the first time (usage 1, loop 0), counting it against kMaxAddedFields.
+    TableMapField &AddNewField(const std::string &segmName, const std::string &fieldName, int repeat);
 
     std::string configPath;
     //! Every field made since the load, in the order made.

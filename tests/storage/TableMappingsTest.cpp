@@ -166,27 +166,101 @@ TEST_F(MapStore, LoadReadsOddRowsSafely) {
     EXPECT_EQ(ScalarInt(config, "SELECT loopflag FROM mappings WHERE fieldname = 'B-1'"), -129);
 }
 
-// Field names containing "Qualifier" or "Identifier" are refused and never added unless qualifiers are wanted.
+// Field names containing "Qualifier" or "Identifier" are refused and never added unless qualifiers are wanted,
+// or the field's element holds free text (a claim's identifier is data; a coded qualifier labels its segment).
+// A field whose coding is not known (no dictionary entry) is refused by its name as before.
 TEST_F(MapStore, QualifierFieldsFollowTheSwitch) {
+    using nxedi::FieldCoding;
     const struct {
         const char *field;
         bool qualifiers;
+        FieldCoding coding;
         bool used;
     } cases[] = {
-        {"N1-Entity Identifier Code", false, false}, {"N1-Entity Identifier Code", true, true},
-        {"REF-Reference Qualifier", false, false},   {"REF-Reference Qualifier", true, true},
-        {"REF-reference qualifier", false, true}, // the test is case-sensitive
-        {"BEG-Purchase Order Number", false, true},
+        {"N1-Entity Identifier Code", false, FieldCoding::Unknown, false},
+        {"N1-Entity Identifier Code", false, FieldCoding::Coded, false},
+        {"N1-Entity Identifier Code", true, FieldCoding::Coded, true},
+        {"CLM-Claim Submitters Identifier", false, FieldCoding::FreeText, true},
+        {"REF-Reference Qualifier", false, FieldCoding::Unknown, false},
+        {"REF-Reference Qualifier", true, FieldCoding::Unknown, true},
+        {"REF-reference qualifier", false, FieldCoding::Unknown, true}, // the test is case-sensitive
+        {"BEG-Purchase Order Number", false, FieldCoding::Coded, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field);
         TranslationOptions switches;
         switches.SetQualifiers(c.qualifiers);
         TableMappings store(config, switches);
-        EXPECT_EQ(store.IsFieldUsed("X", c.field), c.used);
+        EXPECT_EQ(store.IsFieldUsed("X", c.field, c.coding), c.used);
         EXPECT_EQ(store.FieldCount(), c.used ? 1 : 0);
         EXPECT_EQ(store.IsModified(), c.used);
+        // Asked again without a coding, the field answers by the coding it was told.
+        EXPECT_EQ(store.IsFieldUsed("X", c.field), c.used);
     }
+    // A map made with qualifiers holds coded qualifier fields; without the switch, the coding a run tells the
+    // loaded field decides.
+    {
+        TranslationOptions on;
+        on.SetQualifiers(true);
+        TableMappings made(config, on);
+        made.LoadByIdentity("CLAIMS");
+        made.IsFieldUsed("CLM", "CLM-Claim Submitters Identifier");
+        made.IsFieldUsed("NM1", "NM1-Entity Identifier Code");
+        made.Save();
+    }
+    TableMappings store(config, options);
+    store.LoadByIdentity("CLAIMS");
+    EXPECT_FALSE(store.IsFieldUsed("CLM", "CLM-Claim Submitters Identifier"));
+    store.FindField("CLM-Claim Submitters Identifier")->SetCoding(FieldCoding::FreeText);
+    store.FindField("NM1-Entity Identifier Code")->SetCoding(FieldCoding::Coded);
+    EXPECT_TRUE(store.IsFieldUsed("CLM", "CLM-Claim Submitters Identifier"));
+    EXPECT_FALSE(store.IsFieldUsed("NM1", "NM1-Entity Identifier Code"));
+}
+
+// Occurrence fields of repeated values ("name (k)") are recognised by their names alone, and a new one is stored
+// right after its first field and that field's earlier occurrences, so the next load reads them together.
+TEST_F(MapStore, OccurrenceFieldsAreStoredAfterTheirFirstField) {
+    const struct {
+        const char *name;
+        int occurrence;
+        const char *first;
+    } names[] = {
+        {"PER_Name22 (2)", 2, "PER_Name22"}, {"PER_Name22 (12)", 12, "PER_Name22"}, {"PER_Name22", 0, ""},
+        {"PER_Name22 (1)", 0, ""},           {"PER_Name22 (02)", 0, ""},           {"PER_Name22 (x)", 0, ""},
+        {" (2)", 0, ""},                     {"PER_Name22(2)", 0, ""},
+    };
+    for (const auto &n : names) {
+        std::string_view first;
+        EXPECT_EQ(TableMappings::OccurrenceOf(n.name, &first), n.occurrence) << n.name;
+        if (n.occurrence > 0) {
+            EXPECT_EQ(first, n.first);
+            EXPECT_EQ(TableMappings::OccurrenceName(first, n.occurrence), n.name);
+        }
+    }
+
+    {
+        TableMappings store(config, options);
+        store.LoadByIdentity("271");
+        for (const char *name : {"PER-1", "PER-2", "PER-3"})
+            store.IsFieldUsed("PER", name);
+        store.FieldFor("PER", "PER-1 (2)", 1);
+        store.Save();
+    }
+    TableMappings store(config, options);
+    store.LoadByIdentity("271");
+    store.FieldFor("PER", "PER-2 (2)", 0);
+    store.FieldFor("PER", "PER-1 (3)", 1);
+    store.FieldFor("PER", "PER-4", 1);
+    store.FieldFor("PER", "PER-4 (2)", 1);
+    // The first field of an occurrence may itself be gone: the occurrence then stays where it was added.
+    store.FieldFor("PER", "PER-9 (2)", 1);
+    store.Save();
+    TableMappings loaded(config, options);
+    loaded.LoadByIdentity("271");
+    EXPECT_EQ(Describe(loaded),
+              (std::vector<std::string>{"PER/PER-1/1/0/1/0", "PER/PER-1 (2)/1/0/1/0", "PER/PER-1 (3)/1/0/1/0",
+                                        "PER/PER-2/1/0/1/0", "PER/PER-2 (2)/1/0/0/0", "PER/PER-3/1/0/1/0",
+                                        "PER/PER-4/1/0/1/0", "PER/PER-4 (2)/1/0/1/0", "PER/PER-9 (2)/1/0/1/0"}));
 }
 
 // A field is keyed by its name alone, and the first field of a name answers.
