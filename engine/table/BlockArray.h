@@ -34,6 +34,16 @@ public:
     std::size_t BlockCount() const { return blocks.size(); }
     std::vector<T> &Block(std::size_t b) { return blocks[b]; }
 
+    //! Takes the elements from position `size` on out; `size` is at most Size().
+    void Resize(std::size_t size) {
+        while (count > size) {
+            blocks.back().pop_back();
+            if (blocks.back().empty())
+                blocks.pop_back();
+            --count;
+        }
+    }
+
     //! Takes every element out and lets go of the memory.
     void Clear() {
         std::vector<std::vector<T>>().swap(blocks);

@@ -70,15 +70,42 @@ void ResultTable::BuildColumns(TableMappings &mappings, EventSink &) {
     loopFields.Clear();
     loopNames = std::deque<std::string>();
     loopIndex.Clear();
-    // 2) One column per used map field, in map order.
+    // 2) One column per used map field, in map order. Occurrence fields follow their first columns, and only
+    //    in a run that fills them.
+    occurrenceMap = mappings.IsRepeats() ? &mappings : nullptr;
+    occurrences.clear();
     for (int i = 0; i < mappings.FieldCount(); ++i) {
         const TableMapField *field = mappings.Field(i);
-        if (mappings.IsFieldUsed(field->SegmName(), field->FieldName()))
+        if (TableMappings::OccurrenceOf(field->FieldName()) == 0 &&
+            mappings.IsFieldUsed(field->SegmName(), field->FieldName()))
             AddColumn(*field, i);
     }
+    if (occurrenceMap != nullptr)
+        AddOccurrenceColumns(mappings);
     // 3) The first row.
     rowCount = 1;
     keyColumn = keyName.empty() ? -1 : FindColumn(keyName);
+}
+
+void ResultTable::AddOccurrenceColumns(TableMappings &mappings) {
+    for (int i = 0; i < mappings.FieldCount(); ++i) {
+        const TableMapField *field = mappings.Field(i);
+        std::string_view firstName;
+        const int number = TableMappings::OccurrenceOf(field->FieldName(), &firstName);
+        if (number == 0 || FindColumn(field->FieldName()) >= 0)
+            continue;
+        const int first = FindColumn(firstName);
+        if (first < 0 || OccurrenceAt(first).number != 1)
+            continue;
+        const int position = AddColumn(*field, columns[static_cast<std::size_t>(first)].mapPosition);
+        OccurrenceAt(position) = {first, number, -1};
+    }
+}
+
+ResultTable::Occurrence &ResultTable::OccurrenceAt(int column) {
+    if (occurrences.size() <= static_cast<std::size_t>(column))
+        occurrences.resize(std::max(columns.Size(), static_cast<std::size_t>(column) + 1));
+    return occurrences[static_cast<std::size_t>(column)];
 }
 
 int ResultTable::AddColumn(const TableMapField &field, int mapPosition) {
@@ -99,13 +126,30 @@ void ResultTable::OrderColumns() {
     std::vector<std::size_t> from(columns.Size());
     for (std::size_t i = 0; i < from.size(); ++i)
         from[i] = i;
+    // An occurrence column takes its first column's map position and goes right after it, in occurrence order;
+    // one the user left out goes last, and then out of the table.
+    const auto number = [&](std::size_t i) { return i < occurrences.size() ? occurrences[i].number : 1; };
+    const auto leftOut = [&](std::size_t i) { return number(i) > 1 && columns[i].GetUsage() != 1; };
     std::sort(from.begin(), from.end(), [&](std::size_t i, std::size_t j) {
+        if (leftOut(i) != leftOut(j))
+            return leftOut(j);
         const TableColumn &a = columns[i];
         const TableColumn &b = columns[j];
         const int bySegment = a.GetSegmentName().compare(b.GetSegmentName());
-        return bySegment != 0 ? bySegment < 0 : a.mapPosition < b.mapPosition;
+        if (bySegment != 0)
+            return bySegment < 0;
+        if (a.mapPosition != b.mapPosition)
+            return a.mapPosition < b.mapPosition;
+        return number(i) < number(j);
     });
+    std::size_t kept = columns.Size();
+    while (kept > 0 && leftOut(from[kept - 1]))
+        --kept;
     columns.Permute(from);
+    columns.Resize(kept);
+    // Positions have changed: occurrence columns take no more values.
+    occurrences = std::vector<Occurrence>();
+    occurrenceMap = nullptr;
     // The index goes until it is asked for again: a table is written right after, and a wide one's index would
     // add to the memory the writing takes.
     columnIndex.Clear();
@@ -220,9 +264,13 @@ inline void ResultTable::Place(TableColumn &column, int position, std::string_vi
     if (rowCount == 0)
         rowCount = 1;
     if (column.HasValue(rowCount - 1)) {
-        // A column keeps the first value of a row; only the key's next value starts a new row.
+        // A column keeps the first value of a row; only the key's next value starts a new row. With the repeats
+        // switch, another value goes to an occurrence column.
         if (!isKey) {
-            NotWritten(column, value, sink);
+            if (occurrenceMap != nullptr)
+                PlaceOccurrence(position, value, ref, sink);
+            else
+                NotWritten(column, value, sink);
             return;
         }
         ++rowCount;
@@ -232,6 +280,54 @@ inline void ResultTable::Place(TableColumn &column, int position, std::string_vi
         column.entries.PushBack(rowCount - 1, ref);
     if (sink.IsDebug())
         ShowPlaced(column, isKey, value, sink);
+}
+
+std::string_view ResultTable::RowText(const TableColumn &column) const {
+    const std::size_t count = column.entries.Size();
+    if (count == 0 || column.entries.Row(count - 1) != rowCount - 1)
+        return {};
+    return Text(column, column.entries.Ref(count - 1));
+}
+
+void ResultTable::PlaceOccurrence(int position, std::string_view value, std::uint32_t ref, EventSink &sink) {
+    if (value.empty())
+        return;
+    const int row = rowCount - 1;
+    for (int at = position;;) {
+        if (RowText(columns[static_cast<std::size_t>(at)]) == value)
+            return;
+        const int next = NextOccurrence(at);
+        TableColumn &column = columns[static_cast<std::size_t>(next)];
+        if (!column.HasValue(row)) {
+            column.lastSetRow = row;
+            column.entries.PushBack(row, ref);
+            occurrenceMap->IncrementCurrentCount(column.GetName());
+            if (sink.IsDebug())
+                ShowPlaced(column, false, value, sink);
+            return;
+        }
+        at = next;
+    }
+}
+
+int ResultTable::NextOccurrence(int position) {
+    if (const int next = OccurrenceAt(position).next; next >= 0)
+        return next;
+    const Occurrence at = OccurrenceAt(position);
+    const int first = at.first < 0 ? position : at.first;
+    const TableColumn &firstColumn = columns[static_cast<std::size_t>(first)];
+    const std::string name = TableMappings::OccurrenceName(firstColumn.GetName(), at.number + 1);
+    int next = FindColumn(name);
+    if (next < 0) {
+        // Made as a new field of the map (or found there, left out by the user), with its first field's repeat
+        // flag.
+        const TableMapField &field =
+            occurrenceMap->FieldFor(firstColumn.GetSegmentName(), name, firstColumn.IsUseAny() ? 1 : 0);
+        next = AddColumn(field, firstColumn.mapPosition);
+    }
+    OccurrenceAt(next) = {first, at.number + 1, -1};
+    OccurrenceAt(position).next = next;
+    return next;
 }
 
 void ResultTable::ShowPlaced(const TableColumn &column, bool isKey, std::string_view value, EventSink &sink) {

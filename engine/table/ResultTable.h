@@ -87,6 +87,12 @@ private:
 //! within a row, and a different value it gets later in that row is counted as not written (GetValuesNotWritten)
 //! and named in a debug message. Columns of repeat fields show the nearest value of another row where they have
 //! none: first looking back to row 0, then forward.
+//!
+//! With the run's repeats switch, such a value goes to the column's next occurrence column instead: "name (2)",
+//! "name (3)", and so on, each a map field of its own, made when first needed and written right after the
+//! first column. A value equal to one the row keeps in the column or its occurrences is left out, losing
+//! nothing. An occurrence field the user left out still takes its values (so the next distinct value goes to
+//! the next occurrence, as in every run), but is not written.
 class ResultTable {
 public:
     ResultTable();
@@ -152,7 +158,26 @@ public:
     const TableLoopField &GetLoopField(int i) const { return loopFields[static_cast<std::size_t>(i)]; }
 
 private:
+    //! Where an occurrence column belongs: its first column, its number (1 for a first column) and the column
+    //! of the next occurrence once known (-1 before). Positions of columns, valid until OrderColumns.
+    struct Occurrence {
+        int first = -1;
+        int number = 1;
+        int next = -1;
+    };
+
     int AddColumn(const TableMapField &field, int mapPosition);
+    //! The occurrence data of a column, made when first asked.
+    Occurrence &OccurrenceAt(int column);
+    //! Makes the columns of the map's occurrence fields whose first column exists (BuildColumns, repeats on).
+    void AddOccurrenceColumns(TableMappings &mappings);
+    //! Puts a value that meets `column` (at `position`) holding a value in the current row into the first of the
+    //! column's occurrences that holds none, unless one of them holds the same text.
+    [[gnu::noinline]] void PlaceOccurrence(int position, std::string_view value, std::uint32_t ref, EventSink &sink);
+    //! The column of the occurrence after the one at `position`, made (with its map field) when there is none.
+    int NextOccurrence(int position);
+    //! The text the current row keeps in `column`, or the empty text.
+    std::string_view RowText(const TableColumn &column) const;
     //! Puts a value into the current row of a column (at `position`); `ref` is kept only for a non-empty value.
     void Place(TableColumn &column, int position, std::string_view value, std::uint32_t ref, EventSink &sink);
     //! The debug message of a value placed.
@@ -193,6 +218,10 @@ private:
     int valuesNotWritten = 0; //!< values left out by the row rule
     std::string keyName;
     int keyColumn = -1;
+    //! With the repeats switch, the map that occurrence fields are added to; null without it.
+    TableMappings *occurrenceMap = nullptr;
+    //! Per column position, with the repeats switch (see Occurrence).
+    std::vector<Occurrence> occurrences;
     MappedArray<char> texts;             //!< every copied value, NUL-terminated, one after another
     const EdiDocument *source = nullptr; //!< the document that referenced values come from
 };

@@ -17,6 +17,7 @@ class EventSink;
 class ResultTable;
 class SegmentCursor;
 class TableMapField;
+enum class FieldCoding : std::int8_t;
 class TableMappings;
 class TransDefinitions;
 class ValueDecoder;
@@ -30,6 +31,9 @@ class ValueDecoder;
 //! name is left out, so element 3 of BEG is "BEG_33".
 class TableTransfer {
 public:
+    //! The element positions CodingOf tries: more than any segment of either standard has.
+    static constexpr int maxElementPositions = 99;
+
     TableTransfer(std::string dictionaryPath, const TransDefinitions &dictionary, int standardNumber);
     virtual ~TableTransfer();
     TableTransfer(const TableTransfer &) = delete;
@@ -57,8 +61,9 @@ public:
     bool IsSegmentIncluded(const TableMappings &mappings, std::string_view tag) const;
 
     //! The segment's own label: the meaning of the code in its first non-empty element among the first three
-    //! (the whole element, else, for a composite, its first component), else the dictionary's segment name for
-    //! this standard, else the tag. The walk puts a party's label in front of its group members' labels.
+    //! (the whole element, else, for a composite, its first component), else that code itself where the
+    //! dictionary defines other codes for it (NationalCodeLabel), else the dictionary's segment name for this
+    //! standard, else the tag. The walk puts a party's label in front of its group members' labels.
     std::string SegmentLabel(const SegmentCursor &cursor) const;
     //! The meaning of `text` as a code of element `position` (1-based) of the segment; false when there is none
     //! or the segment is an X12 envelope segment.
@@ -67,10 +72,23 @@ public:
     //! nearly every EDIFACT qualifier sits (DTM C507, QTY C186, RFF C506); false as QualifierLabel.
     bool ComponentQualifierLabel(const std::string &tag, int position, const std::string &text,
                                  std::string &label) const;
+    //! A code the dictionary does not define (a national or private code list's) as the label of a segment
+    //! whose element `position` (1-based; for `component`, that element's first component) has codes: the code
+    //! as written, when it is no longer than the element's longest code; false otherwise or for an X12
+    //! envelope segment.
+    bool NationalCodeLabel(const std::string &tag, int position, std::string_view code, bool component,
+                           std::string &label) const;
     //! Appends the element's dictionary name (when known, also setting elementId) and its position to prefix.
     void AppendElementName(const std::string &tag, int position, std::string &prefix, std::string &elementId) const;
     //! The name without , / % \ > < " ( ) ' and control characters, made valid UTF-8 (nxco::Utf8).
     static std::string CleanName(std::string name);
+    //! Whether the element (or component) a column name of the tag's segment comes from has codes in the
+    //! dictionary, holds free text, or is not known to it; read from the name's end, which is the element's
+    //! dictionary name and position twice (and "_" and the component's position).
+    FieldCoding CodingOf(std::string_view tag, std::string_view name) const;
+    //! Tells the map's fields named with "Qualifier" or "Identifier" whose coding is not known yet what
+    //! CodingOf says of them, so that the map decides their use as for the fields the walk meets.
+    void TellCodings(TableMappings &mappings) const;
     //! The definition of the value as a code of the element, or the value unchanged.
     std::string TranslateValue(const std::string &elementId, const std::string &value) const;
     //! The definition of the value as a code of component `position` (1-based) of the element, or the value.
@@ -111,7 +129,7 @@ private:
     [[gnu::noinline]] static bool AskUse(FieldSlot &slot, TableMappings &mappings);
     //! Asks the map whether the field of that name is used, and keeps the answer and the map's field in the slot.
     static bool TakeUse(FieldSlot &slot, TableMappings &mappings, const std::string &segmentName,
-                        const std::string &name);
+                        const std::string &name, FieldCoding coding);
     //! Counts a value of a used field and puts it into the field's column (as written: the document's own bytes).
     void FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value, bool asWritten,
                    ResultTable &table, TableMappings &mappings, EventSink &sink);

@@ -64,6 +64,8 @@ public:
         if (releaseWalked)
             transfer.SetWalkedTokens([&document](int index) { document->ReleaseTokensBefore(index); });
         transfer.Transfer(*document, table, mappings, sink, mapName);
+        if (orderColumns)
+            table.OrderColumns();
         Result result;
         result.tokensReleased = document->GetTokenView(2).empty();
         result.key = table.GetKeyName();
@@ -84,6 +86,8 @@ public:
         return Run(text, sink);
     }
 
+    //! Puts the columns in the order they are written in before they are read.
+    bool orderColumns = false;
     TempFolder folder;
     std::string config = folder / "config.db";
     std::string edid = folder / "edid.db";
@@ -132,11 +136,12 @@ TEST(ColumnNaming, FromTheDictionary) {
         "N1:Ship To_Name22",
         "N1:P.O. Buyer_Entity Identifier Code11", // , / % \ > < " ( ) ' are removed from names
         "N1:P.O. Buyer_Name22",
-        // The REF belongs to the buyer's party group; a code in its fourth element does not label it.
-        "REF:P.O. Buyer Reference_Reference Qualifier11",
-        "REF:P.O. Buyer Reference_Reference22",
-        "REF:P.O. Buyer Reference_Description33",
-        "REF:P.O. Buyer Reference_Late Code44",
+        // The REF belongs to the buyer's party group; XX, which the dictionary does not define as a code of its
+        // coded first element, labels it as written; a code in its fourth element does not label it.
+        "REF:P.O. Buyer XX_Reference Qualifier11",
+        "REF:P.O. Buyer XX_Reference22",
+        "REF:P.O. Buyer XX_Description33",
+        "REF:P.O. Buyer XX_Late Code44",
         "BEG:BEG_11", // the segment name of the other standard is not used
         "PO1:PO1_11",
         "PO1:PO1_Unit Basis22_1",
@@ -230,7 +235,14 @@ TEST(ColumnNaming, CompositeQualifiersAndPartyGroups) {
           "N1:Bill To", "N3:Bill To Address Information", "REF:Bill To Department", "PO1:PO1",
           "N3:Address Information"}},
         {"NM1 opens a group", X12("NM1*QC*1*Doe~N3*4 Elm St~"), {"NM1:Patient", "N3:Patient Address Information"}},
-        {"party without a code label", X12("N1*ZZ*A~N3*1 Main St~"), {"N1:N1", "N3:Address Information"}},
+        // A code of a national or private list labels its segment as written, and a party so labelled opens a
+        // group; a text longer than every code of the element is no code.
+        {"party with a code the dictionary does not define", X12("N1*ZZ*A~N3*1 Main St~"),
+         {"N1:ZZ", "N3:ZZ Address Information"}},
+        {"party without a code label", X12("N1*ZZZ*A~N3*1 Main St~"), {"N1:N1", "N3:Address Information"}},
+        {"EDIFACT national codes",
+         Edifact("NAD+ZA+1'NAD+ZB+2'RFF+Z6:7'RFF+Z9:8'RFF+ZZZZ:9'"),
+         {"NAD:ZA", "NAD:ZB", "RFF:ZB Z6", "RFF:ZB Z9", "RFF:ZB REFERENCE"}},
         {"member before any party", X12("N3*1 Main St~N1*ST*A~"), {"N3:Address Information", "N1:Ship To"}},
         {"EDIFACT group",
          Edifact("NAD+BY+1::9'LOC+11+X'RFF+ON:1'CTA+IC'COM+1:TE'NAD+SU+2::9'RFF+ON:2'DTM+2:1:102'"),
@@ -242,6 +254,36 @@ TEST(ColumnNaming, CompositeQualifiersAndPartyGroups) {
         translation.options.SetQualifiers(true);
         EXPECT_EQ(Labels(translation.Run(c.text).columns), c.labels) << c.name;
     }
+}
+
+// Without the qualifiers switch a field named with "Qualifier" or "Identifier" is left out only when its element
+// (or component) has codes: a claim's identifier is written, an entity identifier code is not. A map made with
+// the switch holds both; run without it, the map's fields are judged by the dictionary too, also those that the
+// file does not hold.
+TEST(ColumnNaming, FreeTextIdentifiersAreWritten) {
+    const std::string rows = R"(
+        INSERT INTO ediElements (elemId, elemName, segmId, countId, stdid) VALUES
+            ('98', 'Entity Identifier Code', 'NM1', 1, 2), ('1028', 'Claim Submitter''s Identifier', 'CLM', 1, 2),
+            ('C003', 'Composite Medical Procedure Identifier', 'SV1', 1, 2);
+        INSERT INTO ediSubelements VALUES ('C003', '235', 1), ('C003', '234', 2);
+        INSERT INTO ediDefinitions VALUES ('98', 'Patient', 'QC'), ('235', 'HCPCS', 'HC');
+    )";
+    const std::string claim = X12("NM1*QC*1*Doe~CLM*A37YH556*500~SV1*HC>99213*40~");
+    const std::vector<std::string> written = {"CLM:CLM_Claim Submitters Identifier11", "CLM:CLM_22",
+                                              "NM1:Patient_22", "NM1:Patient_33",
+                                              "SV1:HCPCS_Composite Medical Procedure Identifier11_2", "SV1:HCPCS_22"};
+    Translation translation(rows);
+    translation.orderColumns = true;
+    const auto result = translation.Run(claim);
+    EXPECT_EQ(result.columns, written);
+    EXPECT_EQ(result.rows, (std::vector<std::string>{"A37YH556|500|1|Doe|99213|40"}));
+
+    Translation madeWithQualifiers(rows);
+    madeWithQualifiers.orderColumns = true;
+    madeWithQualifiers.options.SetQualifiers(true);
+    EXPECT_EQ(madeWithQualifiers.Run(claim).columns.size(), written.size() + 2);
+    madeWithQualifiers.options.SetQualifiers(false);
+    EXPECT_EQ(madeWithQualifiers.Run(X12("NM1*QC*1*Roe~")).columns, written);
 }
 
 // The bundled example's two dates get columns of their own, so both reach the table.

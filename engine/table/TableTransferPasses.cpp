@@ -1,0 +1,428 @@
+#include "engine/table/TableTransfer.h"
+
+#include "engine/run/EventSink.h"
+#include "engine/syntax/EdiDocument.h"
+#include "engine/syntax/SegmentCursor.h"
+#include "engine/table/PartyGroups.h"
+#include "engine/table/PassQueue.h"
+#include "engine/table/ResultTable.h"
+#include "engine/table/TableTransferParts.h"
+#include "engine/table/ValueDecoder.h"
+#include "storage/Connection.h"
+#include "storage/ExceptionEdi.h"
+#include "storage/TableMapField.h"
+#include "storage/TableMappings.h"
+#include "storage/TransDefinitions.h"
+
+#include <array>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+namespace nxedi {
+
+namespace {
+
+constexpr const char *beforeLoadMap = "Before load map.";
+constexpr const char *afterLoadMap = "After load map.";
+constexpr const char *processingStopped = "Processing stopped.";
+constexpr const char *writingOutput = "Writing output...";
+constexpr const char *valuesNotWrittenBefore = "Values not written: [ ";
+constexpr const char *valuesNotWrittenAfter = " ]. A column already had a value in the same record.";
+
+//! At most this many segments decide the key.
+constexpr int loopDetectionSegments = 350;
+//! The sink is called every this many segments plus one.
+constexpr int progressInterval = 30;
+//! Segments between two calls of the walked-tokens handler.
+constexpr int walkedInterval = 16384;
+//! Documents of at least this many segments are walked on a thread of their own beside the table's filling.
+constexpr int twoThreadsFrom = 20000;
+
+} // namespace
+
+using transfer::CodeCache;
+using transfer::IsIncluded;
+using transfer::IsX12Envelope;
+using transfer::labelElements;
+using transfer::WithoutLineBreaks;
+
+// Both passes look at a segment the same way: every non-empty element, or every component of an element with
+// components, gets a column name; visit(slot, raw, inDocument) runs for the fields the map may use, with the
+// value as written, which is the document's own bytes unless line breaks had to be taken out.
+// Names depend only on the tag, the label and the position, so they are worked out once per kind of segment.
+// Values reach the table as text (FieldText): release characters removed and decoded to UTF-8 (see
+// ValueDecoder); codes are looked up in that text. A pass on two threads does that on the thread that fills the
+// table, which has time to spare while the walk has none.
+template <typename Visit>
+void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit) {
+    // A segment without elements has no fields (a file may hold very many empty segments).
+    if (cursor.GetElementCount() <= 0)
+        return;
+    const EdiDocument &document = *cursorDocument;
+    const ValueDecoder &values = *decoder;
+    std::string scratch;
+    std::string decoded;
+    // Text of a token without the line breaks a document may have inside its segments.
+    const bool lineBreaks = document.HasLineBreaksInSegments();
+    const auto clean = [&](std::string_view raw) { return lineBreaks ? WithoutLineBreaks(raw, scratch) : raw; };
+    // The tag's text has a scratch of its own: it is looked up after the first elements' texts are made.
+    std::string tagScratch;
+    const std::string_view rawTag = document.GetTokenView(cursor.GetIndex() + 1);
+    const std::string_view tagView = lineBreaks ? WithoutLineBreaks(rawTag, tagScratch) : rawTag;
+    if (!IsIncluded(mappings, IsX12Envelope(tagView))) {
+        partyLabel = nullptr;
+        return;
+    }
+    // What the dictionary says of the tag is looked up at the first non-empty element: a segment without values
+    // needs none of it (a file may hold very many distinct tags of such segments).
+    TagInfo *info = nullptr;
+
+    // The label and the shape it gives are settled at the first non-empty element: only the first non-empty
+    // element among the first three can name the segment, and the empty ones before it have no fields.
+    SegmentShape *shape = nullptr;
+    const std::string *label = nullptr;
+    bool labelSettled = false;
+    std::string labelScratch;
+    // p: the element's position; its cleaned text, components and bytes.
+    const auto settleLabel = [&](int p, std::string_view text, int components,
+                                 const SegmentCursor::ElementText *bytes) {
+        labelSettled = true;
+        info = &InfoFor(tagView);
+        shape = &info->defaultShape;
+        label = &info->defaultLabel;
+        // 1) The label: the meaning of that element, when the dictionary defines it as a code, else, for a
+        //    composite, the meaning of its first component; else such a code that the dictionary does not
+        //    define (a national code list's) itself; else the default label.
+        bool labelledByCode = false;
+        if (p < labelElements) {
+            CodeCache *codes = nullptr;
+            const std::string *meaning = nullptr;
+            std::string_view code;
+            if (info->mayQualify[p]) {
+                codes = &info->labels->labelCodes[p];
+                code = values.Decode(text, decoded);
+                meaning = codes->Meaning(dictionary, info->labels->qualifierIds[p], code);
+            }
+            if (meaning == nullptr && info->componentMayQualify[p] && components > 0) {
+                const std::string_view raw = bytes->Component(0);
+                const std::string_view first = lineBreaks ? WithoutLineBreaks(raw, labelScratch) : raw;
+                codes = &info->labels->componentLabelCodes[p];
+                code = values.Decode(first, decoded);
+                meaning = codes->Meaning(dictionary, info->labels->componentQualifierIds[p], code);
+            }
+            // A whole composite is no code of its element's list.
+            const bool undefined = meaning == nullptr && codes != nullptr &&
+                                   (components == 0) == (codes == &info->labels->labelCodes[p]) &&
+                                   codes->IsUndefined(code);
+            if (meaning != nullptr || undefined) {
+                // The shape of a label is kept with the code that gave it, so a repeated code needs no lookup.
+                auto *labelled = static_cast<TagInfo::LabelledShape *>(codes->attached);
+                if (labelled == nullptr) {
+                    labelled = &*info->labels->codedShapes.try_emplace(meaning ? *meaning : std::string(code)).first;
+                    if (!labelled->second)
+                        labelled->second = std::make_unique<SegmentShape>();
+                    codes->attached = labelled;
+                }
+                shape = labelled->second.get();
+                label = &labelled->first;
+                labelledByCode = true;
+            }
+        }
+        // 2) Party groups: a party labelled by its role code opens one; its members carry its label before
+        //    their own.
+        switch (info->role) {
+        case PartyGroups::Role::Party:
+            partyLabel = labelledByCode ? label : nullptr;
+            break;
+        case PartyGroups::Role::Member:
+            if (partyLabel != nullptr) {
+                TagInfo::Labels &labels = info->LabelsMade();
+                TagInfo::LabelledShape *&member = labels.partyShapeIndex[{partyLabel, label}];
+                if (member == nullptr) {
+                    member = &*labels.partyShapes.try_emplace(*partyLabel + " " + *label).first;
+                    if (!member->second)
+                        member->second = std::make_unique<SegmentShape>();
+                }
+                shape = member->second.get();
+                label = &member->first;
+            }
+            break;
+        case PartyGroups::Role::Other:
+            partyLabel = nullptr;
+            break;
+        }
+    };
+
+    // 3) The fields, as written: the visitor makes them into text (see FieldText). Without line breaks they are
+    //    the document's own bytes.
+    const bool inDocument = !lineBreaks;
+    cursor.ForEachElement([&](int e, int, int components, const SegmentCursor::ElementText &bytes) {
+        const std::string_view element = clean(bytes.Whole());
+        if (element.empty())
+            return;
+        if (!labelSettled)
+            settleLabel(e, element, components, &bytes);
+        if (components == 0) {
+            FieldSlot &slot = Slot(*shape, *info, *label, e, 0, 1, mappings);
+            if (slot.use.load(std::memory_order_relaxed) != 0)
+                visit(slot, element, inDocument);
+            return;
+        }
+        for (int s = 0; s < components; ++s) {
+            FieldSlot &slot = Slot(*shape, *info, *label, e, s + 1, components + 1, mappings);
+            if (slot.use.load(std::memory_order_relaxed) != 0)
+                visit(slot, clean(bytes.Component(s)), inDocument);
+        }
+    });
+    // A segment whose elements are all empty ends a party group, unless it is a member of one.
+    if (!labelSettled && PartyGroups::RoleOf(standardNumber, tagView) != PartyGroups::Role::Member)
+        partyLabel = nullptr;
+}
+
+inline std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_view raw, bool inDocument,
+                                                 const ValueDecoder &values, std::string &decoded, bool &asWritten) {
+    // Decode gives the raw bytes themselves when they are already the text.
+    const std::string_view text = values.Decode(raw, decoded);
+    const bool plain = text.data() == raw.data();
+    if (slot.hasCodes) {
+        FieldDetail &detail = *static_cast<DetailedSlot &>(slot).detail;
+        if (const std::string *meaning = detail.cache.Meaning(dictionary, detail.codesId, text)) {
+            asWritten = false;
+            return *meaning;
+        }
+    }
+    asWritten = inDocument && plain;
+    return text;
+}
+
+void TableTransfer::StartPass(const EdiDocument &document) {
+    if (cursorDocument != &document || !decoder)
+        decoder = std::make_unique<ValueDecoder>(document);
+    cursorDocument = &document;
+    partyLabel = nullptr;
+}
+
+void TableTransfer::CheckProgress(int &ticks, int position, EventSink &sink) const {
+    if (++ticks <= progressInterval)
+        return;
+    sink.OnProgress(position);
+    if (sink.IsStopRequested())
+        throw ExceptionEdi(processingStopped);
+    ticks = 0;
+}
+
+void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
+                                EventSink &sink, const std::string &mapName) {
+    SegmentCursor cursor = document.GetCursor();
+    const std::string identity = document.GetIdentity();
+    sink.OnDebugMessage(beforeLoadMap);
+    if (mapName.empty())
+        mappings.LoadByIdentity(identity);
+    else
+        mappings.LoadByName(mapName);
+    sink.OnDebugMessage(afterLoadMap);
+    TellCodings(mappings);
+    // Names and map decisions belong to the map just loaded.
+    tags.clear();
+    shortTags.fill({});
+    slotStore.clear();
+    detailedSlotStore.clear();
+
+    nxsl::Connection dictionaryDatabase(dictionaryPath);
+    StartPass(document);
+    int segments = 0;
+    int ticks = 0;
+    while (cursor.Next()) {
+        if (++segments > loopDetectionSegments)
+            break;
+        CheckProgress(ticks, 0, sink);
+        WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view, bool) {
+            if (IsUsed(slot, mappings) && slot.field != nullptr)
+                table.AddLoopOccurrence(*slot.field);
+        });
+    }
+}
+
+inline void TableTransfer::FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value,
+                                     bool asWritten, ResultTable &table, TableMappings &mappings, EventSink &sink) {
+    if (slot.field == nullptr || slot.column < 0) [[unlikely]]
+        FindFieldAndColumn(slot, table, mappings);
+    if (slot.field != nullptr)
+        slot.field->IncrementCount();
+    if (slot.column < 0)
+        return;
+    if (asWritten)
+        table.SetColumnTokenView(slot.column, document, value, sink);
+    else
+        table.SetColumnValue(slot.column, value, sink);
+}
+
+void TableTransfer::LetGoOfWalked(int segments, const SegmentCursor &cursor) const {
+    if (segments % walkedInterval == 0 && walkedTokens)
+        walkedTokens(cursor.GetIndex());
+}
+
+int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
+                                 EventSink &sink) {
+    SegmentCursor cursor = document.GetCursor();
+    int segments = 0;
+    int ticks = 0;
+    std::string decoded;
+    while (cursor.Next()) {
+        ++segments;
+        CheckProgress(ticks, segments, sink);
+        LetGoOfWalked(segments, cursor);
+        table.SetSegmentNumber(segments);
+        WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
+            if (!IsUsed(slot, mappings))
+                return;
+            bool asWritten = false;
+            const std::string_view text = FieldText(slot, raw, inDocument, *decoder, decoded, asWritten);
+            FillField(slot, document, text, asWritten, table, mappings, sink);
+        });
+    }
+    return segments;
+}
+
+// The walk (the cursor, labels, names, codes and the decoding of values) runs on a thread of its own and hands
+// what it finds to this thread, which fills the table and counts the fields in file order, as one thread would.
+// Only this thread calls the sink and changes the map: the walk leaves a field's first use for it to ask.
+int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
+                                   EventSink &sink) {
+    PassQueue queue;
+    // This thread makes the values into text with a decoder of its own: the walk decodes labels meanwhile.
+    const ValueDecoder fillValues(*decoder);
+    std::string decoded;
+    // Slots resolved during this walk leave the question of their use to this thread, until the walk is over.
+    fieldUseLater = true;
+    struct UseNowOnExit {
+        bool &later;
+        ~UseNowOnExit() { later = false; }
+    } useNowOnExit{fieldUseLater};
+    const auto walk = [&]() noexcept {
+        std::unique_ptr<PassQueue::Chunk> chunk;
+        std::exception_ptr failure;
+        int segments = 0;
+        try {
+            chunk = queue.Take();
+            const auto room = [&](std::size_t bytes) {
+                if (chunk->IsFull(bytes)) [[unlikely]]
+                    queue.HandOn(chunk);
+            };
+            SegmentCursor cursor = document.GetCursor();
+            int marked = 0; // the segment whose number went in last
+            while (cursor.Next()) {
+                ++segments;
+                LetGoOfWalked(segments, cursor);
+                // A segment's number goes in before its first value: segments without values take no room.
+                WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
+                    if (marked != segments) {
+                        room(0);
+                        chunk->AddSegment(segments);
+                        marked = segments;
+                    }
+                    room(inDocument ? 0 : raw.size());
+                    chunk->AddValue(&slot, raw, inDocument);
+                });
+            }
+        } catch (const PassQueue::Closed &) {
+            chunk.reset();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // What was found before the end goes in too, as one thread would have put it in before failing.
+        try {
+            if (chunk && !chunk->Entries().empty())
+                queue.Push(std::move(chunk));
+        } catch (...) {
+        }
+        queue.Finish(segments, failure);
+    };
+
+    std::jthread walker;
+    try {
+        walker = std::jthread(walk);
+    } catch (const std::system_error &) {
+        // No thread to be had: this one walks too.
+        fieldUseLater = false;
+        return WalkIntoTable(document, table, mappings, sink);
+    }
+    int segments = 0;
+    {
+        // Whatever ends this thread's part, the walk is told to stop before the walker is joined.
+        struct CloseOnExit {
+            PassQueue &queue;
+            ~CloseOnExit() { queue.Close(); }
+        } closeOnExit{queue};
+        // The sink hears of every segment, in order, as when one thread walks: those without values between two
+        // with values too.
+        int ticks = 0;
+        const auto reach = [&](int segment) {
+            while (segments < segment)
+                CheckProgress(ticks, ++segments, sink);
+        };
+        while (std::unique_ptr<PassQueue::Chunk> chunk = queue.Pop()) {
+            for (const PassQueue::Entry &entry : chunk->Entries()) {
+                if (entry.slot == nullptr) {
+                    reach(static_cast<int>(entry.size));
+                    table.SetSegmentNumber(segments);
+                    continue;
+                }
+                FieldSlot &slot = *static_cast<FieldSlot *>(entry.slot);
+                if (!IsUsed(slot, mappings))
+                    continue;
+                bool asWritten = false;
+                const std::string_view text = FieldText(slot, std::string_view(entry.data, entry.size),
+                                                        entry.inDocument, fillValues, decoded, asWritten);
+                FillField(slot, document, text, asWritten, table, mappings, sink);
+            }
+            queue.Recycle(std::move(chunk));
+        }
+        reach(queue.Reached());
+        if (std::exception_ptr failure = queue.Failure())
+            std::rethrow_exception(failure);
+    }
+    return segments;
+}
+
+void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink,
+                             const std::string &) {
+    mappings.ResetCurrentCounts();
+    TellCodings(mappings);
+    nxsl::Connection dictionaryDatabase(dictionaryPath);
+    StartPass(document);
+    sink.OnProgressStart(document.GetSegmentCount());
+    const bool twoThreads = passThreads > 1 || (passThreads == 0 && std::thread::hardware_concurrency() > 1 &&
+                                                document.GetSegmentCount() >= twoThreadsFrom);
+    const int segments =
+        twoThreads ? WalkBesideTable(document, table, mappings, sink) : WalkIntoTable(document, table, mappings, sink);
+    // What the walk worked out is let go before the table is written: a file of very many fields has as many
+    // slots. A later pass works it out again.
+    tags.clear();
+    shortTags.fill({});
+    std::deque<FieldSlot>().swap(slotStore);
+    std::deque<DetailedSlot>().swap(detailedSlotStore);
+    partyLabel = nullptr;
+    if (sink.IsStopRequested())
+        return;
+    mappings.Save();
+    const std::string &name = mappings.MapName();
+    std::string summary = "Map: [ ";
+    summary += name;
+    std::array<char, 128> counts{};
+    std::snprintf(counts.data(), counts.size(), " ]. Total  segments: [ %i ]. Total output blocks or lines: [ %i ].",
+                  segments, table.GetRowCount());
+    summary += counts.data();
+    sink.OnMessage(summary);
+    // The row rule keeps the first value of a column in a record; what it had to leave out is said, not hidden.
+    if (table.GetValuesNotWritten() > 0) {
+        std::string notWritten = valuesNotWrittenBefore;
+        notWritten += std::to_string(table.GetValuesNotWritten());
+        notWritten += valuesNotWrittenAfter;
+        sink.OnMessage(notWritten);
+    }
+    sink.OnMessage(writingOutput);
+}
+
+} // namespace nxedi
