@@ -31,6 +31,7 @@ constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [s
                                "  -validate      check the interchange envelopes and print the findings\n"
                                "  -qualifiers    also write qualifier and identifier fields\n"
                                "  -envelope      also translate the X12 envelope segments\n"
+                               "  -repeats       repeated values in numbered columns\n"
                                "  -debug         print the detail messages of the run\n";
 
 constexpr const char *kConfigDatabase = "config.db";
@@ -54,6 +55,7 @@ constexpr WholeSwitch kWholeSwitches[] = {
     {"-validate", [](BatchSettings &s) { s.options.SetValidate(true); }},
     {"-qualifiers", [](BatchSettings &s) { s.options.SetQualifiers(true); }},
     {"-envelope", [](BatchSettings &s) { s.options.SetEnvelope(true); }},
+    {"-repeats", [](BatchSettings &s) { s.options.SetRepeats(true); }},
     {"-debug", [](BatchSettings &s) { s.debug = true; }},
     {"-csv2", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatCsvNoHeader; }},
     {"-csv3", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatCsvVertical; }},

@@ -7,7 +7,8 @@
 
 namespace {
 
-// The keys of config.ini, in the order in which they are written.
+// The keys of config.ini, in the order in which they are written; the repeats switch, added later, comes after the
+// pane layout.
 constexpr const char *kValidate = "validate";
 constexpr const char *kEnvelopeFields = "envelopeFields";
 constexpr const char *kQualifierFields = "qualifierFields";
@@ -24,6 +25,7 @@ constexpr const char *kFramePosY = "frame.posy";
 constexpr const char *kFrameWidth = "frame.width";
 constexpr const char *kFrameHeight = "frame.height";
 constexpr const char *kAuiPerspective = "auiPerspective";
+constexpr const char *kRepeatFields = "repeatFields";
 
 constexpr const char *kDefaultOutputFormat = "None";
 
@@ -61,6 +63,7 @@ bool ReadSettingsFile(const std::string &path, StoredSettings &stored) {
             stored.frame.posx = file.GetIntValue(kFramePosX);
         }
         stored.auiPerspective = file.GetValue(kAuiPerspective);
+        settings.repeatFields = file.GetBoolValue(kRepeatFields);
         return true;
     } catch (const nxco::ExceptionCo &) {
         return false;
@@ -88,5 +91,6 @@ void WriteSettingsFile(const std::string &path, const StoredSettings &stored) {
         file.SetIntValue(kFrameHeight, stored.frame.height);
     }
     file.SetValue(kAuiPerspective, stored.auiPerspective);
+    file.SetBoolValue(kRepeatFields, settings.repeatFields);
     file.Save(path);
 }

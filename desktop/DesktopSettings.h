@@ -8,6 +8,9 @@ struct DesktopSettings {
     bool validate = true;
     bool envelopeFields = false;
     bool qualifierFields = false;
+    //! A further, different value of a column in the same record goes to a numbered column instead of being left
+    //! out.
+    bool repeatFields = false;
     bool verticalView = true;
     bool autoSelectMap = true;
     std::string currMapName;

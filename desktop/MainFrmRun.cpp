@@ -57,6 +57,7 @@ void MainFrm::OpenEdiFile(const std::string &path) {
     dialog.ValidateBox()->SetValue(validate);
     dialog.EnvelopeBox()->SetValue(envelopeFields);
     dialog.QualifierBox()->SetValue(qualifierFields);
+    dialog.RepeatBox()->SetValue(repeatFields);
     dialog.VerticalViewBox()->SetValue(verticalView);
     if (autoSelectMap)
         dialog.MapList()->SetSelection(0);
@@ -71,6 +72,7 @@ void MainFrm::OpenEdiFile(const std::string &path) {
     validate = dialog.ValidateBox()->GetValue();
     envelopeFields = dialog.EnvelopeBox()->GetValue();
     qualifierFields = dialog.QualifierBox()->GetValue();
+    repeatFields = dialog.RepeatBox()->GetValue();
     verticalView = dialog.VerticalViewBox()->GetValue();
     const int mapSelection = dialog.MapList()->GetSelection();
     autoSelectMap = mapSelection == 0;
@@ -125,6 +127,7 @@ void MainFrm::RunTranslation(const std::string &path) {
         mapOptions.SetValidate(validate);
         mapOptions.SetEnvelope(envelopeFields);
         mapOptions.SetQualifiers(qualifierFields);
+        mapOptions.SetRepeats(repeatFields);
         try {
             currentMap = std::make_unique<nxedi::TableMappings>(configDbPath, mapOptions);
         } catch (...) {

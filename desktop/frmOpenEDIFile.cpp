@@ -55,8 +55,9 @@ wxBEGIN_EVENT_TABLE(frmOpenEDIFile, wxDialog)
     validateBox = new wxCheckBox(optionsBox, wxID_ANY, "Basic EDI validation");
     envelopeBox = new wxCheckBox(optionsBox, wxID_ANY, "Include EDI Envelope fields");
     qualifierBox = new wxCheckBox(optionsBox, wxID_ANY, "Include Qualifier fields");
+    repeatBox = new wxCheckBox(optionsBox, wxID_ANY, "Repeated values in numbered columns");
     verticalViewBox = new wxCheckBox(optionsBox, wxID_ANY, "Vertical View");
-    for (wxCheckBox *box : {validateBox, envelopeBox, qualifierBox, verticalViewBox})
+    for (wxCheckBox *box : {validateBox, envelopeBox, qualifierBox, repeatBox, verticalViewBox})
         optionsGroup->Add(box, 0, wxALL, 5);
     top->Add(optionsGroup, 0, wxEXPAND | wxALL, 5);
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-//! The options dialog of Open EDI: the translation map (auto-match or a saved map), the four translation options
+//! The options dialog of Open EDI: the translation map (auto-match or a saved map), the five translation options
 //! and the output format with its file name. The main window puts its settings in and reads them back.
 class frmOpenEDIFile : public wxDialog {
 public:
@@ -27,6 +27,7 @@ public:
     wxCheckBox *ValidateBox() const { return validateBox; }
     wxCheckBox *EnvelopeBox() const { return envelopeBox; }
     wxCheckBox *QualifierBox() const { return qualifierBox; }
+    wxCheckBox *RepeatBox() const { return repeatBox; }
     wxCheckBox *VerticalViewBox() const { return verticalViewBox; }
     wxChoice *FormatList() const { return formatList; }
     wxTextCtrl *FileNameBox() const { return fileNameBox; }
@@ -44,6 +45,7 @@ private:
     wxCheckBox *validateBox;
     wxCheckBox *envelopeBox;
     wxCheckBox *qualifierBox;
+    wxCheckBox *repeatBox;
     wxCheckBox *verticalViewBox;
     wxChoice *formatList;
     wxTextCtrl *fileNameBox;

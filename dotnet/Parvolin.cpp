@@ -2,7 +2,6 @@
 
 #include "dotnet/EmptyEventSink.h"
 #include "engine/run/FailureText.h"
-#include "storage/TranslationOptions.h"
 #include "storage/Connection.h"
 #include "storage/TableMappings.h"
 
@@ -45,13 +44,19 @@ int Parvolin::Fail(std::string text) noexcept {
     return 1;
 }
 
+nxedi::TranslationOptions Parvolin::Options() const {
+    nxedi::TranslationOptions options;
+    options.SetValidate(Get(Flag::Validate));
+    options.SetQualifiers(Get(Flag::Qualifiers));
+    options.SetEnvelope(Get(Flag::Envelope));
+    options.SetRepeats(Get(Flag::Repeats));
+    return options;
+}
+
 int Parvolin::Execute() noexcept {
     try {
         // 1) Options and the debug flag.
-        nxedi::TranslationOptions options;
-        options.SetValidate(Get(Flag::Validate));
-        options.SetQualifiers(Get(Flag::Qualifiers));
-        options.SetEnvelope(Get(Flag::Envelope));
+        const nxedi::TranslationOptions options = Options();
         const bool debug = Get(Flag::Debug);
 
         // 2), 3) Paths, map name and format.

@@ -35,6 +35,9 @@ namespace quorvane_edi
         public bool Envelope { get; set; }
         /// <summary>Print the run's detail messages to standard output. Initially false.</summary>
         public bool Debug { get; set; }
+        /// <summary>Put repeated values in numbered columns: a further, different value of a column in the same
+        /// record goes to "name (2)", "name (3)", ... instead of being left out. Initially false.</summary>
+        public bool Repeats { get; set; }
 
         /// <summary>Every string property null, every switch false.</summary>
         public Parvolin()
@@ -66,6 +69,7 @@ namespace quorvane_edi
                 Native.parvolin_set_flag(handle, Native.Qualifiers, Qualifiers ? 1 : 0);
                 Native.parvolin_set_flag(handle, Native.Envelope, Envelope ? 1 : 0);
                 Native.parvolin_set_flag(handle, Native.Debug, Debug ? 1 : 0);
+                Native.parvolin_set_flag(handle, Native.Repeats, Repeats ? 1 : 0);
 
                 int result = Native.parvolin_execute(handle);
                 if (result != 0)
@@ -103,6 +107,7 @@ namespace quorvane_edi
             public const int Qualifiers = 1;
             public const int Envelope = 2;
             public const int Debug = 3;
+            public const int Repeats = 4;
 
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
             public static extern IntPtr parvolin_create();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/run/ReportRun.h"
+#include "storage/TranslationOptions.h"
 
 #include <array>
 #include <optional>
@@ -35,8 +36,9 @@ public:
         Qualifiers, //!< also output qualifier and identifier fields
         Envelope,   //!< also translate the envelope segments
         Debug,      //!< print the run's detail messages to standard output
+        Repeats,    //!< put repeated values of a record in numbered columns
     };
-    static constexpr int FlagCount = 4;
+    static constexpr int FlagCount = 5;
 
     //! Every string property null, every switch false.
     Parvolin() = default;
@@ -47,6 +49,9 @@ public:
     void Set(Text property, std::optional<std::string> value) { texts[Index(property)] = std::move(value); }
     bool Get(Flag property) const { return flags[Index(property)]; }
     void Set(Flag property, bool value) { flags[Index(property)] = value; }
+
+    //! The options record of a run, from the switches Validate, Qualifiers, Envelope and Repeats.
+    nxedi::TranslationOptions Options() const;
 
     //! Translates InputFile into OutputFile. Gives 0 when the run completed and 1 when it did not; then
     //! ErrorMessage holds the reason: "ERROR: Input file parameter is missing" or "ERROR: Output file parameter is

@@ -12,8 +12,9 @@ struct ParvolinHandle {
 static_assert(PARVOLIN_ERROR_MESSAGE + 1 == nxnet::Parvolin::TextCount);
 static_assert(static_cast<int>(nxnet::Parvolin::Text::ErrorMessage) == PARVOLIN_ERROR_MESSAGE);
 static_assert(static_cast<int>(nxnet::Parvolin::Text::EDIDBFile) == PARVOLIN_EDI_DB_FILE);
-static_assert(PARVOLIN_DEBUG + 1 == nxnet::Parvolin::FlagCount);
+static_assert(PARVOLIN_REPEATS + 1 == nxnet::Parvolin::FlagCount);
 static_assert(static_cast<int>(nxnet::Parvolin::Flag::Debug) == PARVOLIN_DEBUG);
+static_assert(static_cast<int>(nxnet::Parvolin::Flag::Repeats) == PARVOLIN_REPEATS);
 
 namespace {
 

@@ -27,7 +27,13 @@ enum ParvolinText {
 };
 
 /* The switches, by number. */
-enum ParvolinFlag { PARVOLIN_VALIDATE = 0, PARVOLIN_QUALIFIERS = 1, PARVOLIN_ENVELOPE = 2, PARVOLIN_DEBUG = 3 };
+enum ParvolinFlag {
+    PARVOLIN_VALIDATE = 0,
+    PARVOLIN_QUALIFIERS = 1,
+    PARVOLIN_ENVELOPE = 2,
+    PARVOLIN_DEBUG = 3,
+    PARVOLIN_REPEATS = 4
+};
 
 typedef struct ParvolinHandle ParvolinHandle;
 

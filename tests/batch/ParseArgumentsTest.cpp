@@ -20,6 +20,7 @@ TEST(BatchSwitches, WholeArgumentSwitchesMatchExactlyAndLaterWins) {
         std::vector<const char *> arguments;
         ReportRun::ReportType format;
         bool validate, qualifiers, envelope, debug;
+        bool repeats = false;
     };
     const Case cases[] = {
         {{"ParvolinBatch", "-input=a", "-output=b"}, ReportRun::FormatCsv, false, false, false, false},
@@ -29,13 +30,20 @@ TEST(BatchSwitches, WholeArgumentSwitchesMatchExactlyAndLaterWins) {
         {{"ParvolinBatch", "-csv2", "-xml"}, ReportRun::FormatXml, false, false, false, false},
         {{"ParvolinBatch", "-xml", "-csv2"}, ReportRun::FormatCsvNoHeader, false, false, false, false},
         {{"ParvolinBatch", "-XML", "-Csv2", "xml", "-xml ", "--xml"}, ReportRun::FormatCsv, false, false, false, false},
-        {{"ParvolinBatch", "-validate", "-qualifiers", "-envelope", "-debug"},
+        {{"ParvolinBatch", "-validate", "-qualifiers", "-envelope", "-debug", "-repeats"},
          ReportRun::FormatCsv,
          true,
          true,
          true,
+         true,
          true},
-        {{"ParvolinBatch", "-validate=yes", "x-debug", "-Envelope"}, ReportRun::FormatCsv, false, false, false, false},
+        {{"ParvolinBatch", "-repeats"}, ReportRun::FormatCsv, false, false, false, false, true},
+        {{"ParvolinBatch", "-validate=yes", "x-debug", "-Envelope", "-Repeats", "-repeat", "-repeats=1"},
+         ReportRun::FormatCsv,
+         false,
+         false,
+         false,
+         false},
         // The program's own path is an argument like any other.
         {{"-xml", "-debug"}, ReportRun::FormatXml, false, false, false, true},
     };
@@ -46,6 +54,7 @@ TEST(BatchSwitches, WholeArgumentSwitchesMatchExactlyAndLaterWins) {
         EXPECT_EQ(settings.options.GetValidate(), c.validate) << label;
         EXPECT_EQ(settings.options.GetQualifiers(), c.qualifiers) << label;
         EXPECT_EQ(settings.options.GetEnvelope(), c.envelope) << label;
+        EXPECT_EQ(settings.options.GetRepeats(), c.repeats) << label;
         EXPECT_EQ(settings.debug, c.debug) << label;
     }
 }

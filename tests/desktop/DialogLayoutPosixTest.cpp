@@ -7,6 +7,7 @@
 
 #include "desktop/CommandIds.h"
 #include "desktop/frmColumnSizes.h"
+#include "desktop/frmOpenEDIFile.h"
 
 #include <wx/bmpbndl.h>
 #include <wx/checkbox.h>
@@ -204,9 +205,16 @@ int WidthForAllTabs(wxNotebook &notebook) {
 
 } // namespace
 
+// The repeats box, added to the translation options, shows whole like every other control, OK and Cancel included.
 TEST(DialogLayout, OpenEdiFile) {
     WithMap t;
-    t.user.Then(CheckThenCancel(wxSize(570, 417), "dialog-open-edi-file"));
+    t.user.Then([](wxDialog &dialog) {
+        auto &options = dynamic_cast<frmOpenEDIFile &>(dialog);
+        EXPECT_EQ(options.RepeatBox()->GetLabel(), "Repeated values in numbered columns");
+        EXPECT_TRUE(options.RepeatBox()->IsShown());
+        ExpectWhole(dialog, wxSize(570, 417), "dialog-open-edi-file");
+        return wxID_CANCEL;
+    });
     Command(*t.frame.Get(), wxID_OPEN);
 }
 

@@ -234,6 +234,7 @@ TEST(DesktopRun, OptionsDialog) {
         EXPECT_TRUE(options.ValidateBox()->GetValue());
         EXPECT_FALSE(options.EnvelopeBox()->GetValue());
         EXPECT_FALSE(options.QualifierBox()->GetValue());
+        EXPECT_FALSE(options.RepeatBox()->GetValue());
         EXPECT_TRUE(options.VerticalViewBox()->GetValue());
         EXPECT_EQ(options.FormatList()->GetStringSelection(), "None");
         EXPECT_EQ(options.FileNameBox()->GetValue(), nxgui::ToWx(home / "kept.xml"));
@@ -250,6 +251,7 @@ TEST(DesktopRun, OptionsDialog) {
         options.ValidateBox()->SetValue(false);
         options.EnvelopeBox()->SetValue(true);
         options.QualifierBox()->SetValue(true);
+        options.RepeatBox()->SetValue(true);
         options.VerticalViewBox()->SetValue(false);
         options.FileNameBox()->SetValue(nxgui::ToWx(home / "out.xml"));
         return wxID_OK;
@@ -263,6 +265,7 @@ TEST(DesktopRun, OptionsDialog) {
     EXPECT_FALSE(frame->validate);
     EXPECT_TRUE(frame->envelopeFields);
     EXPECT_TRUE(frame->qualifierFields);
+    EXPECT_TRUE(frame->repeatFields);
     EXPECT_FALSE(frame->verticalView);
     EXPECT_FALSE(frame->autoSelectMap);
     EXPECT_EQ(frame->currMapName, "Zeta");
@@ -279,10 +282,24 @@ TEST(DesktopRun, OptionsDialog) {
     frame->ProcessWindowEvent(open);
     EXPECT_TRUE(frame->autoSelectMap);
     EXPECT_EQ(frame->currMapName, "");
+    EXPECT_TRUE(frame->repeatFields); // the dialog showed the setting and gave it back
     user.Then(wxID_CANCEL);
     frame->currOutputFormat = "CSV";
     frame->ProcessWindowEvent(open);
     EXPECT_EQ(frame->currOutputFormat, "CSV");
+}
+
+// The repeats setting reaches the options of each run's map store, also when it is turned off again.
+TEST(DesktopRun, RepeatsReachTheRun) {
+    DesktopHome home;
+    ModalScript user;
+    Window frame(home);
+    for (bool repeats : {true, false}) {
+        frame->repeatFields = repeats;
+        frame->HandleArguments({Example(kExample)});
+        ASSERT_NE(frame->CurrentMap(), nullptr);
+        EXPECT_EQ(frame->CurrentMap()->IsRepeats(), repeats);
+    }
 }
 
 // A file from the history goes through the options dialog, then is translated with the map chosen there.

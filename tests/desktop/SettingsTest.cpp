@@ -55,8 +55,9 @@ TEST(FramePlacement, KeptWithinReach) {
     }
 }
 
-// The file's keys in their order; a missing key reads as false, 0 or empty (the format as "None"), only "true"
-// is true, an empty format stays empty; column widths are kept within 0 to 500.
+// The file's keys in their order, the repeats switch after the pane layout; a missing key reads as false, 0 or
+// empty (the format as "None"), only "true" is true, an empty format stays empty; column widths are kept within
+// 0 to 500.
 TEST(SettingsFile, KeysReadAndWritten) {
     DesktopHome home;
     std::filesystem::create_directories(home.UserFolder());
@@ -67,13 +68,14 @@ TEST(SettingsFile, KeysReadAndWritten) {
     stored.hasFrame = true;
     stored.frame = {-8, 30, 1100, 720};
     stored.auiPerspective = "layout2|name=m_panel1;state=1";
+    stored.settings.repeatFields = true;
     WriteSettingsFile(ConfigPath(home), stored);
     EXPECT_EQ(TempFolder::Read(ConfigPath(home)),
               "validate=true\r\nenvelopeFields=false\r\nqualifierFields=false\r\nverticalView=true\r\n"
               "autoSelectMap=true\r\ncurrMapName=Harbor orders\r\ncurrOutputFormat=CSV Vertical\r\n"
               "currOutputFile=/tmp/out.csv\r\nfirstColSize=250\r\nautoSizeFirst=true\r\ndataColsSize=200\r\n"
               "frame.posx=-8\r\nframe.posy=30\r\nframe.width=1100\r\nframe.height=720\r\n"
-              "auiPerspective=layout2|name=m_panel1;state=1\r\n");
+              "auiPerspective=layout2|name=m_panel1;state=1\r\nrepeatFields=true\r\n");
     stored.hasFrame = false;
     WriteSettingsFile(ConfigPath(home), stored);
     EXPECT_EQ(TempFolder::Read(ConfigPath(home)).find("frame."), std::string::npos);
@@ -84,9 +86,11 @@ TEST(SettingsFile, KeysReadAndWritten) {
         std::string format;
         int firstColSize, dataColsSize;
         bool hasFrame;
+        bool repeatFields = false;
     };
     const Case cases[] = {
-        {"validate=True\nverticalView=true\n", false, true, "None", 0, 0, false},
+        {"validate=True\nverticalView=true\nrepeatFields=True\n", false, true, "None", 0, 0, false},
+        {"repeatFields=true\n", false, false, "None", 0, 0, false, true},
         {"validate=true\ncurrOutputFormat=\nfirstColSize=12abc\ndataColsSize= 90\n", true, false, "", 12, 90, false},
         {"firstColSize=-5\ndataColsSize=99999999999\nframe.width=0\nframe.height=500\n", false, false, "None", 0, 500,
          false},
@@ -104,6 +108,7 @@ TEST(SettingsFile, KeysReadAndWritten) {
         EXPECT_EQ(read.settings.firstColSize, c.firstColSize);
         EXPECT_EQ(read.settings.dataColsSize, c.dataColsSize);
         EXPECT_EQ(read.hasFrame, c.hasFrame);
+        EXPECT_EQ(read.settings.repeatFields, c.repeatFields);
     }
     std::filesystem::remove(ConfigPath(home));
     StoredSettings untouched;
@@ -120,6 +125,7 @@ TEST(Settings, FirstStartDefaults) {
     EXPECT_TRUE(frame->validate);
     EXPECT_FALSE(frame->envelopeFields);
     EXPECT_FALSE(frame->qualifierFields);
+    EXPECT_FALSE(frame->repeatFields);
     EXPECT_TRUE(frame->verticalView);
     EXPECT_TRUE(frame->autoSelectMap);
     EXPECT_EQ(frame->currOutputFormat, "None");
@@ -140,6 +146,7 @@ TEST(Settings, SurviveARestart) {
     StartAndClose(home, [&](MainFrm &frame) {
         frame.validate = false;
         frame.envelopeFields = true;
+        frame.repeatFields = true;
         frame.verticalView = false;
         frame.autoSelectMap = false;
         frame.currMapName = "Harbor orders";
@@ -156,11 +163,12 @@ TEST(Settings, SurviveARestart) {
     const nxco::ConfigFile written(ConfigPath(home));
     EXPECT_EQ(written.GetValue("frame.width"), "1100");
     EXPECT_EQ(written.Entries().front().key, "validate");
-    EXPECT_EQ(written.Entries().back().key, "auiPerspective");
+    EXPECT_EQ(written.Entries().back().key, "repeatFields");
 
     Window frame(home);
     EXPECT_FALSE(frame->validate);
     EXPECT_TRUE(frame->envelopeFields);
+    EXPECT_TRUE(frame->repeatFields);
     EXPECT_FALSE(frame->verticalView);
     EXPECT_FALSE(frame->autoSelectMap);
     EXPECT_EQ(frame->currMapName, "Harbor orders");

@@ -108,7 +108,7 @@ static class ParvolinHostTest
         var p = new Parvolin();
         Expect(true, p.InputFile == null && p.OutputFile == null && p.ReportType == null && p.MapName == null &&
                      p.ConfigDBFile == null && p.EDIDBFile == null && p.ErrorMessage == null, "string properties start null");
-        Expect(false, p.Validate || p.Qualifiers || p.Envelope || p.Debug, "switches start false");
+        Expect(false, p.Validate || p.Qualifiers || p.Envelope || p.Debug || p.Repeats, "switches start false");
     }
 
     // Both sides start from provisioned databases and make the same calls in the same order, so their maps grow
@@ -119,15 +119,19 @@ static class ParvolinHostTest
         string home = Path.Combine(root, "batch-home");
         Provisioned(Path.Combine("batch-home", "data", "ParvolinGui"));
 
-        string[] inputs = { "x12/batch/po850.edi", "edifact/batch/orders.edi" };
+        // The last input holds values that meet a column already filled in their record, which the repeats
+        // switch keeps.
+        string[] inputs = { "x12/batch/po850.edi", "edifact/batch/orders.edi", "x12/batch/po850-repeated-values.edi" };
         // ReportType, switches of the managed class, the batch runner's switches
         var cases = new[] {
-            new { ReportType = (string)null, Qualifiers = false, Envelope = false, Switches = "" },
-            new { ReportType = "csv2", Qualifiers = false, Envelope = false, Switches = "-csv2" },
-            new { ReportType = "csv3", Qualifiers = false, Envelope = false, Switches = "-csv3" },
-            new { ReportType = "xml", Qualifiers = false, Envelope = false, Switches = "-xml" },
-            new { ReportType = "XML", Qualifiers = false, Envelope = false, Switches = "-XML" },
-            new { ReportType = "xml", Qualifiers = true, Envelope = true, Switches = "-xml -qualifiers -envelope" },
+            new { ReportType = (string)null, Qualifiers = false, Envelope = false, Repeats = false, Switches = "" },
+            new { ReportType = "csv2", Qualifiers = false, Envelope = false, Repeats = false, Switches = "-csv2" },
+            new { ReportType = "csv3", Qualifiers = false, Envelope = false, Repeats = false, Switches = "-csv3" },
+            new { ReportType = "xml", Qualifiers = false, Envelope = false, Repeats = false, Switches = "-xml" },
+            new { ReportType = "XML", Qualifiers = false, Envelope = false, Repeats = false, Switches = "-XML" },
+            new { ReportType = "xml", Qualifiers = true, Envelope = true, Repeats = false,
+                  Switches = "-xml -qualifiers -envelope" },
+            new { ReportType = (string)null, Qualifiers = false, Envelope = false, Repeats = true, Switches = "-repeats" },
         };
         int n = 0;
         foreach (string input in inputs)
@@ -144,6 +148,7 @@ static class ParvolinHostTest
                 p.ReportType = c.ReportType;
                 p.Qualifiers = c.Qualifiers;
                 p.Envelope = c.Envelope;
+                p.Repeats = c.Repeats;
                 p.ConfigDBFile = Path.Combine(db, "config.db");
                 p.EDIDBFile = Path.Combine(db, "edid.db");
                 Expect(0, p.Execute(), what + ": result (" + p.ErrorMessage + ")");

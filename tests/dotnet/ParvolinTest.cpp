@@ -93,12 +93,14 @@ TEST(ParvolinProperties, InitialValuesAndNullThroughTheCInterface) {
     EXPECT_EQ(parvolin_set_flag(handle.get(), PARVOLIN_DEBUG, 7), 0);
     EXPECT_EQ(parvolin_get_flag(handle.get(), PARVOLIN_DEBUG), 1);
     EXPECT_EQ(parvolin_get_flag(handle.get(), PARVOLIN_VALIDATE), 0);
+    EXPECT_EQ(parvolin_set_flag(handle.get(), PARVOLIN_REPEATS, 1), 0);
+    EXPECT_EQ(parvolin_get_flag(handle.get(), PARVOLIN_REPEATS), 1);
 
     for (int bad : {-1, PARVOLIN_ERROR_MESSAGE + 1}) {
         EXPECT_EQ(parvolin_set_text(handle.get(), bad, "x"), -1);
         EXPECT_EQ(parvolin_get_text(handle.get(), bad), nullptr);
     }
-    for (int bad : {-1, PARVOLIN_DEBUG + 1}) {
+    for (int bad : {-1, PARVOLIN_REPEATS + 1}) {
         EXPECT_EQ(parvolin_set_flag(handle.get(), bad, 1), -1);
         EXPECT_EQ(parvolin_get_flag(handle.get(), bad), -1);
     }
@@ -129,6 +131,29 @@ TEST(ParvolinExecute, ReportTypeChoosesTheFormat) {
         ASSERT_EQ(host.translator.Execute(), 0) << host.translator.Get(Text::ErrorMessage).value_or("");
         EXPECT_EQ(TempFolder::Read(host.Output()), BatchGolden(c.golden));
         EXPECT_EQ(host.translator.Get(Text::ErrorMessage), std::nullopt);
+    }
+}
+
+// Each switch sets its own option of the run, and only that one.
+TEST(ParvolinExecute, EachSwitchSetsItsOption) {
+    struct Case {
+        Flag flag;
+        bool validate, qualifiers, envelope, repeats;
+    };
+    const Case cases[] = {
+        {Flag::Validate, true, false, false, false}, {Flag::Qualifiers, false, true, false, false},
+        {Flag::Envelope, false, false, true, false}, {Flag::Repeats, false, false, false, true},
+        {Flag::Debug, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.flag));
+        Parvolin translator;
+        translator.Set(c.flag, true);
+        const nxedi::TranslationOptions options = translator.Options();
+        EXPECT_EQ(options.GetValidate(), c.validate);
+        EXPECT_EQ(options.GetQualifiers(), c.qualifiers);
+        EXPECT_EQ(options.GetEnvelope(), c.envelope);
+        EXPECT_EQ(options.GetRepeats(), c.repeats);
     }
 }
 

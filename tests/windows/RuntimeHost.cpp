@@ -70,7 +70,7 @@ Runtime runtime;
 //! The managed class's properties and Execute, over the C interface.
 struct Translator {
     std::optional<std::string> inputFile, outputFile, reportType, mapName, configDBFile, edidDBFile, errorMessage;
-    bool validate = false, qualifiers = false, envelope = false, debug = false;
+    bool validate = false, qualifiers = false, envelope = false, debug = false, repeats = false;
 
     int Execute() {
         ParvolinHandle *handle = runtime.create();
@@ -89,6 +89,7 @@ struct Translator {
             runtime.setFlag(handle, PARVOLIN_QUALIFIERS, qualifiers);
             runtime.setFlag(handle, PARVOLIN_ENVELOPE, envelope);
             runtime.setFlag(handle, PARVOLIN_DEBUG, debug);
+            runtime.setFlag(handle, PARVOLIN_REPEATS, repeats);
             result = runtime.execute(handle);
             if (result != 0) {
                 const char *text = runtime.getText(handle, PARVOLIN_ERROR_MESSAGE);
@@ -174,6 +175,7 @@ TEST(RuntimeHost, SameOutputsAsTheBatchRunner) {
         std::optional<std::string> reportType;
         bool qualifiers, envelope;
         std::vector<std::string> switches;
+        bool repeats = false;
     };
     const Case cases[] = {
         {std::nullopt, false, false, {}},
@@ -181,9 +183,12 @@ TEST(RuntimeHost, SameOutputsAsTheBatchRunner) {
         {"csv3", false, false, {"-csv3"}},
         {"xml", false, false, {"-xml"}},
         {"xml", true, true, {"-xml", "-qualifiers", "-envelope"}},
+        {std::nullopt, false, false, {"-repeats"}, true},
     };
     int n = 0;
-    for (const char *input : {"x12/batch/po850.edi", "edifact/batch/orders.edi"}) {
+    // The last input holds values that meet a column already filled in their record, which -repeats keeps.
+    for (const char *input :
+         {"x12/batch/po850.edi", "edifact/batch/orders.edi", "x12/batch/po850-repeated-values.edi"}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(input) + " " + c.reportType.value_or("(null)"));
             const std::string componentOut = host / ("component" + std::to_string(n));
@@ -195,6 +200,7 @@ TEST(RuntimeHost, SameOutputsAsTheBatchRunner) {
             translator.reportType = c.reportType;
             translator.qualifiers = c.qualifiers;
             translator.envelope = c.envelope;
+            translator.repeats = c.repeats;
             translator.configDBFile = host.Databases() + "/config.db";
             translator.edidDBFile = host.Databases() + "/edid.db";
             EXPECT_EQ(translator.Execute(), 0) << translator.errorMessage.value_or("");
