@@ -70,6 +70,28 @@ TEST(BatchTranslation, Switches) {
         ExpectTranslation(c);
 }
 
+// Two different REF values of the order's header and two PID descriptions of one line item. By default a column
+// keeps the first value of its record and the run says how many it left out; with -repeats the second goes to an
+// occurrence column, "name (2)", written right after its first column in every layout (its name made valid for
+// XML like any other), and nothing is left out. The map made without -repeats serves a run with it.
+TEST(BatchTranslation, RepeatedValues) {
+    const TranslationCase cases[] = {
+        {"x12-repeats-off", "x12/batch/po850-repeated-values.edi", {}, "csv"},
+        {"x12-repeats-format1", "x12/batch/po850-repeated-values.edi", {"-repeats"}, "csv"},
+        {"x12-repeats-format4", "x12/batch/po850-repeated-values.edi", {"-repeats", "-csv3"}, "csv"},
+        {"x12-repeats-format10", "x12/batch/po850-repeated-values.edi", {"-repeats", "-xml"}, "xml"},
+    };
+    for (const TranslationCase &c : cases)
+        ExpectTranslation(c);
+
+    BatchHome home;
+    const std::string input = "-input=" + Fixture("x12/batch/po850-repeated-values.edi");
+    home.Run({input, "-output=" + (home / "off.csv")});
+    const BatchResult result = home.Run({input, "-output=" + (home / "on.csv"), "-repeats"});
+    EXPECT_EQ(result.console.find("Values not written"), std::string::npos) << result.console;
+    ExpectGolden("x12-repeats-format1.csv", TempFolder::Read(home / "on.csv"));
+}
+
 // -validate prints the envelope findings after the start line; they never fail the run. A file with correct
 // envelopes prints nothing more than a run without the switch, and its output is the same.
 TEST(BatchTranslation, Validate) {

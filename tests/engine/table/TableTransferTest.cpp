@@ -519,3 +519,118 @@ TEST(TableTransfer, WalkOnASecondThreadFillsTheSame) {
 }
 
 } // namespace
+
+namespace {
+
+//! The columns and rows of a run with the repeats switch over a map kept between runs.
+struct Repeats {
+    Translation translation;
+    Repeats() {
+        translation.options.SetRepeats(true);
+        translation.orderColumns = true;
+    }
+    //! The map's fields named `name` get usage `usage`, as the desktop's check boxes do.
+    void SetUsage(const std::string &identity, const std::string &name, int usage) {
+        TableMappings mappings(translation.config, translation.options);
+        mappings.LoadByIdentity(identity);
+        mappings.SetFieldUsage(name, usage);
+        mappings.Save();
+    }
+    //! The map's key becomes the field named `name`.
+    void SetLoop(const std::string &identity, const std::string &name) {
+        TableMappings mappings(translation.config, translation.options);
+        mappings.LoadByIdentity(identity);
+        mappings.SetLoopField(name);
+        mappings.Save();
+    }
+    //! The stored map's field names, in the order the next load reads them.
+    std::vector<std::string> Stored(const std::string &identity) {
+        TableMappings mappings(translation.config, translation.options);
+        mappings.LoadByIdentity(identity);
+        std::vector<std::string> names;
+        for (int i = 0; i < mappings.FieldCount(); ++i)
+            names.push_back(mappings.Field(i)->FieldName());
+        return names;
+    }
+};
+
+// Each line item (LX, the key) holds two contacts. With the repeats switch a value that meets a column already
+// holding a different value in its record goes to the column's next occurrence column, made as a map field
+// and placed right after its first column; an equal value (IC) makes none; a repeat of the key starts a new
+// record as always. New occurrence fields repeat into other rows like any new field. Both ways of filling the
+// table agree, and the run leaves nothing out.
+TEST(RepeatColumns, SecondValuesGoToOccurrenceColumns) {
+    const std::string text = X12("LX*1~PER*IC*Bob*TE*1~PER*IC*Ann*TE*2~LX*2~PER*IC*Cy*TE*3~LX*3~");
+    for (unsigned threads : {1u, 2u}) {
+        Repeats repeats;
+        RecordingSink sink(false);
+        const auto result = repeats.translation.Run(text, sink, {}, false, threads);
+        EXPECT_EQ(result.key, "LX_11");
+        EXPECT_EQ(result.columns,
+                  (std::vector<std::string>{"LX:LX_11", "PER:PER_11", "PER:PER_22", "PER:PER_22 (2)", "PER:PER_33",
+                                            "PER:PER_44", "PER:PER_44 (2)"}));
+        EXPECT_EQ(result.rows, (std::vector<std::string>{"1|IC|Bob|Ann|TE|1|2", "2|IC|Cy|Ann|TE|3|2",
+                                                         "3|IC|Cy|Ann|TE|3|2"}));
+        for (const std::string &message : sink.messages)
+            EXPECT_EQ(message.find("Values not written"), std::string::npos) << message;
+        EXPECT_EQ(repeats.Stored("850 - ACME"),
+                  (std::vector<std::string>{"LX_11", "PER_11", "PER_22", "PER_22 (2)", "PER_33", "PER_44",
+                                            "PER_44 (2)"}));
+    }
+}
+
+// More than nine occurrences are numbered on, and ordered by number, not by text. A value equal to any value
+// its record keeps in the column or its occurrences is left out, losing nothing.
+TEST(RepeatColumns, ManyOccurrencesAndEqualValues) {
+    Repeats repeats;
+    std::string body = "LX*1~";
+    for (char c = 'a'; c <= 'k'; ++c)
+        body += std::string("MSG*") + c + "~MSG*a~";
+    repeats.translation.Run(X12(body));
+    repeats.SetLoop("850 - ACME", "LX_11");
+    const auto result = repeats.translation.Run(X12(body));
+    std::vector<std::string> columns = {"LX:LX_11", "MSG:MSG_11"};
+    std::string row = "1|a";
+    for (int k = 2; k <= 11; ++k) {
+        columns.push_back("MSG:MSG_11 (" + std::to_string(k) + ")");
+        row += std::string("|") + static_cast<char>('a' + k - 1);
+    }
+    EXPECT_EQ(result.columns, columns);
+    EXPECT_EQ(result.rows, std::vector<std::string>{row});
+}
+
+// The occurrences follow the map: a field the user left out gets no occurrence columns; a left-out occurrence
+// is not written, and the next value still goes to the occurrence after it, as in every run. A map made with
+// the switch and run without it writes no occurrence columns and leaves the row rule as it was; made without and
+// run with, it gains them.
+TEST(RepeatColumns, FollowTheMapAndTheSwitch) {
+    const std::string text = X12("PO1*1~N1*ST*A~N1*ST*B~N1*ST*C~PO1*2~PO1*3~PO1*4~");
+    Repeats repeats;
+    repeats.translation.options.SetRepeats(false);
+    RecordingSink without(false);
+    const auto plain = repeats.translation.Run(text, without);
+    EXPECT_EQ(plain.columns, (std::vector<std::string>{"N1:N1_11", "N1:N1_22", "PO1:PO1_11"}));
+    EXPECT_EQ(without.messages.at(1), "Values not written: [ 2 ]. A column already had a value in the same record.");
+
+    repeats.translation.options.SetRepeats(true);
+    EXPECT_EQ(repeats.translation.Run(text).columns,
+              (std::vector<std::string>{"N1:N1_11", "N1:N1_22", "N1:N1_22 (2)", "N1:N1_22 (3)", "PO1:PO1_11"}));
+
+    repeats.SetUsage("850 - ACME", "N1_22 (2)", 0);
+    auto result = repeats.translation.Run(text);
+    EXPECT_EQ(result.columns, (std::vector<std::string>{"N1:N1_11", "N1:N1_22", "N1:N1_22 (3)", "PO1:PO1_11"}));
+    EXPECT_EQ(result.rows.at(0), "ST|A|C|1");
+
+    repeats.SetUsage("850 - ACME", "N1_22", 0);
+    result = repeats.translation.Run(text);
+    EXPECT_EQ(result.columns, (std::vector<std::string>{"N1:N1_11", "PO1:PO1_11"}));
+
+    repeats.SetUsage("850 - ACME", "N1_22", 1);
+    repeats.translation.options.SetRepeats(false);
+    RecordingSink again(false);
+    result = repeats.translation.Run(text, again);
+    EXPECT_EQ(result.columns, plain.columns);
+    EXPECT_EQ(result.rows, plain.rows);
+    EXPECT_EQ(again.messages.at(1), without.messages.at(1));
+}
+} // namespace
