@@ -15,7 +15,9 @@
 // wine, in a wine prefix of its own whose per-user folder holds the same dictionary (the wine server is started
 // once and kept, so its start is not counted), and the last column shows the Windows time as a multiple of ours.
 //
-//   batch_bench [--windows FOLDER] [megabytes...]          (default: 10 100; for example 10 100 1000)
+// With --switch ARG (any number of times), every translation is given ARG too (for example --switch -repeats).
+//
+//   batch_bench [--windows FOLDER] [--switch ARG]... [megabytes...]   (default: 10 100; for example 10 100 1000)
 //
 // Finds ParvolinBatch, generate_interchanges and flat_reference in the build folder this program was built in. Works
 // in a temporary folder (inputs, outputs and the per-user folder), removed at the end.
@@ -139,9 +141,12 @@ private:
 int main(int argc, char **argv) {
     std::vector<int> sizes;
     std::string windowsBuild;
+    std::vector<std::string> switches;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--windows" && i + 1 < argc)
             windowsBuild = argv[++i];
+        else if (std::string(argv[i]) == "--switch" && i + 1 < argc)
+            switches.push_back(argv[++i]);
         else
             sizes.push_back(std::atoi(argv[i]));
     }
@@ -221,6 +226,7 @@ int main(int argc, char **argv) {
                 std::vector<std::string> arguments = {batch, "-input=" + input, "-output=" + output};
                 if (std::string(format) == "xml")
                     arguments.push_back("-xml");
+                arguments.insert(arguments.end(), switches.begin(), switches.end());
                 Measure best;
                 best.seconds = 1e30;
                 for (int attempt = 0; attempt < 2; ++attempt) {
