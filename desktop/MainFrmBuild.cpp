@@ -2,6 +2,7 @@
 
 #include "desktop/CommandIds.h"
 #include "desktop/MainFrm.h"
+#include "desktop/MapView.h"
 #include "desktop/ResultGridTable.h"
 
 #include <wx/artprov.h>
@@ -163,6 +164,8 @@ void MainFrm::BuildPanes() {
     filledEmptyFieldsGrid = new wxPropertyGrid(mapNotebook, ID_FILLED_EMPTY_FIELDS, wxDefaultPosition, wxDefaultSize,
                                                wxPG_AUTO_SORT, "wxPropertyGrid");
     filledEmptyFieldsGrid->SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS);
+    includedFieldsGrid->SetSortFunction(MapView::CompareLabels);
+    filledEmptyFieldsGrid->SetSortFunction(MapView::CompareLabels);
     mapNotebook->AddPage(includedFieldsGrid, kMapTabs[0]);
     mapNotebook->AddPage(filledEmptyFieldsGrid, kMapTabs[1]);
     // The pane is at least 290 pixels wide, and wide enough for both tabs at the notebook's font.

@@ -122,6 +122,22 @@ void Fill(wxPropertyGrid &included, wxPropertyGrid &filledEmpty, const nxedi::Ta
     filledEmpty.Thaw();
 }
 
+int CompareLabels(wxPropertyGrid *, wxPGProperty *a, wxPGProperty *b) {
+    const wxString &leftLabel = a->GetLabel();
+    const wxString &rightLabel = b->GetLabel();
+    // Only an occurrence field's name ends with ")".
+    if (!leftLabel.EndsWith(")") && !rightLabel.EndsWith(")"))
+        return leftLabel.CmpNoCase(rightLabel);
+    const std::string left = nxgui::ToNarrow(leftLabel);
+    const std::string right = nxgui::ToNarrow(rightLabel);
+    std::string_view leftFirst = left;
+    std::string_view rightFirst = right;
+    const int leftNumber = std::max(1, nxedi::TableMappings::OccurrenceOf(left, &leftFirst));
+    const int rightNumber = std::max(1, nxedi::TableMappings::OccurrenceOf(right, &rightFirst));
+    const int byFirst = nxgui::ToWx(leftFirst).CmpNoCase(nxgui::ToWx(rightFirst));
+    return byFirst != 0 ? byFirst : leftNumber - rightNumber;
+}
+
 std::vector<int> SetFlag(nxedi::TableMappings &map, Flag flag, const std::string &fieldName, bool on) {
     std::vector<int> previous;
     for (int i = 0; i < map.FieldCount(); ++i) {

@@ -36,6 +36,10 @@ std::vector<int> SetLoopByCount(nxedi::TableMappings &map, int count);
 //! Puts back the flags SetLoopByCount gave.
 void RestoreLoops(nxedi::TableMappings &map, const std::vector<int> &previous);
 
+//! The order of the grids' entries (their sort function): by label without regard to case, except that an
+//! occurrence field ("name (k)") follows its first field and the occurrences before it, by number.
+int CompareLabels(wxPropertyGrid *grid, wxPGProperty *a, wxPGProperty *b);
+
 //! The field name a property of either grid stands for.
 std::string FieldName(const wxPGProperty &property);
 

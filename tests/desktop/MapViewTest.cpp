@@ -151,3 +151,28 @@ TEST(ResultsGrid, LabelTooltipsShowWholeFieldNames) {
     EXPECT_EQ(hover(rows, {5, grid.GetRowSize(0) + grid.GetRowSize(1) / 2}), grid.GetRowLabelValue(1));
     EXPECT_EQ(hover(cols, {grid.GetColSize(0) / 2, 5}), "");
 }
+
+// The map pane lists fields by label without regard to case, and an occurrence field of repeated values after
+// its first field and the occurrences before it, by number: "(10)" after "(9)".
+TEST(MapPane, OccurrenceFieldsFollowTheirFirstField) {
+    const struct {
+        const char *left;
+        const char *right;
+        int sign;
+    } cases[] = {
+        {"PER_Name22", "PER_Name22 (2)", -1},
+        {"PER_Name22 (2)", "PER_Name22 (10)", -1},
+        {"PER_Name22 (9)", "PER_Name22 (10)", -1},
+        {"PER_Name22 (10)", "PER_Number44", -1},
+        {"per_name22", "PER_Name22 (2)", -1},
+        {"PER_Name22 (2)", "PER_Name22 (2)", 0},
+        {"b", "A", 1},
+    };
+    for (const auto &c : cases) {
+        wxBoolProperty left(c.left, c.left), right(c.right, c.right);
+        const int order = MapView::CompareLabels(nullptr, &left, &right);
+        EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.left << " / " << c.right;
+        const int reverse = MapView::CompareLabels(nullptr, &right, &left);
+        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign) << c.right << " / " << c.left;
+    }
+}

@@ -6,6 +6,11 @@
 #include "desktop/CommandIds.h"
 #include "desktop/frmOpenEDIFile.h"
 
+#include <wx/grid.h>
+#include <wx/propgrid/propgrid.h>
+
+#include <algorithm>
+
 #include <fstream>
 
 namespace {
@@ -289,16 +294,40 @@ TEST(DesktopRun, OptionsDialog) {
     EXPECT_EQ(frame->currOutputFormat, "CSV");
 }
 
-// The repeats setting reaches the options of each run's map store, also when it is turned off again.
+// The repeats setting reaches the options of each run's map store, also when it is turned off again. With it, a
+// second reference of the order's header gets an occurrence column, which the results show and the map pane
+// lists right after its first field; without it, the results have no such column.
 TEST(DesktopRun, RepeatsReachTheRun) {
     DesktopHome home;
     ModalScript user;
     Window frame(home);
+    frame->verticalView = false;
     for (bool repeats : {true, false}) {
         frame->repeatFields = repeats;
-        frame->HandleArguments({Example(kExample)});
+        frame->HandleArguments({Fixture("x12/batch/po850-repeated-values.edi")});
         ASSERT_NE(frame->CurrentMap(), nullptr);
         EXPECT_EQ(frame->CurrentMap()->IsRepeats(), repeats);
+        wxGrid &grid = *frame->ResultsGrid();
+        std::vector<std::string> occurrences;
+        for (int c = 0; c < grid.GetNumberCols(); ++c) {
+            const std::string label = nxgui::ToNarrow(grid.GetColLabelValue(c));
+            if (label.ends_with(" (2)"))
+                occurrences.push_back(label);
+        }
+        EXPECT_EQ(occurrences.size(), repeats ? 2u : 0u) << Log(*frame.Get());
+        if (!repeats)
+            continue;
+        Screenshot(*frame.Get(), "desktop-repeated-values.png");
+        wxPGProperty *category = frame->IncludedFieldsGrid()->GetPropertyByLabel("REF");
+        ASSERT_NE(category, nullptr);
+        std::vector<std::string> listed;
+        for (unsigned i = 0; i < category->GetChildCount(); ++i)
+            listed.push_back(nxgui::ToNarrow(category->Item(i)->GetLabel()));
+        const auto second =
+            std::find_if(listed.begin(), listed.end(), [](const std::string &name) { return name.ends_with(" (2)"); });
+        ASSERT_NE(second, listed.end());
+        ASSERT_NE(second, listed.begin());
+        EXPECT_EQ(*std::prev(second) + " (2)", *second);
     }
 }
 

@@ -225,9 +225,14 @@ TEST_F(MapStore, OccurrenceFieldsAreStoredAfterTheirFirstField) {
         int occurrence;
         const char *first;
     } names[] = {
-        {"PER_Name22 (2)", 2, "PER_Name22"}, {"PER_Name22 (12)", 12, "PER_Name22"}, {"PER_Name22", 0, ""},
-        {"PER_Name22 (1)", 0, ""},           {"PER_Name22 (02)", 0, ""},           {"PER_Name22 (x)", 0, ""},
-        {" (2)", 0, ""},                     {"PER_Name22(2)", 0, ""},
+        {"PER_Name22 (2)", 2, "PER_Name22"},
+        {"PER_Name22 (12)", 12, "PER_Name22"},
+        {"PER_Name22", 0, ""},
+        {"PER_Name22 (1)", 0, ""},
+        {"PER_Name22 (02)", 0, ""},
+        {"PER_Name22 (x)", 0, ""},
+        {" (2)", 0, ""},
+        {"PER_Name22(2)", 0, ""},
     };
     for (const auto &n : names) {
         std::string_view first;

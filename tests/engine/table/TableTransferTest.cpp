@@ -237,7 +237,8 @@ TEST(ColumnNaming, CompositeQualifiersAndPartyGroups) {
         {"NM1 opens a group", X12("NM1*QC*1*Doe~N3*4 Elm St~"), {"NM1:Patient", "N3:Patient Address Information"}},
         // A code of a national or private list labels its segment as written, and a party so labelled opens a
         // group; a text longer than every code of the element is no code.
-        {"party with a code the dictionary does not define", X12("N1*ZZ*A~N3*1 Main St~"),
+        {"party with a code the dictionary does not define",
+         X12("N1*ZZ*A~N3*1 Main St~"),
          {"N1:ZZ", "N3:ZZ Address Information"}},
         {"party without a code label", X12("N1*ZZZ*A~N3*1 Main St~"), {"N1:N1", "N3:Address Information"}},
         {"EDIFACT national codes",
@@ -269,9 +270,12 @@ TEST(ColumnNaming, FreeTextIdentifiersAreWritten) {
         INSERT INTO ediDefinitions VALUES ('98', 'Patient', 'QC'), ('235', 'HCPCS', 'HC');
     )";
     const std::string claim = X12("NM1*QC*1*Doe~CLM*A37YH556*500~SV1*HC>99213*40~");
-    const std::vector<std::string> written = {"CLM:CLM_Claim Submitters Identifier11", "CLM:CLM_22",
-                                              "NM1:Patient_22", "NM1:Patient_33",
-                                              "SV1:HCPCS_Composite Medical Procedure Identifier11_2", "SV1:HCPCS_22"};
+    const std::vector<std::string> written = {"CLM:CLM_Claim Submitters Identifier11",
+                                              "CLM:CLM_22",
+                                              "NM1:Patient_22",
+                                              "NM1:Patient_33",
+                                              "SV1:HCPCS_Composite Medical Procedure Identifier11_2",
+                                              "SV1:HCPCS_22"};
     Translation translation(rows);
     translation.orderColumns = true;
     const auto result = translation.Run(claim);
@@ -566,16 +570,14 @@ TEST(RepeatColumns, SecondValuesGoToOccurrenceColumns) {
         RecordingSink sink(false);
         const auto result = repeats.translation.Run(text, sink, {}, false, threads);
         EXPECT_EQ(result.key, "LX_11");
-        EXPECT_EQ(result.columns,
-                  (std::vector<std::string>{"LX:LX_11", "PER:PER_11", "PER:PER_22", "PER:PER_22 (2)", "PER:PER_33",
-                                            "PER:PER_44", "PER:PER_44 (2)"}));
-        EXPECT_EQ(result.rows, (std::vector<std::string>{"1|IC|Bob|Ann|TE|1|2", "2|IC|Cy|Ann|TE|3|2",
-                                                         "3|IC|Cy|Ann|TE|3|2"}));
+        EXPECT_EQ(result.columns, (std::vector<std::string>{"LX:LX_11", "PER:PER_11", "PER:PER_22", "PER:PER_22 (2)",
+                                                            "PER:PER_33", "PER:PER_44", "PER:PER_44 (2)"}));
+        EXPECT_EQ(result.rows,
+                  (std::vector<std::string>{"1|IC|Bob|Ann|TE|1|2", "2|IC|Cy|Ann|TE|3|2", "3|IC|Cy|Ann|TE|3|2"}));
         for (const std::string &message : sink.messages)
             EXPECT_EQ(message.find("Values not written"), std::string::npos) << message;
-        EXPECT_EQ(repeats.Stored("850 - ACME"),
-                  (std::vector<std::string>{"LX_11", "PER_11", "PER_22", "PER_22 (2)", "PER_33", "PER_44",
-                                            "PER_44 (2)"}));
+        EXPECT_EQ(repeats.Stored("850 - ACME"), (std::vector<std::string>{"LX_11", "PER_11", "PER_22", "PER_22 (2)",
+                                                                          "PER_33", "PER_44", "PER_44 (2)"}));
     }
 }
 
