@@ -7,6 +7,8 @@
 //   flood        one composite element of empty components: "ZZZ*>>>>...~"
 //   columns      one composite element of <size> components, each holding "1": a table of <size> columns
 //   tags         distinct segment tags with one value each: "T0000001*1~T0000002*1~..."
+//   repeats      <size> distinct values of one field in one record, after 351 key segments that fill the
+//                loop-detection window: "KEY*1~...MSG*1~MSG*2~...": with -repeats, <size> occurrence columns
 //   emptytags    distinct segment tags with one empty element each: "T0000001*~..."
 //   longelement  one element of <size> megabytes
 //   elements     one segment of one-byte elements: "ZZZ*1*1*1...~"
@@ -68,7 +70,7 @@ bool Write(const char *path, long target, const std::function<void(std::string &
 int main(int argc, char **argv) {
     if (argc != 4) {
         std::fprintf(stderr,
-                     "usage: %s flood|columns|tags|emptytags|longelement|elements|rows|deepempty|terminators|"
+                     "usage: %s flood|columns|tags|emptytags|repeats|longelement|elements|rows|deepempty|terminators|"
                      "linebreaks|noterminator|edifact-flood|edifact-elements|edifact-deepempty|edifact-terminators|"
                      "released <size> <path>\n",
                      argv[0]);
@@ -99,6 +101,14 @@ int main(int argc, char **argv) {
                 out += element;
             },
             "", "");
+    } else if (shape == "repeats") {
+        std::string body;
+        for (int i = 0; i < 351; ++i)
+            body += "KEY*1~";
+        for (long n = 1; n <= size; ++n)
+            body += "MSG*" + std::to_string(n) + "~";
+        done = Write(
+            path, 0, [](std::string &, long) {}, body, "");
     } else if (shape == "longelement") {
         done = Write(
             path, target, [](std::string &out, long) { out.append(4096, 'A'); }, "ZZZ*", "~");

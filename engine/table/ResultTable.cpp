@@ -98,7 +98,9 @@ void ResultTable::AddOccurrenceColumns(TableMappings &mappings) {
         if (first < 0 || OccurrenceAt(first).number != 1)
             continue;
         const int position = AddColumn(*field, columns[static_cast<std::size_t>(first)].mapPosition);
-        OccurrenceAt(position) = {first, number, -1};
+        Occurrence &occurrence = OccurrenceAt(position);
+        occurrence.first = first;
+        occurrence.number = number;
     }
 }
 
@@ -293,39 +295,56 @@ void ResultTable::PlaceOccurrence(int position, std::string_view value, std::uin
     if (value.empty())
         return;
     const int row = rowCount - 1;
-    for (int at = position;;) {
-        if (RowText(columns[static_cast<std::size_t>(at)]) == value)
-            return;
-        const int next = NextOccurrence(at);
-        TableColumn &column = columns[static_cast<std::size_t>(next)];
-        if (!column.HasValue(row)) {
-            column.lastSetRow = row;
-            column.entries.PushBack(row, ref);
-            occurrenceMap->IncrementCurrentCount(column.GetName());
-            if (sink.IsDebug())
-                ShowPlaced(column, false, value, sink);
-            return;
-        }
-        at = next;
+    Occurrence *state = &OccurrenceAt(position);
+    if (state->row != row) {
+        state->row = row;
+        state->last = position;
+        if (state->seen)
+            state->seen->clear();
+        else
+            state->seen = std::make_unique<std::unordered_multimap<std::size_t, int>>();
+        state->seen->emplace(std::hash<std::string_view>{}(RowText(columns[static_cast<std::size_t>(position)])),
+                             position);
     }
+    // A value equal to one the row keeps in the column or its occurrences loses nothing.
+    const std::size_t hash = std::hash<std::string_view>{}(value);
+    const auto [from, to] = state->seen->equal_range(hash);
+    for (auto at = from; at != to; ++at) {
+        if (RowText(columns[static_cast<std::size_t>(at->second)]) == value)
+            return;
+    }
+    // Occurrences take values in order, so the one after the last that took a value in the row holds none.
+    const int next = NextOccurrence(state->last);
+    TableColumn &column = columns[static_cast<std::size_t>(next)];
+    column.lastSetRow = row;
+    column.entries.PushBack(row, ref);
+    occurrenceMap->IncrementCurrentCount(column.GetName());
+    state = &OccurrenceAt(position);
+    state->last = next;
+    state->seen->emplace(hash, next);
+    if (sink.IsDebug())
+        ShowPlaced(column, false, value, sink);
 }
 
 int ResultTable::NextOccurrence(int position) {
     if (const int next = OccurrenceAt(position).next; next >= 0)
         return next;
-    const Occurrence at = OccurrenceAt(position);
-    const int first = at.first < 0 ? position : at.first;
+    // Copied out: making a column makes room for its occurrence data, which may move the rest.
+    const int first = OccurrenceAt(position).first < 0 ? position : OccurrenceAt(position).first;
+    const int number = OccurrenceAt(position).number + 1;
     const TableColumn &firstColumn = columns[static_cast<std::size_t>(first)];
-    const std::string name = TableMappings::OccurrenceName(firstColumn.GetName(), at.number + 1);
+    const std::string name = TableMappings::OccurrenceName(firstColumn.GetName(), number);
     int next = FindColumn(name);
     if (next < 0) {
         // Made as a new field of the map (or found there, left out by the user), with its first field's repeat
         // flag.
-        const TableMapField &field =
-            occurrenceMap->FieldFor(firstColumn.GetSegmentName(), name, firstColumn.IsUseAny() ? 1 : 0);
+        const TableMapField &field = occurrenceMap->FieldFor(firstColumn.GetSegmentName(), name,
+                                                             firstColumn.IsUseAny() ? 1 : 0);
         next = AddColumn(field, firstColumn.mapPosition);
     }
-    OccurrenceAt(next) = {first, at.number + 1, -1};
+    Occurrence &made = OccurrenceAt(next);
+    made.first = first;
+    made.number = number;
     OccurrenceAt(position).next = next;
     return next;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace nxedi {
@@ -159,11 +160,17 @@ public:
 
 private:
     //! Where an occurrence column belongs: its first column, its number (1 for a first column) and the column
-    //! of the next occurrence once known (-1 before). Positions of columns, valid until OrderColumns.
+    //! of the next occurrence once known (-1 before). Positions of columns, valid until OrderColumns. A first
+    //! column also keeps what its occurrences hold in the row that last took a further value, so that a value
+    //! goes straight to its place however many occurrences the row has: that row, the last occurrence that took a
+    //! value in it, and the hashes of the row's values with the column of each.
     struct Occurrence {
         int first = -1;
         int number = 1;
         int next = -1;
+        int row = -1;
+        int last = -1;
+        std::unique_ptr<std::unordered_multimap<std::size_t, int>> seen;
     };
 
     int AddColumn(const TableMapField &field, int mapPosition);
