@@ -165,7 +165,9 @@ std::vector<int> SetLoopByCount(nxedi::TableMappings &map, int count) {
     for (int i = 0; i < map.FieldCount(); ++i) {
         nxedi::TableMapField &field = *map.Field(i);
         previous.push_back(field.Loop());
-        const bool key = !set && field.CurrentCount() == count;
+        // An occurrence field of repeated values is never a record's key: its values follow its first field's.
+        const bool key =
+            !set && field.CurrentCount() == count && nxedi::TableMappings::OccurrenceOf(field.FieldName()) == 0;
         field.SetLoop(key ? 1 : 0);
         set = set || key;
     }
@@ -185,7 +187,7 @@ std::vector<int> RecordCounts(const nxedi::TableMappings &map) {
     std::set<int> counts;
     for (int i = 0; i < map.FieldCount(); ++i) {
         const int count = map.Field(i)->CurrentCount();
-        if (count > 0)
+        if (count > 0 && nxedi::TableMappings::OccurrenceOf(map.Field(i)->FieldName()) == 0)
             counts.insert(count);
     }
     return {counts.begin(), counts.end()};

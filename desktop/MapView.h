@@ -29,8 +29,8 @@ std::vector<int> SetFlag(nxedi::TableMappings &map, Flag flag, const std::string
 //! Puts back the values SetFlag gave.
 void Restore(nxedi::TableMappings &map, Flag flag, const std::string &fieldName, const std::vector<int> &previous);
 
-//! Clears every key (loop) flag, then sets it on the first field whose current count is `count`; no field may
-//! have that count. Gives the previous flags, in field order, for RestoreLoops. The map is not marked modified:
+//! Clears every key (loop) flag, then sets it on the first field whose current count is `count`, occurrence
+//! fields of repeated values ("name (k)") left aside; no field may have that count. Gives the previous flags, in field order, for RestoreLoops. The map is not marked modified:
 //! the caller saves it at once.
 std::vector<int> SetLoopByCount(nxedi::TableMappings &map, int count);
 //! Puts back the flags SetLoopByCount gave.
@@ -43,7 +43,7 @@ int CompareLabels(wxPropertyGrid *grid, wxPGProperty *a, wxPGProperty *b);
 //! The field name a property of either grid stands for.
 std::string FieldName(const wxPGProperty &property);
 
-//! The distinct current counts above 0 of the map's fields, ascending.
+//! The distinct current counts above 0 of the map's fields but its occurrence fields, ascending.
 std::vector<int> RecordCounts(const nxedi::TableMappings &map);
 
 } // namespace MapView

@@ -5,6 +5,8 @@
 
 #include "desktop/MapView.h"
 #include "storage/TableMapField.h"
+#include "storage/TableMappings.h"
+#include "storage/TranslationOptions.h"
 
 #include <wx/propgrid/propgrid.h>
 
@@ -175,4 +177,24 @@ TEST(MapPane, OccurrenceFieldsFollowTheirFirstField) {
         const int reverse = MapView::CompareLabels(nullptr, &right, &left);
         EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign) << c.right << " / " << c.left;
     }
+}
+
+// An occurrence field is never offered as the key: its count is no record count, and a record count shared with
+// it marks the field that is not an occurrence.
+TEST(MapPane, OccurrenceFieldsAreNoRecordCount) {
+    nxedi::TranslationOptions options;
+    nxedi::TableMappings map("unused.db", options);
+    const struct {
+        const char *name;
+        int count;
+    } fields[] = {{"A", 3}, {"A (2)", 2}, {"A (3)", 5}, {"B", 2}};
+    for (const auto &f : fields) {
+        nxedi::TableMapField &field = map.FieldFor("S", f.name, 1);
+        for (int i = 0; i < f.count; ++i)
+            field.IncrementCount();
+    }
+    EXPECT_EQ(MapView::RecordCounts(map), (std::vector<int>{2, 3}));
+    MapView::SetLoopByCount(map, 2);
+    EXPECT_EQ(map.FindField("A (2)")->Loop(), 0);
+    EXPECT_EQ(map.FindField("B")->Loop(), 1);
 }
