@@ -216,8 +216,10 @@ void TableMappings::Save(const std::string &name) {
         if (found == pending.end())
             return;
         std::vector<std::size_t> &fields = found->second;
-        std::stable_sort(fields.begin(), fields.end(), [&](std::size_t a, std::size_t b) {
-            return OccurrenceOf(At(a).FieldName()) < OccurrenceOf(At(b).FieldName());
+        std::sort(fields.begin(), fields.end(), [&](std::size_t a, std::size_t b) {
+            const int left = OccurrenceOf(At(a).FieldName());
+            const int right = OccurrenceOf(At(b).FieldName());
+            return left != right ? left < right : a < b;
         });
         for (std::size_t i : fields)
             insertField(i);
