@@ -271,9 +271,7 @@ void ResultTable::ShowPlaced(const TableColumn &column, bool isKey, std::string_
 void ResultTable::NotWritten(const TableColumn &column, std::string_view value, EventSink &sink) {
     if (value.empty())
         return;
-    const std::size_t count = column.entries.Size();
-    const bool rowHasText = count > 0 && column.entries.Row(count - 1) == rowCount - 1;
-    if (rowHasText && value == Text(column, column.entries.Ref(count - 1)))
+    if (value == RowText(column))
         return;
     ++valuesNotWritten;
     if (sink.IsDebug()) {
@@ -296,6 +294,13 @@ const char *ResultTable::Text(const TableColumn &column, std::uint32_t ref) cons
         shown.ref = ref;
     }
     return shown.text.c_str();
+}
+
+std::string_view ResultTable::RowText(const TableColumn &column) const {
+    const std::size_t count = column.entries.Size();
+    if (count == 0 || column.entries.Row(count - 1) != rowCount - 1)
+        return {};
+    return Text(column, column.entries.Ref(count - 1));
 }
 
 std::uint32_t ResultTable::StoreText(std::string_view value) {

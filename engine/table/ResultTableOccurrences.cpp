@@ -36,13 +36,6 @@ ResultTable::Occurrence &ResultTable::OccurrenceAt(int column) {
     return occurrences[static_cast<std::size_t>(column)];
 }
 
-std::string_view ResultTable::RowText(const TableColumn &column) const {
-    const std::size_t count = column.entries.Size();
-    if (count == 0 || column.entries.Row(count - 1) != rowCount - 1)
-        return {};
-    return Text(column, column.entries.Ref(count - 1));
-}
-
 void ResultTable::PlaceOccurrence(int position, std::string_view value, std::uint32_t ref, EventSink &sink) {
     if (value.empty())
         return;

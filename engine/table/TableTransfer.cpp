@@ -9,7 +9,7 @@
 #include "storage/TransDefinitions.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
 #include <string>
 
 namespace nxedi {
@@ -118,7 +118,8 @@ FieldCoding TableTransfer::CodingOf(std::string_view tag, std::string_view name)
             !std::all_of(after.begin() + 1, after.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         std::string componentId;
-        const int component = std::atoi(std::string(after.substr(1)).c_str());
+        int component = 0;
+        std::from_chars(after.data() + 1, after.data() + after.size(), component);
         if (!dictionary.FindSubElement(componentId, id, component))
             return FieldCoding::Unknown;
         return dictionary.HasCodesFor(componentId) ? FieldCoding::Coded : FieldCoding::FreeText;

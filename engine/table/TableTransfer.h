@@ -87,7 +87,8 @@ public:
     //! dictionary name and position twice (and "_" and the component's position).
     FieldCoding CodingOf(std::string_view tag, std::string_view name) const;
     //! Tells the map's fields named with "Qualifier" or "Identifier" whose coding is not known yet what
-    //! CodingOf says of them, so that the map decides their use as for the fields the walk meets.
+    //! CodingOf says of them, so that the map decides their use as for the fields the walk meets. DetectLoops
+    //! does it right after loading the map, before the table's columns are made from it.
     void TellCodings(TableMappings &mappings) const;
     //! The definition of the value as a code of the element, or the value unchanged.
     std::string TranslateValue(const std::string &elementId, const std::string &value) const;

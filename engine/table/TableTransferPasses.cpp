@@ -389,7 +389,6 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
 void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink,
                              const std::string &) {
     mappings.ResetCurrentCounts();
-    TellCodings(mappings);
     nxsl::Connection dictionaryDatabase(dictionaryPath);
     StartPass(document);
     sink.OnProgressStart(document.GetSegmentCount());
