@@ -1,5 +1,6 @@
 #include "batch/BatchRunner.h"
 
+#include "common/FileUtil.h"
 #include "common/UserFolder.h"
 #include "engine/run/ConsoleEventSink.h"
 #include "engine/run/FailureText.h"
@@ -21,6 +22,7 @@ constexpr const char *kInputMissing = "Input file parameter is missing";
 constexpr const char *kOutputMissing = "Output file parameter is missing";
 constexpr const char *kNoUserFolder = "unable to retrieve user directory";
 constexpr const char *kUnexpected = "unexpected error";
+constexpr const char *kProvisionHint = "Run ParvolinProvision once to prepare the per-user folder and its databases.";
 constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [switches]\n"
                                "  -input=FILE    the X12 or EDIFACT interchange file to translate\n"
                                "  -output=FILE   the file to write\n"
@@ -134,7 +136,12 @@ int RunBatch(int argc, const char *const *argv) {
         run.Run(settings.format, settings.inputPath.c_str(), settings.outputPath.c_str(), mappings, dictionaryPath,
                 sink, settings.mapName);
     } catch (...) {
-        return Fail(nxedi::CurrentFailureText(kUnexpected));
+        Fail(nxedi::CurrentFailureText(kUnexpected));
+        // The program never makes the folder or its databases; a user who has not yet run the provisioning
+        // tool learns here which command does.
+        if (!nxco::FileUtil::RegularFileExists(configPath) || !nxco::FileUtil::RegularFileExists(dictionaryPath))
+            std::cout << kProvisionHint << '\n';
+        return 1;
     }
     std::cout << '\n';
     return 0;

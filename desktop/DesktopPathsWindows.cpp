@@ -1,10 +1,16 @@
 #include "desktop/DesktopPaths.h"
 
+#include "common/InstallLayout.h"
+
 namespace nxgui {
 
+// The installed program carries its dictionary and its manual beside it.
 std::string BuiltDictionaryPath(const std::string &appDir) {
-    // The installed program carries its dictionary beside it.
-    return appDir + "edid.db";
+    return nxco::ShippedDictionary(appDir);
+}
+
+std::string HelpDocumentPath(const std::string &appDir) {
+    return nxco::ShippedManual(appDir);
 }
 
 std::string InFolder(const std::string &folder, const std::string &name) {

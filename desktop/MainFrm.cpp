@@ -109,7 +109,7 @@ void MainFrm::OpenUserDirectory(const wxString &appDirectory) {
     userDir = *folder;
     edidDbPath = nxgui::InFolder(userDir, "edid.db");
     configDbPath = nxgui::InFolder(userDir, "config.db");
-    helpFilePath = appDir + "Parvolin.pdf";
+    helpFilePath = nxgui::HelpDocumentPath(appDir);
 }
 
 void MainFrm::LoadDictionary() {

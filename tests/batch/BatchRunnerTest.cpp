@@ -9,6 +9,8 @@
 namespace {
 
 const std::string kBanner = "\nParvolin command line batch runner\n\n";
+// The line after a failure that a missing per-user folder or database caused: the command that makes them.
+const std::string kProvisionHint = "Run ParvolinProvision once to prepare the per-user folder and its databases.\n";
 
 // One translation per case, each by a fresh user: the console text (start time masked), the exit code and the
 // bytes of the output file are those of the golden files <name>.console and <name>.<extension>.
@@ -191,7 +193,7 @@ TEST(BatchErrors, PerUserFolder) {
         const BatchResult result = home.Run({input, "-output=" + (home / "o.csv")});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(home.Masked(result.console),
-                  kBanner + "ERROR: Error: 14,Connection failed.. SQL: " + userFolder + "/config.db\n");
+                  kBanner + "ERROR: Error: 14,Connection failed.. SQL: " + userFolder + "/config.db\n" + kProvisionHint);
         EXPECT_FALSE(std::filesystem::exists(home.UserFolder()));
     }
     {
@@ -200,7 +202,7 @@ TEST(BatchErrors, PerUserFolder) {
         const BatchResult result = home.Run({input, "-output=" + (home / "o.csv")});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(home.Masked(result.console),
-                  kBanner + "ERROR: Error: 14,Connection failed.. SQL: " + userFolder + "/edid.db\n");
+                  kBanner + "ERROR: Error: 14,Connection failed.. SQL: " + userFolder + "/edid.db\n" + kProvisionHint);
         EXPECT_FALSE(std::filesystem::exists(home.DictionaryDatabase()));
         EXPECT_FALSE(std::filesystem::exists(home / "o.csv"));
     }
