@@ -3,6 +3,7 @@
 #include "common/FileUtil.h"
 
 #include <climits>
+#include <filesystem>
 #include <unistd.h>
 
 namespace nxco {
@@ -14,6 +15,12 @@ constexpr const char *kManualName = "Parvolin.pdf";
 //! A package installs the programs into <prefix>/bin and what they read into <prefix>/share.
 constexpr const char *kDataFolder = "../share/parvolin/";
 constexpr const char *kDocumentFolder = "../share/doc/parvolin/";
+
+//! `programFolder` joined with `relative`, without the "bin/.." between them. The program's folder comes from
+//! the system with every link resolved, so taking ".." away by the letters is the folder above it.
+std::string Beside(const std::string &programFolder, const std::string &relative) {
+    return std::filesystem::path(programFolder + relative).lexically_normal().string();
+}
 
 } // namespace
 
@@ -29,7 +36,7 @@ std::string ProgramFolder() {
 std::string ShippedDictionary(const std::string &programFolder) {
     if (programFolder.empty())
         return {};
-    const std::string installed = programFolder + kDataFolder + "edid.db";
+    const std::string installed = Beside(programFolder, std::string(kDataFolder) + "edid.db");
     return FileUtil::RegularFileExists(installed) ? installed : std::string();
 }
 
@@ -37,7 +44,7 @@ std::string ShippedManual(const std::string &programFolder) {
     const std::string beside = programFolder + kManualName;
     if (FileUtil::RegularFileExists(beside))
         return beside;
-    const std::string installed = programFolder + kDocumentFolder + kManualName;
+    const std::string installed = Beside(programFolder, std::string(kDocumentFolder) + kManualName);
     return FileUtil::RegularFileExists(installed) ? installed : beside;
 }
 

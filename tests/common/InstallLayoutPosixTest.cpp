@@ -22,8 +22,8 @@ TEST(InstallLayout, FindsThePackagesFilesFromTheProgramFolder) {
         {"build folder", {}, "", "bin/Parvolin.pdf"},
         {"installed",
          {"share/parvolin/edid.db", "share/doc/parvolin/Parvolin.pdf"},
-         "bin/../share/parvolin/edid.db",
-         "bin/../share/doc/parvolin/Parvolin.pdf"},
+         "share/parvolin/edid.db",
+         "share/doc/parvolin/Parvolin.pdf"},
         {"manual beside the program", {"bin/Parvolin.pdf", "share/doc/parvolin/Parvolin.pdf"}, "", "bin/Parvolin.pdf"},
         {"a folder named like the dictionary", {"share/parvolin/edid.db/x"}, "", "bin/Parvolin.pdf"},
     };

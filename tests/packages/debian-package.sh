@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# The Debian package, installed on this machine as a user would install it, used, and removed:
+#   - lintian finds no error in it;
+#   - `apt-get install ./parvolin_<version>_<arch>.deb` puts the commands on the PATH, the .NET component into
+#     /usr/lib/parvolin, the dictionary, the manual, the manual pages, the desktop entry, the MIME types and the
+#     icon into /usr/share; the desktop entry is valid and X12 and EDIFACT interchanges are recognised by their
+#     first bytes, under any file name;
+#   - for a user with an empty home folder: ParvolinBatch before provisioning fails with the connection error and
+#     a line that names ParvolinProvision; after ParvolinProvision it writes the CSV of the build's own batch
+#     runner, byte for byte; the desktop program started from its menu entry, on an interchange, provisions the
+#     folder with the installed dictionary, shows its window titled with the file, and opens the installed
+#     manual from Help > Documentation;
+#   - `apt-get remove parvolin` removes every file the package installed and leaves the per-user folder alone.
+# Screenshots of the desktop program started from its entry (desktop-installed.png) and of the entry's icon as a
+# menu shows it (desktop-entry-icon.png) are left in SHOTS_DIR.
+#
+#   tests/packages/debian-package.sh PACKAGE.deb HOST_BUILD [SHOTS_DIR]
+#
+# HOST_BUILD is the Linux build the package was made from. Installs and removes the package system-wide, so it
+# runs as root or through sudo; a parvolin package already installed is removed first. Needs lintian,
+# desktop-file-utils, xvfb-run, openbox, xdotool, ImageMagick and librsvg2-bin (scripts/install-deps).
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+package=$(realpath "$1")
+host_build=$(cd "$2" && pwd)
+shots=$(mkdir -p "${3:-$host_build/screenshots}" && cd "${3:-$host_build/screenshots}" && pwd)
+
+# The desktop checks need a display of their own: start again under Xvfb.
+if [ "${4:-}" != "--under-xvfb" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$package" "$host_build" "$shots" --under-xvfb
+fi
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+apt_get() { "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -qq "$@" >/dev/null; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/parvolin-deb-test.XXXXXX")
+chmod 0755 "$work" # apt reads the package as its own unprivileged user
+cleanup() {
+    [ -z "${wm_pid:-}" ] || kill "$wm_pid" 2>/dev/null || true
+    [ -z "${gui_pid:-}" ] || kill "$gui_pid" 2>/dev/null || true
+    if dpkg-query -W -f='${Status}' parvolin 2>/dev/null | grep -q "install ok installed"; then
+        apt_get remove parvolin || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+check() { # description, command...
+    local what=$1
+    shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+wait_for() { # seconds, command...
+    local seconds=$1
+    shift
+    for _ in $(seq $((seconds * 5))); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# --- The package itself.
+cp "$package" "$work/"
+package="$work/$(basename "$package")"
+chmod 0644 "$package"
+lintian_errors=$(lintian --tag-display-limit 0 "$package" 2>/dev/null | grep '^E:' || true)
+check "lintian finds no error${lintian_errors:+: $lintian_errors}" test -z "$lintian_errors"
+
+if dpkg-query -W -f='${Status}' parvolin 2>/dev/null | grep -q "install ok installed"; then
+    apt_get remove parvolin
+fi
+apt_get install "$package"
+check "apt-get installs the package" dpkg-query -W parvolin
+dpkg-query -L parvolin | sort >"$work/installed-paths"
+
+for command in ParvolinBatch ParvolinGui ParvolinProvision; do
+    check "$command is a command on the PATH" test "$(command -v "$command")" = "/usr/bin/$command"
+    check "man page $command(1)" sh -c 'man -w "$1" >/dev/null' man "$command"
+done
+for file in /usr/lib/parvolin/libParvolinRuntime.so /usr/lib/parvolin/ParvolinRuntime.Net.dll \
+    /usr/share/parvolin/edid.db /usr/share/doc/parvolin/Parvolin.pdf /usr/share/doc/parvolin/copyright \
+    /usr/share/applications/parvolin.desktop /usr/share/mime/packages/parvolin.xml \
+    /usr/share/icons/hicolor/scalable/apps/parvolin.svg; do
+    check "installed: $file" test -s "$file"
+done
+cmp -s /usr/share/parvolin/edid.db "$host_build/data/edid.db"
+check "the installed dictionary is the build's" test $? -eq 0
+check "the desktop entry is valid" desktop-file-validate /usr/share/applications/parvolin.desktop
+
+# Interchanges are told by their first bytes, whatever their names.
+cp "$source_dir/examples/x12-850-purchase-order.edi" "$work/order-x12.dat"
+cp "$source_dir/examples/edifact-orders.edi" "$work/order-edifact.dat"
+type_of() { gio info -a standard::content-type "$1" 2>/dev/null | sed -n 's/.*standard::content-type: //p'; }
+check "an X12 interchange is application/edi-x12" test "$(type_of "$work/order-x12.dat")" = application/edi-x12
+check "an EDIFACT interchange is application/edifact" test "$(type_of "$work/order-edifact.dat")" = application/edifact
+check "the desktop program opens both types" \
+    grep -q "^MimeType=application/edi-x12;application/edifact;" /usr/share/applications/parvolin.desktop
+
+# --- A user with an empty home folder.
+home="$work/home"
+mkdir -p "$home"
+as_user() { env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" "$@"; }
+status=0
+as_user ParvolinBatch "-input=$work/order-x12.dat" "-output=$work/before.csv" >"$work/before.console" || status=$?
+check "ParvolinBatch before provisioning ends with exit code 1" test $status -eq 1
+check "its error line is followed by the line that names ParvolinProvision" \
+    grep -A1 -q "^ERROR: Error: 14,Connection failed.. SQL: $home/.local/share/ParvolinGui/config.db\$" \
+    "$work/before.console"
+check "  ... which reads: Run ParvolinProvision once ..." \
+    grep -q "^Run ParvolinProvision once to prepare the per-user folder and its databases.\$" "$work/before.console"
+check "ParvolinBatch created nothing" test ! -e "$home/.local"
+
+as_user ParvolinProvision >"$work/provision.console"
+user_folder="$home/.local/share/ParvolinGui"
+check "ParvolinProvision creates config.db" test -s "$user_folder/config.db"
+check "ParvolinProvision copies the installed dictionary" cmp -s "$user_folder/edid.db" /usr/share/parvolin/edid.db
+as_user ParvolinBatch "-input=$work/order-x12.dat" "-output=$work/installed.csv" >/dev/null
+expected="$work/expected"
+"$host_build/storage/ParvolinProvision" --dictionary "$host_build/data/edid.db" "$expected/ParvolinGui" >/dev/null
+XDG_DATA_HOME="$expected" "$host_build/batch/ParvolinBatch" "-input=$work/order-x12.dat" \
+    "-output=$work/expected.csv" >/dev/null
+check "the installed ParvolinBatch writes the build's CSV" cmp -s "$work/installed.csv" "$work/expected.csv"
+
+# The desktop program from its menu entry, for a second user whose folder does not exist yet. Help opens the
+# manual through xdg-open, which this test replaces to see the path it is given.
+home="$work/home-desktop"
+user_folder="$home/.local/share/ParvolinGui"
+mkdir -p "$home" "$work/opener"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' "$work/opened" >"$work/opener/xdg-open"
+chmod +x "$work/opener/xdg-open"
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+sleep 1
+env -u XDG_DATA_HOME HOME="$home" PATH="$work/opener:$PATH" gio launch /usr/share/applications/parvolin.desktop \
+    "$work/order-x12.dat" >"$work/gui.log" 2>&1 &
+gui_pid=$!
+title="Parvolin - [ $work/order-x12.dat ]"
+window_titled() { xdotool search --onlyvisible --name "^Parvolin" 2>/dev/null | while read -r id; do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ] && echo "$id" && break
+done | grep .; }
+if wid=$(wait_for 60 window_titled && window_titled); then
+    pass "the desktop entry starts ParvolinGui on the file: window \"$title\""
+    check "its first start provisions config.db" wait_for 20 test -s "$user_folder/config.db"
+    check "  ... and edid.db, from the installed dictionary" cmp -s "$user_folder/edid.db" /usr/share/parvolin/edid.db
+    sleep 2 # the translation of the file ends
+    import -window root "$shots/desktop-installed.png"
+    # The menu opens before its item's mnemonic is typed.
+    xdotool windowactivate --sync "$wid" key alt+h || true
+    sleep 1
+    xdotool key d || true
+    if wait_for 20 test -s "$work/opened"; then
+        check "Help > Documentation opens the installed manual (opened: $(head -1 "$work/opened"))" \
+            test "$(head -1 "$work/opened")" = /usr/share/doc/parvolin/Parvolin.pdf
+    else
+        fail "Help > Documentation opened nothing"
+    fi
+    xdotool windowactivate --sync "$wid" key alt+x || true
+    if wait_for 30 bash -c "! pgrep -x ParvolinGui >/dev/null"; then
+        pass "Alt+X ends the program"
+    else
+        fail "Alt+X did not end the program"
+        pkill -x ParvolinGui || true
+    fi
+else
+    fail "no window titled \"$title\"; visible: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null |
+        tr '\n' '|'); log: $(cat "$work/gui.log")"
+    pkill -x ParvolinGui || true
+fi
+wait "$gui_pid" 2>/dev/null || true
+gui_pid=""
+
+# The entry's icon as a menu shows it, at the sizes menus and docks use, with the entry's name.
+name=$(sed -n 's/^Name=//p' /usr/share/applications/parvolin.desktop)
+icon=$(sed -n 's/^Icon=//p' /usr/share/applications/parvolin.desktop)
+icon_file=/usr/share/icons/hicolor/scalable/apps/$icon.svg
+check "the entry's icon \"$icon\" is installed in the hicolor theme" test -s "$icon_file"
+for size in 16 24 32 48 64 128; do
+    rsvg-convert -w $size -h $size -b white "$icon_file" -o "$work/icon-$size.png"
+done
+/usr/bin/convert -background white "$work"/icon-{16,24,32,48,64,128}.png -gravity south +append \
+    \( -size 400x40 -gravity center -font DejaVu-Sans -pointsize 20 "label:$name" \) -append \
+    -bordercolor white -border 12 "$shots/desktop-entry-icon.png" 2>/dev/null ||
+    /usr/bin/convert -background white "$work"/icon-{16,24,32,48,64,128}.png -gravity south +append \
+        -bordercolor white -border 12 "$shots/desktop-entry-icon.png"
+check "screenshots written" test -s "$shots/desktop-entry-icon.png"
+
+# --- Removal: every installed file goes; the user's folders stay as they were.
+sum_before=$(sha256sum "$work/home/.local/share/ParvolinGui/config.db" | cut -d' ' -f1)
+apt_get remove parvolin
+check "apt-get removes the package" bash -c "! dpkg-query -W -f='\${Status}' parvolin 2>/dev/null | grep -q 'install ok'"
+left=""
+while read -r path; do
+    [ -f "$path" ] || [ -L "$path" ] || continue
+    left="$left $path"
+done <"$work/installed-paths"
+check "no installed file is left${left:+:$left}" test -z "$left"
+for folder in /usr/lib/parvolin /usr/share/parvolin /usr/share/doc/parvolin; do
+    check "no folder $folder is left" test ! -e "$folder"
+done
+check "the per-user folder and its maps stay" \
+    test "$(sha256sum "$work/home/.local/share/ParvolinGui/config.db" | cut -d' ' -f1)" = "$sum_before"
+check "the desktop user's folder stays" test -s "$user_folder/config.db"
+
+if [ $failures -ne 0 ]; then
+    echo "$failures Debian package check(s) failed"
+    exit 1
+fi
+echo "All Debian package checks passed; screenshots: $shots/desktop-installed.png $shots/desktop-entry-icon.png"
