@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Makes the two Windows downloads of a Windows build (scripts/build --windows):
+#   OUTPUT_DIR/Parvolin-VERSION-setup.exe            the installer (Parvolin.nsi beside this script)
+#   OUTPUT_DIR/Parvolin-VERSION-windows-x86_64.zip   the same program files in a folder Parvolin-VERSION/, for
+#                                                    users who may not install programs
+#
+#   packaging/windows/build-installer.sh WINDOWS_BUILD_DIR OUTPUT_DIR VERSION [FILE...]
+#
+# VERSION is the project's version (e.g. 0.1). Further FILEs are shipped beside the programs. Both downloads are
+# made from one staged copy of the files, so that they hold the same bytes. Needs makensis (NSIS 3) and zip.
+# Exit code 0 on success, 1 when a file or tool is missing or a step fails, 2 on a usage error.
+set -euo pipefail
+
+if [ $# -lt 3 ]; then
+    echo "usage: $0 WINDOWS_BUILD_DIR OUTPUT_DIR VERSION [FILE...]" >&2
+    exit 2
+fi
+build=$1
+output=$2
+version=$3
+shift 3
+if ! [[ $version =~ ^[0-9]+(\.[0-9]+){0,3}$ ]]; then
+    echo "VERSION must be one to four numbers separated by dots, not \"$version\"" >&2
+    exit 2
+fi
+script_dir=$(cd "$(dirname "$0")" && pwd)
+
+# The files of an install, all made by the Windows build.
+program_files=(ParvolinBatch.exe ParvolinGui.exe ParvolinProvision.exe ParvolinRuntime.dll ParvolinRuntime.Net.dll
+    edid.db Parvolin.pdf)
+sources=()
+for name in "${program_files[@]}"; do
+    sources+=("$build/$name")
+done
+sources+=("$@")
+missing=0
+for file in "${sources[@]}"; do
+    if [ ! -f "$file" ]; then
+        echo "missing: $file" >&2
+        missing=1
+    fi
+done
+for tool in makensis zip; do
+    command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; missing=1; }
+done
+[ $missing -eq 0 ] || exit 1
+
+mkdir -p "$output"
+output=$(cd "$output" && pwd)
+stage=$(mktemp -d "${TMPDIR:-/tmp}/parvolin-installer.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+folder="$stage/Parvolin-$version"
+mkdir "$folder"
+for file in "${sources[@]}"; do
+    name=${file##*/}
+    if [ -e "$folder/$name" ]; then
+        echo "two files named $name" >&2
+        exit 1
+    fi
+    cp "$file" "$folder/$name"
+done
+
+# The installer's list of files: what it installs and what its uninstaller deletes, the same names. A "$" in a
+# name is written "$$", which NSIS reads as one "$".
+list="$stage/files.nsh"
+{
+    echo "; The files of Parvolin $version, listed by build-installer.sh."
+    echo "!macro PARVOLIN_INSTALL_FILES"
+    for file in "$folder"/*; do
+        echo "    File \"${file//\$/\$\$}\""
+    done
+    echo "!macroend"
+    echo "!macro PARVOLIN_DELETE_FILES"
+    for file in "$folder"/*; do
+        name=${file##*/}
+        echo "    Delete \"\$INSTDIR\\${name//\$/\$\$}\""
+    done
+    echo "!macroend"
+} >"$list"
+
+setup="$output/Parvolin-$version-setup.exe"
+zip_file="$output/Parvolin-$version-windows-x86_64.zip"
+rm -f "$setup" "$zip_file"
+makensis -V2 -NOCD "-DVERSION=$version" "-DSOURCE=$folder" "-DFILE_LIST=$list" "-DOUTFILE=$setup" \
+    "$script_dir/Parvolin.nsi"
+(cd "$stage" && zip -q -r -X "$zip_file" "Parvolin-$version")
+
+echo "$setup"
+echo "$zip_file"
