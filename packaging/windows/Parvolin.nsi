@@ -13,6 +13,7 @@
 ;              PARVOLIN_DELETE_FILES (one Delete line per file under $INSTDIR), so that the uninstaller removes
 ;              exactly what this version installed
 ;   OUTFILE    the installer to write
+;   WIZARD_BITMAP  (optional) the 164 x 314 picture of the welcome and finish pages, a version 3 BMP
 ;
 ; Command line of the installer (besides NSIS's own /S for a silent run and /D=FOLDER for the folder, which must
 ; come last):
@@ -93,10 +94,18 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !define MUI_UNICON "${__FILEDIR__}/../../desktop/ParvolinGui.ico"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_SMALLDESC
+!ifdef WIZARD_BITMAP
+    ; Kept in proportion: where the dialog's font makes the picture's place wider, white fills the rest, the
+    ; colour of the picture's right edge.
+    !define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD_BITMAP}"
+    !define MUI_WELCOMEFINISHPAGE_BITMAP_STRETCH AspectFitHeight
+!endif
 
 !define WELCOME_WHAT "${PRODUCT} translates EDI interchanges (ANSI X12 and UN/EDIFACT) into CSV and XML tables."
 !define WELCOME_KEPT "Your translation maps and settings are kept when you upgrade or uninstall ${PRODUCT}."
-!define MUI_WELCOMEPAGE_TEXT "This will install ${PRODUCT} ${VERSION} on your computer.$\r$\n$\r$\n${WELCOME_WHAT}$\r$\n$\r$\n${WELCOME_KEPT}$\r$\n$\r$\n$_CLICK"
+!define PARAGRAPH "$\r$\n$\r$\n"
+!define WELCOME_INTRO "This will install ${PRODUCT} ${VERSION} on your computer."
+!define MUI_WELCOMEPAGE_TEXT "${WELCOME_INTRO}${PARAGRAPH}${WELCOME_WHAT}${PARAGRAPH}${WELCOME_KEPT}${PARAGRAPH}$_CLICK"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
@@ -258,7 +267,7 @@ SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionProgram} \
-        "The desktop program, the batch runner, the runtime library for .NET programs, the EDI dictionary and the manual."
+        "The desktop program, the batch runner, the runtime library for .NET, the EDI dictionary and the manual."
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionPath} \
         "Lets a command prompt start ParvolinBatch without its folder. Removed again by the uninstaller."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END

@@ -7,7 +7,8 @@
 #   packaging/windows/build-installer.sh WINDOWS_BUILD_DIR OUTPUT_DIR VERSION [FILE...]
 #
 # VERSION is the project's version (e.g. 0.1). Further FILEs are shipped beside the programs. Both downloads are
-# made from one staged copy of the files, so that they hold the same bytes. Needs makensis (NSIS 3) and zip.
+# made from one staged copy of the files, so that they hold the same bytes. Needs makensis (NSIS 3) and zip;
+# ImageMagick, if installed, draws the picture of the installer's welcome page.
 # Exit code 0 on success, 1 when a file or tool is missing or a step fails, 2 on a usage error.
 set -euo pipefail
 
@@ -78,11 +79,32 @@ list="$stage/files.nsh"
     echo "!macroend"
 } >"$list"
 
+# The picture of the welcome and finish pages: the program's icon (the largest image of desktop/ParvolinGui.ico)
+# on a ground that fades to white at its right edge, where the page's text begins, drawn with ImageMagick.
+# Without ImageMagick the installer shows NSIS's own picture.
+icon="$script_dir/../../desktop/ParvolinGui.ico"
+bitmap=()
+if command -v convert >/dev/null && command -v identify >/dev/null; then
+    largest=$(identify -format '%w %p\n' "$icon" | sort -n | tail -1)
+    filter=()
+    [ "${largest%% *}" -ge 128 ] || filter=(-filter point)
+    if convert -size 314x164 gradient:'#ffffff'-'#dfe8f5' -rotate 90 \
+        \( "$icon[${largest##* }]" "${filter[@]}" -resize 128x128 \) -gravity north -geometry +0+60 -composite \
+        \( -background none -fill '#1f3f6e' -font DejaVu-Sans-Bold -pointsize 22 label:Parvolin \) \
+        -gravity north -geometry +0+200 -composite -alpha off -type TrueColor "BMP3:$stage/wizard.bmp" 2>/dev/null; then
+        bitmap=("-DWIZARD_BITMAP=$stage/wizard.bmp")
+    else
+        echo "note: the welcome page's picture could not be made; NSIS's own is used" >&2
+    fi
+else
+    echo "note: no ImageMagick; the welcome page shows NSIS's own picture" >&2
+fi
+
 setup="$output/Parvolin-$version-setup.exe"
 zip_file="$output/Parvolin-$version-windows-x86_64.zip"
 rm -f "$setup" "$zip_file"
 makensis -V2 -NOCD "-DVERSION=$version" "-DSOURCE=$folder" "-DFILE_LIST=$list" "-DOUTFILE=$setup" \
-    "$script_dir/Parvolin.nsi"
+    "${bitmap[@]}" "$script_dir/Parvolin.nsi"
 (cd "$stage" && zip -q -r -X "$zip_file" "Parvolin-$version")
 
 echo "$setup"
