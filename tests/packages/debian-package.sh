@@ -47,26 +47,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-check() { # description, command...
-    local what=$1
-    shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
-wait_for() { # seconds, command...
-    local seconds=$1
-    shift
-    for _ in $(seq $((seconds * 5))); do
-        "$@" && return 0
-        sleep 0.2
-    done
-    return 1
-}
+source "$source_dir/tests/packages/checks.sh"
 
 # --- The package itself.
 cp "$package" "$work/"
