@@ -8,7 +8,7 @@
 ;   makensis -DVERSION=0.1 -DSOURCE=<staged folder> -DFILE_LIST=<list.nsh> -DOUTFILE=<setup.exe> Parvolin.nsi
 ;
 ;   VERSION    the version shown among the installed programs (one to four numbers, e.g. 0.1)
-;   SOURCE     the folder with the files to install
+;   SOURCE     the folder with the files to install, which FILE_LIST names as ${SOURCE}/NAME
 ;   FILE_LIST  an include file with two macros: PARVOLIN_INSTALL_FILES (one File line per file of SOURCE) and
 ;              PARVOLIN_DELETE_FILES (one Delete line per file under $INSTDIR), so that the uninstaller removes
 ;              exactly what this version installed

@@ -54,6 +54,11 @@ folder="$stage/Parvolin-$version"
 mkdir "$folder"
 for file in "${sources[@]}"; do
     name=${file##*/}
+    # The name is written into the installer's script between quotes, where "$" would start a variable.
+    if [[ $name == *[\$\"\`]* ]]; then
+        echo "a file name with \$, \" or \` cannot be installed: $name" >&2
+        exit 1
+    fi
     if [ -e "$folder/$name" ]; then
         echo "two files named $name" >&2
         exit 1
@@ -61,20 +66,20 @@ for file in "${sources[@]}"; do
     cp "$file" "$folder/$name"
 done
 
-# The installer's list of files: what it installs and what its uninstaller deletes, the same names. A "$" in a
-# name is written "$$", which NSIS reads as one "$".
+# The installer's list of files: what it installs and what its uninstaller deletes, the same names.
 list="$stage/files.nsh"
 {
     echo "; The files of Parvolin $version, listed by build-installer.sh."
     echo "!macro PARVOLIN_INSTALL_FILES"
     for file in "$folder"/*; do
-        echo "    File \"${file//\$/\$\$}\""
+        name=${file##*/}
+        echo "    File \"\${SOURCE}/$name\""
     done
     echo "!macroend"
     echo "!macro PARVOLIN_DELETE_FILES"
     for file in "$folder"/*; do
         name=${file##*/}
-        echo "    Delete \"\$INSTDIR\\${name//\$/\$\$}\""
+        echo "    Delete \"\$INSTDIR\\$name\""
     done
     echo "!macroend"
 } >"$list"
