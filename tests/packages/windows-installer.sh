@@ -53,17 +53,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-check() { # description command...
-    local description=$1
-    shift
-    if "$@"; then pass "$description"; else fail "$description"; fi
-}
+source "$source_dir/tests/packages/checks.sh"
 
 # Waits for every program of the prefix to end, at most $1 seconds; then ends them.
 settle() {
@@ -298,11 +288,11 @@ check "the per-user folder is untouched" same_user_folder
 path_before=$(system_path)
 mkdir -p "$shots"
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local seconds=$1
+# Waits up to $1 seconds for the command after it to succeed, however long each try takes (reading a page takes
+# about a second).
+wait_seconds() {
+    local end=$((SECONDS + $1))
     shift
-    local end=$((SECONDS + seconds))
     while [ $SECONDS -lt $end ]; do
         "$@" && return 0
         sleep 0.3
@@ -330,7 +320,7 @@ shows() { [[ "$(window_text "$1")" == *"$2"* ]]; }
 photograph() {
     local wid=$1 page=$2 heading=$3
     if command -v tesseract >/dev/null; then
-        if wait_for 30 shows "$wid" "${heading// /}"; then
+        if wait_seconds 30 shows "$wid" "${heading// /}"; then
             pass "the $page page reads \"$heading\""
         else
             fail "the $page page does not read \"$heading\": $(window_text "$wid")"
