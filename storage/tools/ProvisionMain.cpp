@@ -2,8 +2,9 @@
 //
 //   ParvolinProvision [--dictionary FILE] [FOLDER]
 //
-// FOLDER defaults to the per-user folder; FILE to the dictionary database of this build (on Windows, edid.db
-// beside the program). Existing databases are left untouched. Exit code 0 on success, 1 on failure.
+// FOLDER defaults to the per-user folder; FILE to the dictionary an installed package ships or the one of this
+// build (on Windows, edid.db beside the program). Existing databases are left untouched. Exit code 0 on success,
+// 1 on failure.
 
 #include "common/UserFolder.h"
 #include "storage/ExceptionSl.h"
@@ -40,9 +41,10 @@ int main(int argc, char **argv) {
         const nxsl::ProvisionReport report = nxsl::ProvisionUserFolder(folder, dictionary);
         std::printf("%s: %s\n", folder.c_str(), report.folderCreated ? "folder created" : "folder exists");
         std::printf("config.db: %s\n", report.configCreated ? "created" : "kept");
-        std::printf("edid.db: %s\n", report.dictionaryCopied    ? "copied from the built dictionary"
-                                     : report.dictionaryCreated ? "created (schema only)"
-                                                                : "kept");
+        if (report.dictionaryCopied)
+            std::printf("edid.db: copied from %s\n", dictionary.c_str());
+        else
+            std::printf("edid.db: %s\n", report.dictionaryCreated ? "created (schema only)" : "kept");
     } catch (const nxsl::ExceptionSl &error) {
         std::printf("ERROR: %s\n", error.GetString().c_str());
         return 1;
