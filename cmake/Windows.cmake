@@ -28,8 +28,21 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # Linux build, as they are installed.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
-# The manifest that declares UTF-8 as the active code page, as a resource of every program.
+# The manifest that declares UTF-8 as the active code page, the icon and the version, as resources of every
+# program. The version is the project's, in the four numbers a version resource holds.
 set(PARVOLIN_WINDOWS_RESOURCE ${PROJECT_SOURCE_DIR}/cmake/windows/Parvolin.rc)
+set(version_numbers)
+foreach(part MAJOR MINOR PATCH TWEAK)
+    if("${PROJECT_VERSION_${part}}" STREQUAL "")
+        list(APPEND version_numbers 0)
+    else()
+        list(APPEND version_numbers ${PROJECT_VERSION_${part}})
+    endif()
+endforeach()
+list(JOIN version_numbers "," PARVOLIN_VERSION_NUMBERS)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/ParvolinVersion.h.in
+               ${PROJECT_BINARY_DIR}/windows-resources/ParvolinVersion.h @ONLY)
+string(APPEND CMAKE_RC_FLAGS " -I${PROJECT_BINARY_DIR}/windows-resources")
 
 # Platform-independent files from the Linux build: the dictionary and the manual lie beside the programs.
 function(parvolin_copy_from_host_build target)
