@@ -1,7 +1,9 @@
 #include "BatchTestSupport.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
@@ -138,8 +140,47 @@ TEST(BatchOutputFile, FailedRunKeepsTheEarlierFile) {
     }
 }
 
+//! While it lives, the calling thread runs on the first processor it may use only, so that a program it starts
+//! inherits that one processor; Release moves the thread to the other processors. The thread gets all of them
+//! back at the end.
+class OneProcessorForChildren {
+public:
+    OneProcessorForChildren() {
+        if (sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < 2)
+            return;
+        for (first = 0; !CPU_ISSET(first, &all); ++first) {
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        changed = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneProcessorForChildren() {
+        if (changed)
+            sched_setaffinity(0, sizeof all, &all);
+    }
+    OneProcessorForChildren(const OneProcessorForChildren &) = delete;
+    OneProcessorForChildren &operator=(const OneProcessorForChildren &) = delete;
+
+    //! The thread runs on the processors other than the children's.
+    void Release() {
+        if (!changed)
+            return;
+        cpu_set_t others = all;
+        CPU_CLR(first, &others);
+        sched_setaffinity(0, sizeof others, &others);
+    }
+
+private:
+    cpu_set_t all{};
+    int first = 0;
+    bool changed = false;
+};
+
 // SIGTERM and SIGINT end a run without leaving its partial file: the handler removes it, and the run ends as
-// the signal ends a program. The signal is sent as soon as the named partial file appears.
+// the signal ends a program. The signal is sent as soon as the named partial file appears. The partial file
+// lives for a few milliseconds only, so the run gets one processor of its own at the lowest priority and the
+// test the others: the test then wakes while the file is still being written.
 TEST(BatchOutputFile, StoppedRunLeavesNoPartialFile) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
@@ -151,8 +192,11 @@ TEST(BatchOutputFile, StoppedRunLeavesNoPartialFile) {
         ASSERT_GE(watch, 0);
         ASSERT_GE(inotify_add_watch(watch, (home / "o").c_str(), IN_CREATE), 0);
 
+        OneProcessorForChildren processors;
         BatchProcess run = home.Start({"-input=" + (home / "large.edi"), "-output=" + (home / "o/out.csv")}, true,
                                       {"PARVOLIN_TEST_NAMED_PARTIAL_FILES=1"});
+        setpriority(PRIO_PROCESS, static_cast<id_t>(run.Pid()), 19);
+        processors.Release();
         const int ended = static_cast<int>(syscall(SYS_pidfd_open, run.Pid(), 0));
         ASSERT_GE(ended, 0);
         // Wait for the partial file to be created, or for the run to end without one.
@@ -179,7 +223,8 @@ TEST(BatchOutputFile, StoppedRunLeavesNoPartialFile) {
         kill(run.Pid(), signal);
         const BatchResult result = run.Finish();
         EXPECT_EQ(result.exitCode, 128 + signal) << result.console << result.errors;
-        EXPECT_EQ(TempFolder::Read(home / "o/out.csv"), "the earlier output");
+        const std::string kept = TempFolder::Read(home / "o/out.csv");
+        EXPECT_TRUE(kept == "the earlier output") << kept.size() << " bytes: " << kept.substr(0, 80);
         EXPECT_EQ(NamesIn(home / "o"), std::vector<std::string>{"out.csv"});
     }
 }
