@@ -148,7 +148,7 @@ TEST(Export, EnabledWithRecordsAndNoRun) {
 
     bool enabledDuringRun = true;
     DuringPass check(*frame.Get(), [&] { enabledDuringRun = MenuEnabled(*frame.Get(), ID_EXPORT_RESULTS); });
-    frame->HandleArguments({WriteLongInterchange(home.Folder(), "long.edi", 4)});
+    frame->HandleArguments({WriteLongInterchange(home.Folder(), "long.edi", 16)});
     ASSERT_TRUE(check.Fired());
     EXPECT_FALSE(enabledDuringRun);
     EXPECT_TRUE(MenuEnabled(*frame.Get(), ID_EXPORT_RESULTS));

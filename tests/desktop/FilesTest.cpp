@@ -59,7 +59,7 @@ TEST(Files, DropDuringARunIsIgnored) {
     DesktopHome home;
     ModalScript user;
     Window frame(home);
-    const std::string file = WriteLongInterchange(home.Folder(), "long.edi", 4);
+    const std::string file = WriteLongInterchange(home.Folder(), "long.edi", 16);
     // A posted event could wait past the run's last yield; the toolkit hands a drop over at once.
     DuringPass drop(*frame.Get(), [&] { Drop(*frame.Get(), {Example("x12-850-purchase-order.edi")}, Delivery::Now); });
     frame->HandleArguments({file});
