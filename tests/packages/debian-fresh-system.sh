@@ -12,8 +12,9 @@
 #
 #   tests/packages/debian-fresh-system.sh PACKAGE.deb HOST_BUILD
 #
-# Runs as root (chroot); needs debootstrap and the Debian archive of /etc/apt (about 250 MB are downloaded). The
-# system is made under $TMPDIR and removed at the end.
+# Runs as root (chroot); needs debootstrap and the Debian archive of /etc/apt (about 250 MB are downloaded; when
+# the archive cannot be reached at all, the check says so and is skipped). The system is made under $TMPDIR and
+# removed at the end.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -44,8 +45,17 @@ in_system() { chroot "$system" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_
 as_tester() { chroot "$system" su - tester -c "$1"; }
 
 echo "== A fresh Debian 12 (debootstrap from $mirror)"
-debootstrap --variant=minbase bookworm "$system" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-    { tail -20 "$work/debootstrap.log"; echo "debootstrap failed"; exit 2; }
+if ! debootstrap --variant=minbase bookworm "$system" "$mirror" >"$work/debootstrap.log" 2>&1; then
+    # Without the archive there is no fresh system to make: said, and not counted as a failure of the package.
+    if ! python3 -c "import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=20)" \
+        "$mirror/dists/bookworm/Release" 2>/dev/null; then
+        echo "skipped: the Debian archive $mirror cannot be reached"
+        exit 0
+    fi
+    tail -20 "$work/debootstrap.log"
+    echo "debootstrap failed"
+    exit 2
+fi
 cp /etc/resolv.conf "$system/etc/resolv.conf" 2>/dev/null || true
 mount -t proc proc "$system/proc"
 in_system apt-get update -qq >/dev/null
