@@ -17,7 +17,16 @@
 //
 // With --switch ARG (any number of times), every translation is given ARG too (for example --switch -repeats).
 //
-//   batch_bench [--windows FOLDER] [--switch ARG]... [megabytes...]   (default: 10 100; for example 10 100 1000)
+// With --reference "PROGRAM [ARG...]", that program is the reference instead of flat_reference, run as PROGRAM ARG...
+// INPUT OUTPUT (for example --reference "/path/flat_ref stream"), with huge pages as flat_reference is.
+//
+// Last, the goals of the speed work, each with its figure: CSV within 1.5x of the reference; XML within 1.5x of
+// the reference plus the plain write of the XML's size; peak memory under 2x the input (of 100 MB and more,
+// where the program's own size and the dictionary no longer count); each size's CSV time
+// within 1.1 times the sizes' ratio of the time of the size before it (11x for ten times the size).
+//
+//   batch_bench [--windows FOLDER] [--switch ARG]... [--reference "PROGRAM [ARG...]"] [megabytes...]
+//   (default sizes: 10 100; for example 10 100 1000)
 //
 // Finds ParvolinBatch, generate_interchanges and flat_reference in the build folder this program was built in. Works
 // in a temporary folder (inputs, outputs and the per-user folder), removed at the end.
@@ -91,6 +100,25 @@ double PlainWrite(const std::string &path, std::uintmax_t bytes) {
     return best;
 }
 
+//! One goal of the speed work: its figure is to stay under its limit.
+struct Goal {
+    std::string what;
+    double figure;
+    double limit;
+};
+
+//! The words of a command line, split at spaces.
+std::vector<std::string> SplitWords(const std::string &text) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
 } // namespace
 
 //! A wine prefix of its own for the Windows batch runner, made and provisioned once; its wine server stays up
@@ -142,11 +170,14 @@ int main(int argc, char **argv) {
     std::vector<int> sizes;
     std::string windowsBuild;
     std::vector<std::string> switches;
+    std::vector<std::string> referenceCommand;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--windows" && i + 1 < argc)
             windowsBuild = argv[++i];
         else if (std::string(argv[i]) == "--switch" && i + 1 < argc)
             switches.push_back(argv[++i]);
+        else if (std::string(argv[i]) == "--reference" && i + 1 < argc)
+            referenceCommand = SplitWords(argv[++i]);
         else
             sizes.push_back(std::atoi(argv[i]));
     }
@@ -156,7 +187,9 @@ int main(int argc, char **argv) {
     const fs::path binDir = fs::canonical("/proc/self/exe").parent_path();
     const std::string batch = (binDir.parent_path() / "batch/ParvolinBatch").string();
     const std::string generator = (binDir / "generate_interchanges").string();
-    const std::string reference = (binDir / "flat_reference").string();
+    if (referenceCommand.empty())
+        referenceCommand = {(binDir / "flat_reference").string()};
+    const std::string reference = referenceCommand.front();
     if (!fs::exists(batch) || !fs::exists(generator) || !fs::exists(reference)) {
         std::fprintf(stderr, "build ParvolinBatch and generate_interchanges first (%s)\n", batch.c_str());
         return 2;
@@ -191,6 +224,7 @@ int main(int argc, char **argv) {
                 "batch MB/s", "read MB/s", "peak MB", "peak/in", "ref s", "x ref", "out MB", "write s", "x ref",
                 wine ? "   wine s  x ours" : "");
     int failures = 0;
+    std::vector<Goal> goals;
     // "empty": an interchange header and then nothing but empty segments, the degenerate input whose memory
     // must stay bounded like that of real segments.
     for (const char *standard : {"x12", "edifact", "empty"}) {
@@ -211,9 +245,11 @@ int main(int argc, char **argv) {
             const std::string referenceOutput = (work / "reference.csv").string();
             double referenceSeconds = 1e30;
             for (int attempt = 0; attempt < 2; ++attempt) {
-                const Measure m = RunProgram({reference, input, referenceOutput}, referenceEnvironment);
+                std::vector<std::string> referenceArguments = referenceCommand;
+                referenceArguments.insert(referenceArguments.end(), {input, referenceOutput});
+                const Measure m = RunProgram(referenceArguments, referenceEnvironment);
                 if (m.exitCode != 0) {
-                    std::fprintf(stderr, "flat_reference failed (%d) on %s\n", m.exitCode, input.c_str());
+                    std::fprintf(stderr, "the reference failed (%d) on %s\n", m.exitCode, input.c_str());
                     return 1;
                 }
                 referenceSeconds = std::min(referenceSeconds, m.seconds);
@@ -257,6 +293,17 @@ int main(int argc, char **argv) {
                     csvSeconds.push_back(best.seconds);
                     csvSizes.push_back(megabytes);
                 }
+                const std::string name = fs::path(input).filename().string() + " " + format;
+                if (std::string(standard) != "empty") {
+                    if (std::string(format) == "csv")
+                        goals.push_back({name + ": CSV / reference", best.seconds / referenceSeconds, 1.5});
+                    else
+                        goals.push_back({name + ": XML / (reference + plain write)",
+                                         best.seconds / (referenceSeconds + writeSeconds), 1.5});
+                }
+                // Below 100 MB the program's own size and the dictionary weigh more than the input.
+                if (megabytes >= 100)
+                    goals.push_back({name + ": peak memory / input", best.peakKb * 1024.0 / 1e6 / mb, 2.0});
                 std::printf("%-22s %-4s %8.1f %9.3f %11.0f %11.0f %10.1f %8.2fx %9.3f %7.2fx %8.0f %9.3f %7.2fx",
                             fs::path(input).filename().c_str(), format, mb, best.seconds, mb / best.seconds,
                             mb / readSeconds, best.peakKb / 1024.0, best.peakKb * 1024.0 / 1e6 / mb, referenceSeconds,
@@ -269,10 +316,18 @@ int main(int argc, char **argv) {
             }
             fs::remove(input);
         }
-        for (std::size_t i = 1; i < csvSeconds.size(); ++i)
+        for (std::size_t i = 1; i < csvSeconds.size(); ++i) {
             std::printf("%s: CSV time of %d MB / time of %d MB = %.1f\n", standard, csvSizes[i], csvSizes[i - 1],
                         csvSeconds[i] / csvSeconds[i - 1]);
+            goals.push_back({std::string(standard) + ": CSV time of " + std::to_string(csvSizes[i]) + " MB / of " +
+                                 std::to_string(csvSizes[i - 1]) + " MB",
+                             csvSeconds[i] / csvSeconds[i - 1], 1.1 * csvSizes[i] / csvSizes[i - 1]});
+        }
     }
+    std::printf("\ngoals (reference: %s)\n", reference.c_str());
+    for (const Goal &goal : goals)
+        std::printf("  %-60s %7.2f  under %6.2f  %s\n", goal.what.c_str(), goal.figure, goal.limit,
+                    goal.figure < goal.limit ? "met" : "not met");
     std::error_code ignored;
     fs::remove_all(work, ignored);
     return failures == 0 ? 0 : 1;
