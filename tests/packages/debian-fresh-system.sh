@@ -40,7 +40,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$source_dir/tests/packages/checks.sh"
+source "$source_dir/tests/support/checks.sh"
 in_system() { chroot "$system" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
 as_tester() { chroot "$system" su - tester -c "$1"; }
 

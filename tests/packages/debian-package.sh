@@ -47,7 +47,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$source_dir/tests/packages/checks.sh"
+source "$source_dir/tests/support/checks.sh"
 
 # --- The package itself.
 cp "$package" "$work/"

@@ -53,7 +53,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-source "$source_dir/tests/packages/checks.sh"
+source "$source_dir/tests/support/checks.sh"
 
 # Waits for every program of the prefix to end, at most $1 seconds; then ends them.
 settle() {

@@ -43,23 +43,7 @@ mkdir -p "$work/program"
 cp "$windows_build/ParvolinGui.exe" "$windows_build/edid.db" "$windows_build/Parvolin.pdf" "$work/program/"
 gui="$work/program/ParvolinGui.exe"
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local seconds=$1
-    shift
-    for _ in $(seq $((seconds * 5))); do
-        "$@" && return 0
-        sleep 0.2
-    done
-    return 1
-}
+source "$source_dir/tests/support/checks.sh"
 
 # The id of the visible window whose title is exactly $1, on stdout.
 window_titled() {

@@ -1,5 +1,5 @@
-# The check lines of the package tests, sourced by each: one "ok:" or "FAIL:" line per check, and the number of
-# failed checks in `failures`.
+# The check lines of the shell tests (tests/packages/, tests/windows/desktop-under-wine.sh), sourced by each: one
+# "ok:" or "FAIL:" line per check, and the number of failed checks in `failures`.
 failures=0
 fail() {
     echo "FAIL: $*"
