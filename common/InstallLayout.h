@@ -12,6 +12,10 @@ std::string ProgramFolder();
 //! there is none, as for a program run from its build folder.
 std::string ShippedDictionary(const std::string &programFolder);
 
+//! The dictionary that provisioning copies into a new per-user folder for the program whose folder is
+//! `programFolder`: the shipped one; elsewhere than on Windows, without one, the dictionary this build made.
+std::string DefaultDictionary(const std::string &programFolder);
+
 //! The help document "Parvolin.pdf" of the program whose folder is `programFolder`: beside the program, or, for
 //! a program installed in `<prefix>/bin` on a system other than Windows, `<prefix>/share/doc/parvolin/`. The
 //! path beside the program when neither file exists, so that opening it reports the file as missing.

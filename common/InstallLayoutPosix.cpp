@@ -40,6 +40,11 @@ std::string ShippedDictionary(const std::string &programFolder) {
     return FileUtil::RegularFileExists(installed) ? installed : std::string();
 }
 
+std::string DefaultDictionary(const std::string &programFolder) {
+    const std::string shipped = ShippedDictionary(programFolder);
+    return shipped.empty() ? std::string(PARVOLIN_BUILT_DICTIONARY) : shipped;
+}
+
 std::string ShippedManual(const std::string &programFolder) {
     const std::string beside = programFolder + kManualName;
     if (FileUtil::RegularFileExists(beside))

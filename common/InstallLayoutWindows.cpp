@@ -25,6 +25,10 @@ std::string ShippedDictionary(const std::string &programFolder) {
     return programFolder + "edid.db";
 }
 
+std::string DefaultDictionary(const std::string &programFolder) {
+    return ShippedDictionary(programFolder);
+}
+
 std::string ShippedManual(const std::string &programFolder) {
     return programFolder + "Parvolin.pdf";
 }

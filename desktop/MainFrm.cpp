@@ -1,5 +1,6 @@
 #include "desktop/MainFrm.h"
 
+#include "common/InstallLayout.h"
 #include "common/UserFolder.h"
 #include "desktop/CommandIds.h"
 #include "desktop/DesktopPaths.h"
@@ -100,7 +101,7 @@ void MainFrm::OpenUserDirectory(const wxString &appDirectory) {
             throw nxsl::ExceptionSl(0, "", "");
         // Creates the folder (private to the user) and the two databases where they are missing; never
         // overwrites a file.
-        nxsl::ProvisionUserFolder(*folder, nxgui::BuiltDictionaryPath(appDir));
+        nxsl::ProvisionUserFolder(*folder, nxco::DefaultDictionary(appDir));
     } catch (const nxsl::ExceptionSl &) {
         wxMessageBox(kNoUserFolder, "Message", wxOK | wxCENTRE, this);
         startFailed = true;
@@ -109,7 +110,7 @@ void MainFrm::OpenUserDirectory(const wxString &appDirectory) {
     userDir = *folder;
     edidDbPath = nxgui::InFolder(userDir, "edid.db");
     configDbPath = nxgui::InFolder(userDir, "config.db");
-    helpFilePath = nxgui::HelpDocumentPath(appDir);
+    helpFilePath = nxco::ShippedManual(appDir);
 }
 
 void MainFrm::LoadDictionary() {

@@ -6,17 +6,17 @@
 // build (on Windows, edid.db beside the program). Existing databases are left untouched. Exit code 0 on success,
 // 1 on failure.
 
+#include "common/InstallLayout.h"
 #include "common/UserFolder.h"
 #include "storage/ExceptionSl.h"
 #include "storage/Provisioning.h"
-#include "storage/tools/DefaultDictionary.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 int main(int argc, char **argv) {
-    std::string dictionary = DefaultDictionary();
+    std::string dictionary = nxco::DefaultDictionary(nxco::ProgramFolder());
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dictionary") == 0 && i + 1 < argc) {
