@@ -78,7 +78,7 @@ if [ -n "$packages" ]; then
     version=${new_setup##*/Parvolin-}
     version=${version%-setup.exe}
 else
-    version=$(sed -n 's/^project(Parvolin VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+    version=$("$source_dir/scripts/version")
     "$packaging" "$windows_build" "$work/new" "$version" >/dev/null ||
         { echo "the current installer could not be made"; exit 2; }
     new_setup=$work/new/Parvolin-$version-setup.exe
