@@ -52,6 +52,7 @@ stage=$(mktemp -d "${TMPDIR:-/tmp}/parvolin-installer.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 folder="$stage/Parvolin-$version"
 mkdir "$folder"
+names=()
 for file in "${sources[@]}"; do
     name=${file##*/}
     # The name is written into the installer's script between quotes, where "$" would start a variable.
@@ -64,6 +65,7 @@ for file in "${sources[@]}"; do
         exit 1
     fi
     cp "$file" "$folder/$name"
+    names+=("$name")
 done
 
 # The installer's list of files: what it installs and what its uninstaller deletes, the same names.
@@ -71,16 +73,10 @@ list="$stage/files.nsh"
 {
     echo "; The files of Parvolin $version, listed by build-installer.sh."
     echo "!macro PARVOLIN_INSTALL_FILES"
-    for file in "$folder"/*; do
-        name=${file##*/}
-        echo "    File \"\${SOURCE}/$name\""
-    done
+    printf '    File "${SOURCE}/%s"\n' "${names[@]}"
     echo "!macroend"
     echo "!macro PARVOLIN_DELETE_FILES"
-    for file in "$folder"/*; do
-        name=${file##*/}
-        echo "    Delete \"\$INSTDIR\\$name\""
-    done
+    printf '    Delete "$INSTDIR\\%s"\n' "${names[@]}"
     echo "!macroend"
 } >"$list"
 
