@@ -23,9 +23,10 @@ namespace nxedi {
 
 namespace {
 
-// Files of at least this many bytes are split in two parts at once, where the machine has the cores.
-constexpr std::size_t twoPartsFrom = std::size_t(4) << 20;
-// How far past the middle a place to start the second part is looked for.
+// A large file is split in parts at once, one per core, each of at least this many bytes, and at most this many.
+constexpr std::size_t minPartBytes = std::size_t(2) << 20;
+constexpr std::size_t maxParts = 8;
+// How far past its hint a place to start a part is looked for.
 constexpr std::size_t partStartSearch = std::size_t(1) << 20;
 
 // Where the headers must lie for the syntax to be recognised.
@@ -151,10 +152,19 @@ SegmentCursor EdiDocument::GetCursor() const {
 
 void EdiDocument::Parse() {
     const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
-    Parse(length >= twoPartsFrom && std::thread::hardware_concurrency() > 1 ? length / 2 : 0);
+    const std::size_t parts = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), maxParts,
+                                                     std::max<std::size_t>(1, length / minPartBytes)});
+    std::vector<std::size_t> partStarts;
+    for (std::size_t k = 1; k < parts; ++k)
+        partStarts.push_back(length / parts * k);
+    Parse(partStarts);
 }
 
 void EdiDocument::Parse(std::size_t secondPart) {
+    Parse(secondPart == 0 ? std::vector<std::size_t>{} : std::vector<std::size_t>{secondPart});
+}
+
+void EdiDocument::Parse(const std::vector<std::size_t> &partStarts) {
     tokenKinds.Clear();
     tokenOffsets.Clear();
     segmentEnds.clear();
@@ -163,7 +173,7 @@ void EdiDocument::Parse(std::size_t secondPart) {
     releasedTokens = 0;
     segmentCount = 0;
     lineBreaksInSegments = false;
-    nulBytes = bytes.GetLength() > 0 && std::memchr(bytes.Data(), '\0', static_cast<std::size_t>(bytes.GetLength()));
+    nulBytes = false;
 
     // A UTF-8 byte-order mark and layout bytes before the first segment are not part of it.
     std::size_t firstStart = 0;
@@ -181,50 +191,96 @@ void EdiDocument::Parse(std::size_t secondPart) {
     releaseCharacter = delimiters.release < 0 ? '\0' : static_cast<char>(delimiters.release);
 
     try {
-        SplitState state{delimiters, firstStart, true, -1};
-        const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
-        const std::size_t partStart = secondPart > firstStart ? SecondPartStart(secondPart, delimiters) : 0;
-        if (partStart == 0) {
-            Split(state, length, *this);
-        } else {
-            // The second part is split from the delimiters the file starts with, as if the segment before it was not
-            // empty. When the first part ends in that very state (exactly where the second starts, with those
-            // delimiters still in force, its last segment not empty), the second part's tokens are those one thread
-            // would have found; otherwise they are dropped and the first part goes on alone.
-            auto part = std::make_unique<EdiDocument>();
-            const SplitState partFirst{delimiters, partStart, false, -1};
-            SplitState partState = partFirst;
-            std::exception_ptr partFailure;
-            std::jthread second;
-            try {
-                second = std::jthread([&] {
-                    try {
-                        Split(partState, length, *part);
-                    } catch (...) {
-                        partFailure = std::current_exception();
-                    }
-                });
-            } catch (const std::system_error &) {
-                // No thread to be had: one thread splits it all.
-            }
-            const bool twoParts = second.joinable();
-            Split(state, twoParts ? partStart : length, *this);
-            if (twoParts)
-                second.join();
-            if (twoParts && state == partFirst) {
-                if (partFailure)
-                    std::rethrow_exception(partFailure);
-                Join(*part);
-            } else if (state.segStart < length) {
-                Split(state, length, *this);
-            }
+        std::vector<std::size_t> starts;
+        for (const std::size_t hint : partStarts) {
+            if (hint <= firstStart)
+                continue;
+            const std::size_t start = PartStart(hint, delimiters);
+            if (start != 0 && start > (starts.empty() ? firstStart : starts.back()))
+                starts.push_back(start);
         }
+        SplitState state{delimiters, firstStart, true, -1};
+        SplitInParts(state, starts);
     } catch (const std::bad_alloc &) {
         ClearTokens();
         throw ExceptionEdi(messages::unableToRead);
     } catch (const ExceptionEdi &) {
         ClearTokens();
         throw;
+    }
+}
+
+// Each later part is split from the delimiters the file starts with, as if the segment before it was not empty.
+// When the tokens before a part end in that very state (exactly where the part starts, with those delimiters still
+// in force, their last segment not empty), the part's tokens are those one thread would have found; otherwise they
+// are dropped and this thread splits the part's bytes itself, up to the next part.
+void EdiDocument::SplitInParts(SplitState &state, const std::vector<std::size_t> &starts) {
+    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
+    // Whether a range of the bytes holds a NUL byte; each part looks at its own.
+    const auto holdsNul = [this](std::size_t from, std::size_t to) {
+        return from < to && std::memchr(bytes.Data() + from, '\0', to - from) != nullptr;
+    };
+    if (starts.empty()) {
+        nulBytes = holdsNul(0, length);
+        Split(state, length, *this);
+        return;
+    }
+    struct Part {
+        std::unique_ptr<EdiDocument> tokens;
+        SplitState first;
+        SplitState last;
+        std::size_t limit;
+        std::exception_ptr failure;
+        bool nul = false;
+    };
+    std::vector<Part> parts;
+    parts.reserve(starts.size());
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const SplitState first{state.delimiters, starts[k], false, -1};
+        parts.push_back({std::make_unique<EdiDocument>(), first, first,
+                         k + 1 < starts.size() ? starts[k + 1] : length, nullptr, false});
+    }
+    // Room for the tokens of the whole file; the pages are taken as the tokens are written.
+    GrowTokens((length - std::min(state.segStart, length)) / 3 + 16);
+    // Declared after the parts, so that the threads are joined before the parts go, however this ends.
+    std::vector<std::jthread> threads;
+    threads.reserve(parts.size());
+    for (Part &part : parts) {
+        try {
+            threads.emplace_back([this, &part, &holdsNul] {
+                try {
+                    part.nul = holdsNul(part.first.segStart, part.limit);
+                    Split(part.last, part.limit, *part.tokens);
+                } catch (...) {
+                    part.failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error &) {
+            // No more threads to be had: this one splits the parts left.
+            break;
+        }
+    }
+    nulBytes = holdsNul(0, starts.front());
+    Split(state, starts.front(), *this);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        Part &part = parts[k];
+        const bool split = k < threads.size();
+        if (split)
+            threads[k].join();
+        nulBytes = nulBytes || (split ? part.nul : holdsNul(part.first.segStart, part.limit));
+        if (split && state == part.first) {
+            if (part.failure)
+                std::rethrow_exception(part.failure);
+            const int before = GetTokenCount();
+            Join(*part.tokens);
+            // The part numbers its tokens from its own start.
+            state = part.last;
+            if (state.lastEmpty >= 0)
+                state.lastEmpty += before;
+        } else {
+            Split(state, part.limit, *this);
+        }
+        part.tokens.reset();
     }
 }
 
@@ -436,7 +492,7 @@ void EdiDocument::Split(SplitState &state, std::size_t limit, EdiDocument &into)
     state = at;
 }
 
-std::size_t EdiDocument::SecondPartStart(std::size_t hint, const Delimiters &delimiters) const {
+std::size_t EdiDocument::PartStart(std::size_t hint, const Delimiters &delimiters) const {
     const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.Data());
     const std::size_t searchEnd = std::min(length, hint + partStartSearch);

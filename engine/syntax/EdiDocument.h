@@ -68,8 +68,13 @@ public:
     void Parse();
     //! As Parse, with the bytes from the first segment boundary found at or after byte `secondPart` split on a
     //! second thread at the same time; the tokens are the same as Parse with one thread gives. 0 splits on one
-    //! thread. Parse itself splits a large file in two halves this way when the machine has more than one core.
+    //! thread.
     void Parse(std::size_t secondPart);
+    //! As Parse, in parts split at once, one thread each: a part starts at the first segment boundary found at or
+    //! after each of `partStarts` (ascending; hints that find no boundary, or the boundary of the part before,
+    //! start no part). The tokens are the same as Parse with one thread gives. Parse itself splits a large file
+    //! this way, in as many parts of at least a few megabytes as the machine has cores, up to eight.
+    void Parse(const std::vector<std::size_t> &partStarts);
 
     EdiStandard GetStandard() const { return standard; }
     //! Segments in which splitting found at least one element separator.
@@ -174,9 +179,12 @@ private:
     //! is joined to it later), from `state` on, and leaves `state` after the last of them. Reads only the bytes
     //! and the standard of this document, so two parts can be split at once.
     void Split(SplitState &state, std::size_t limit, EdiDocument &into) const;
-    //! Where a second part may start: after the first unreleased terminator at or after `hint`, at a segment that
+    //! Splits the segments from `state` to the end of the file, the parts that start at `starts` (ascending, past
+    //! the state's segment) each on a thread of its own at the same time, and leaves `state` after the last segment.
+    void SplitInParts(SplitState &state, const std::vector<std::size_t> &starts);
+    //! Where a later part may start: after the first unreleased terminator at or after `hint`, at a segment that
     //! is not empty; or 0 when there is no such place close by.
-    std::size_t SecondPartStart(std::size_t hint, const Delimiters &delimiters) const;
+    std::size_t PartStart(std::size_t hint, const Delimiters &delimiters) const;
     //! Appends the tokens of a part split after this document's last segment.
     void Join(EdiDocument &part);
     static std::size_t SkipLayout(const unsigned char *data, std::size_t length, std::size_t pos,

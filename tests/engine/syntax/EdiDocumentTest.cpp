@@ -388,7 +388,8 @@ namespace {
 //! their start, and the document's counts and flags.
 std::vector<std::string> SplitResult(const EdiDocument &document) {
     std::vector<std::string> lines = {std::to_string(document.GetSegmentCount()) + " segments, line breaks " +
-                                      std::to_string(document.HasLineBreaksInSegments())};
+                                      std::to_string(document.HasLineBreaksInSegments()) + ", NUL bytes " +
+                                      std::to_string(document.HasNulBytes())};
     for (int i = 0; i < document.GetTokenCount(); ++i) {
         const nxedi::EdiToken token = document.GetToken(i);
         lines.push_back(std::to_string(static_cast<int>(token.kind)) + " " + std::to_string(token.start) + "-" +
@@ -398,10 +399,10 @@ std::vector<std::string> SplitResult(const EdiDocument &document) {
     return lines;
 }
 
-// A file split in two parts at once gives the tokens one thread gives, wherever the second part is asked to
-// start: inside released delimiters, runs of empty segments, line breaks, and interchanges that change the
-// delimiters or the release character.
-TEST(Reader, TwoPartsGiveTheTokensOfOne) {
+// A file split in parts at once gives the tokens one thread gives, wherever the parts are asked to start: inside
+// released delimiters, runs of empty segments, line breaks, and interchanges that change the delimiters or the
+// release character; with two parts, three, or one at every few bytes.
+TEST(Reader, PartsGiveTheTokensOfOne) {
     const std::vector<std::string> texts = {
         IsaHeader() + "GS*PO*S*R~ST*850*1~~~~N1*ST*A:B*~\r\nPO1*1*2~~IEA*1*1~\n" + IsaHeader("OTHER", '^', '>', '\'') +
             "GS^PO^S*R'N1^A>B^~^''''IEA^1^1'\n" + IsaHeader() + "ST*850*2~SE",
@@ -411,6 +412,8 @@ TEST(Reader, TwoPartsGiveTheTokensOfOne) {
         "UNB+A:B+C'\r\nX+la\nst'Y'''Z+1\r\n'",
         // An empty segment after a service string advice counts as a repeat of the empty one before it.
         "UNB+A'X+1''UNA:+.? ''Y+2''UNA:+.? 'Z+3'",
+        // A NUL byte in any one part is the document's.
+        std::string("UNB+A'X+1'Y+2\0'Z+3'W+4'V+5'", 27),
     };
     for (const std::string &text : texts) {
         const auto one = ParseText(text);
@@ -418,12 +421,23 @@ TEST(Reader, TwoPartsGiveTheTokensOfOne) {
         for (std::size_t cut = 1; cut <= text.size(); ++cut) {
             one->Parse(cut);
             EXPECT_EQ(SplitResult(*one), expected) << text << "\nsecond part from " << cut;
+            for (std::size_t next = cut + 1; next <= text.size(); next += 3) {
+                one->Parse(std::vector<std::size_t>{cut, next});
+                EXPECT_EQ(SplitResult(*one), expected) << text << "\nparts from " << cut << " and " << next;
+            }
+        }
+        for (std::size_t step = 2; step <= 9; ++step) {
+            std::vector<std::size_t> starts;
+            for (std::size_t at = step; at < text.size(); at += step)
+                starts.push_back(at);
+            one->Parse(starts);
+            EXPECT_EQ(SplitResult(*one), expected) << text << "\na part every " << step << " bytes";
         }
     }
 }
 
 // A segment of more than 100,000 elements, or an element of more than 100,000 components, is refused while the file
-// is split, also where it lies in the second of two parts split at once; at the bound the file reads.
+// is split, also where it lies in a later one of several parts split at once; at the bound the file reads.
 TEST(Reader, RefusesSegmentsAndElementsPastTheBound) {
     const std::string elements = "The file has a segment of more than 100000 elements.";
     const std::string components = "The file has an element of more than 100000 components.";
@@ -452,14 +466,15 @@ TEST(Reader, RefusesSegmentsAndElementsPastTheBound) {
         auto document = std::make_unique<EdiDocument>();
         for (char c : test.text)
             document->AppendByte(c);
-        for (const std::size_t secondPart : {std::size_t{0}, std::size_t{1000}}) {
+        const std::vector<std::vector<std::size_t>> partings = {{}, {1000}, {600, 1200, 50000}};
+        for (const std::vector<std::size_t> &parts : partings) {
             std::string refusal;
             try {
-                document->Parse(secondPart);
+                document->Parse(parts);
             } catch (const ExceptionEdi &e) {
                 refusal = e.GetString();
             }
-            EXPECT_EQ(refusal, test.refusal) << test.text.substr(0, 140) << " from " << secondPart;
+            EXPECT_EQ(refusal, test.refusal) << test.text.substr(0, 140) << " in " << parts.size() + 1 << " parts";
             if (!refusal.empty()) {
                 EXPECT_EQ(document->GetTokenCount(), 0);
                 continue;
