@@ -152,8 +152,8 @@ SegmentCursor EdiDocument::GetCursor() const {
 
 void EdiDocument::Parse() {
     const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
-    const std::size_t parts = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), maxParts,
-                                                     std::max<std::size_t>(1, length / minPartBytes)});
+    const std::size_t parts = std::min<std::size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), maxParts, std::max<std::size_t>(1, length / minPartBytes)});
     std::vector<std::size_t> partStarts;
     for (std::size_t k = 1; k < parts; ++k)
         partStarts.push_back(length / parts * k);
@@ -237,8 +237,8 @@ void EdiDocument::SplitInParts(SplitState &state, const std::vector<std::size_t>
     parts.reserve(starts.size());
     for (std::size_t k = 0; k < starts.size(); ++k) {
         const SplitState first{state.delimiters, starts[k], false, -1};
-        parts.push_back({std::make_unique<EdiDocument>(), first, first,
-                         k + 1 < starts.size() ? starts[k + 1] : length, nullptr, false});
+        parts.push_back({std::make_unique<EdiDocument>(), first, first, k + 1 < starts.size() ? starts[k + 1] : length,
+                         nullptr, false});
     }
     // Room for the tokens of the whole file; the pages are taken as the tokens are written.
     GrowTokens((length - std::min(state.segStart, length)) / 3 + 16);
