@@ -73,8 +73,7 @@ public:
             PushBackReserved(other[i]);
         std::array<std::uint32_t, kBlock> block;
         for (; to - i >= kBlock; i += kBlock) {
-            for (std::size_t k = 0; k < kBlock; ++k)
-                block[k] = other[i + k];
+            other.Decode(i, kBlock, block.data());
             AppendBlockReserved(block);
         }
         for (; i < to; ++i)
@@ -91,6 +90,32 @@ public:
             return head.base + wide;
         }
         return full[(head.at & kPlace) * kBlock + k];
+    }
+    //! Writes the numbers [from, from + count) to `out`, a block's run at a time.
+    void Decode(std::size_t from, std::size_t count, std::uint32_t *out) const {
+        while (count > 0) {
+            const Head head = heads[from / kBlock];
+            const std::size_t k = from & (kBlock - 1);
+            const std::size_t n = std::min(count, kBlock - k);
+            if ((head.at & (kWide | kFull)) == 0) {
+                const std::uint8_t *narrow = distances.Data() + Place(head) + k;
+                for (std::size_t j = 0; j < n; ++j)
+                    out[j] = head.base + narrow[j];
+            } else if ((head.at & kFull) == 0) {
+                const std::uint8_t *wide = distances.Data() + Place(head) + 2 * k;
+                for (std::size_t j = 0; j < n; ++j) {
+                    std::uint16_t distance;
+                    std::memcpy(&distance, wide + 2 * j, sizeof distance);
+                    out[j] = head.base + distance;
+                }
+            } else {
+                const std::uint32_t *numbers = full.data() + (head.at & kPlace) * kBlock + k;
+                std::copy(numbers, numbers + n, out);
+            }
+            out += n;
+            from += n;
+            count -= n;
+        }
     }
     //! Gives the memory of the numbers before `count` back (see MappedArray::DiscardBefore).
     void DiscardBefore(std::size_t count) {
