@@ -132,6 +132,8 @@ int RunBatch(int argc, const char *const *argv) {
         // designed there apply here unchanged.
         nxsl::Connection::RequireExisting(configPath);
         nxsl::Connection::RequireExisting(dictionaryPath);
+        // The file is read while the dictionary loads.
+        run.ReadAhead(settings.inputPath.c_str(), settings.outputPath.c_str(), mappings, dictionaryPath);
         run.LoadDefinitions(dictionaryPath);
         run.Run(settings.format, settings.inputPath.c_str(), settings.outputPath.c_str(), mappings, dictionaryPath,
                 sink, settings.mapName);

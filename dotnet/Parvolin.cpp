@@ -81,6 +81,8 @@ int Parvolin::Execute() noexcept {
         nxsl::Connection::RequireExisting(configPath);
         if (!dictionaryPath.empty()) {
             nxsl::Connection::RequireExisting(dictionaryPath);
+            // The file is read while the dictionary loads.
+            run.ReadAhead(inputPath.c_str(), outputPath.c_str(), mappings, dictionaryPath);
             run.LoadDefinitions(dictionaryPath);
         }
 

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 namespace nxedi {
 
@@ -83,6 +84,27 @@ void ReportRun::LoadDefinitions(const std::string &path) {
     dictionary.LoadCodeDefinitions(connection);
 }
 
+void ReportRun::ReadAhead(const char *inputPath, const char *outputPath, const TableMappings &mappings,
+                          const std::string &dictionaryPath) {
+    // An earlier reading, still under way or not, is waited for and dropped.
+    readAhead = {};
+    readAheadPath.clear();
+    if (inputPath == nullptr)
+        return;
+    try {
+        RefuseProtectedOutput(outputPath, inputPath, mappings, dictionaryPath);
+    } catch (const ExceptionEdi &) {
+        return;
+    }
+    try {
+        readAhead = std::async(std::launch::async,
+                               [path = std::string(inputPath)] { return EdiFileReader().Read(path.c_str()); });
+        readAheadPath = inputPath;
+    } catch (const std::system_error &) {
+        // No thread to be had: Run reads the file itself.
+    }
+}
+
 std::vector<std::string> ReportRun::EnvelopeFindings(const EdiDocument &document) {
     ValidationMessageList list;
     document.Validate(list);
@@ -106,6 +128,10 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
         adapter.reset();
         document.reset();
     };
+    // A reading ReadAhead started is this run's, whatever happens: a later run reads its file afresh.
+    std::future<std::unique_ptr<EdiDocument>> readingAhead = std::move(readAhead);
+    const bool readsThisFile = readingAhead.valid() && inputPath != nullptr && readAheadPath == inputPath;
+    readAheadPath.clear();
     try {
         // 1) Start time.
         std::string started = messages::processingStarted;
@@ -115,8 +141,13 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
         // The output must not overwrite the input or a database.
         RefuseProtectedOutput(outputPath, inputPath, mappings, dictionaryPath);
 
-        // 2) Read and split the file.
-        document = EdiFileReader().Read(inputPath);
+        // 2) Read and split the file, unless that is under way already; another file's reading is dropped first.
+        if (readsThisFile) {
+            document = readingAhead.get();
+        } else {
+            readingAhead = {};
+            document = EdiFileReader().Read(inputPath);
+        }
 
         // 3) Envelope findings; they never stop the run.
         if (mappings.IsValidate()) {
@@ -141,6 +172,7 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
         // The table refers to the document's bytes, not its tokens: those the pass has walked are let go.
         transfer.SetWalkedTokens([&document](int index) { document->ReleaseTokensBefore(index); });
         transfer.Transfer(*document, table, mappings, sink, mapName);
+        document->ReleaseAllTokens();
 
         // 9) A stop still pending after the last progress point ends the run as a stop, before the output file
         // is opened: a stopped run leaves no output behind, wherever it was stopped.

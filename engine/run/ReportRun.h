@@ -2,6 +2,8 @@
 
 #include "storage/TransDefinitions.h"
 
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,13 @@ public:
     bool Run(ReportType format, const char *inputPath, const char *outputPath, TableMappings &mappings,
              const std::string &dictionaryPath, EventSink &sink, const std::string &mapName);
 
+    //! Starts reading and splitting `inputPath` on a thread of its own, for the next Run of that file: a front end
+    //! that loads the dictionary meanwhile has both the sooner. That Run takes the document, or reports the
+    //! failure of reading it in its own place, exactly as when it reads the file itself; a Run of another file
+    //! drops it. Nothing is read when Run would refuse `outputPath` (see Run), or when no thread can be had.
+    void ReadAhead(const char *inputPath, const char *outputPath, const TableMappings &mappings,
+                   const std::string &dictionaryPath);
+
     //! The dictionary, read only.
     const TransDefinitions &Definitions() const { return dictionary; }
 
@@ -61,6 +70,10 @@ private:
 
     //! The EDI dictionary consulted for names and code meanings.
     TransDefinitions dictionary;
+    //! The file ReadAhead reads, and the document it gives. Declared last: a reading still under way is waited
+    //! for before anything else of the run goes.
+    std::string readAheadPath;
+    std::future<std::unique_ptr<EdiDocument>> readAhead;
 };
 
 } // namespace nxedi

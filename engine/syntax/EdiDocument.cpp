@@ -607,6 +607,15 @@ void EdiDocument::ReleaseTokensBefore(int index) {
     tokenOffsets.DiscardBefore(before);
 }
 
+void EdiDocument::ReleaseAllTokens() {
+    tokenKinds = TokenKinds();
+    tokenOffsets = TokenOffsets();
+    tokenCapacity = 0;
+    releasedTokens = 0;
+    segmentEnds = {};
+    emptyRepeats = {};
+}
+
 std::string EdiDocument::GetTokenText(int i) const {
     std::string text(GetTokenView(i));
     if (lineBreaksInSegments)

@@ -131,6 +131,9 @@ public:
     //! read as outside the list (the bytes and every later token stay). For a single walk from front to back
     //! over a document that is not read again from the start.
     void ReleaseTokensBefore(int index);
+    //! Lets go of every token and of their memory: the document keeps its bytes, for ValueAt and IsValueAt, and
+    //! has no tokens any more.
+    void ReleaseAllTokens();
     //! Whether ValueAt(start) gives exactly `size` bytes, for a token that holds no release character of the
     //! file's first interchange. With one set of delimiters and one release character in the whole file, and a
     //! release character that is none of the delimiters (else the separator before a value could release its

@@ -262,6 +262,57 @@ TEST_F(ReportRunTest, StorageAndOtherFailuresAreReportedAndRethrown) {
                   "message:ERROR"}));
 }
 
+// A file read ahead while the dictionary loads leaves the run as it is when the run reads the file itself: the same
+// events, failure and output, whether the file read ahead is the run's, another one (dropped), one that cannot be
+// read, or the run's own input where the run refuses the output path.
+TEST_F(ReportRunTest, FileReadAheadRunsAsIfTheRunReadIt) {
+    const std::string other = std::string(PARVOLIN_FIXTURES) + "/x12/batch/po850-grown.edi";
+    const std::string missing = folder / "missing.edi";
+    struct Case {
+        std::string readAhead;
+        std::string input;
+        std::string output;
+    };
+    const Case cases[] = {
+        {input, input, output},   {other, input, output}, {missing, missing, output},
+        {input, missing, output}, {input, input, input},
+    };
+    // The events of a run from a fresh map store (the time it started left out), what it threw, and its output.
+    const auto runOnce = [&](const Case &c, bool ahead) {
+        std::filesystem::remove(Config());
+        nxsl::ProvisionUserFolder(folder / "user");
+        std::filesystem::remove(output);
+        sink.events.clear();
+        nxedi::TableMappings mappings(Config(), options);
+        ReportRun fresh;
+        if (ahead)
+            fresh.ReadAhead(c.readAhead.c_str(), c.output.c_str(), mappings, Dictionary());
+        fresh.LoadDefinitions(Dictionary());
+        std::string failure;
+        try {
+            fresh.Run(ReportRun::FormatCsv, c.input.c_str(), c.output.c_str(), mappings, Dictionary(), sink, "");
+        } catch (const nxedi::ExceptionEdi &e) {
+            failure = e.GetString();
+        }
+        std::vector<std::string> events = sink.events;
+        if (!events.empty() && events.front().rfind("message:Processing started at: ", 0) == 0)
+            events.front() = "message:Processing started at: ";
+        events.push_back("threw:" + failure);
+        events.push_back("output:" + (std::filesystem::exists(output) ? TempFolder::Read(output) : "<none>"));
+        return events;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.readAhead + " read ahead, " + c.input + " run into " + c.output);
+        EXPECT_EQ(runOnce(c, true), runOnce(c, false));
+    }
+    // The cases ran what they were meant to: a complete run, and the failures of reading and of the output path.
+    EXPECT_EQ(runOnce(cases[0], true).back().rfind("output:\"BEG", 0), 0u);
+    EXPECT_EQ(runOnce(cases[2], true).end()[-2], "threw:Invalid  file. Unable to detect message separators. Check "
+                                                 "User's Manual on invalid  files.");
+    EXPECT_EQ(runOnce(cases[4], true).end()[-2],
+              "threw:The output file is the input file; choose another output file.");
+}
+
 // LoadDefinitions reads the four dictionary tables and appends to what the object holds; a database without
 // them fails with the storage layer's exception.
 TEST_F(ReportRunTest, LoadDefinitionsAppendsTheDictionary) {

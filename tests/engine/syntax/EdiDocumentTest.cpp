@@ -360,7 +360,8 @@ TEST(Reader, ValuesAreFoundFromTheirStart) {
     }
 }
 
-// Tokens let go of read as outside the list; the bytes, later tokens and values found from their start stay.
+// Tokens let go of read as outside the list; the bytes, later tokens and values found from their start stay, also
+// when every token is let go.
 TEST(Reader, ReleasedTokensReadAsOutsideTheList) {
     std::string text = IsaHeader() + "GS*PO*S*R~";
     for (int i = 0; i < 200000; ++i)
@@ -376,8 +377,16 @@ TEST(Reader, ReleasedTokensReadAsOutsideTheList) {
     EXPECT_EQ(document->GetTokenKind(12), EdiTokenKind::Segment);
     EXPECT_EQ(document->GetTokenText(last), lastText);
     EXPECT_EQ(document->ValueAt(firstValue), firstText);
+    // With every token let go, the values are still found from their start.
+    const std::uint32_t lastValue = document->GetTokenStart(last);
+    document->ReleaseAllTokens();
+    EXPECT_EQ(document->GetTokenCount(), 0);
+    EXPECT_EQ(document->GetTokenView(last), "");
+    EXPECT_EQ(document->ValueAt(lastValue), lastText);
+    EXPECT_TRUE(document->IsValueAt(firstValue, firstText.size()));
     document->Parse();
     EXPECT_EQ(document->GetTokenView(12), firstText);
+    EXPECT_EQ(document->GetTokenCount(), count);
 }
 
 } // namespace
