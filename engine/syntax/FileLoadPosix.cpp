@@ -2,10 +2,14 @@
 
 #include "engine/syntax/ByteBuffer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace nxedi {
 
@@ -28,6 +32,57 @@ private:
 };
 
 constexpr std::size_t readChunk = std::size_t(1) << 20;
+//! A regular file of at least this many bytes is read in parts at once, one thread each, up to this many: each
+//! thread takes the pages its part fills from the system, which on some machines costs more than the copy.
+constexpr std::size_t partsFrom = std::size_t(8) << 20;
+constexpr std::size_t maxParts = 8;
+
+//! Reads bytes [0, size) of the file into `into`, in parts read at once; gives how many bytes from the start were
+//! read without a gap: fewer than `size` where a read failed, the file ended early or no thread could be had.
+std::size_t ReadInParts(int fd, char *into, std::size_t size) {
+    const std::size_t parts =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), maxParts, size / (partsFrom / 2)});
+    if (parts < 2)
+        return 0;
+    const std::size_t step = size / parts;
+    const auto partEnd = [&](std::size_t k) { return k + 1 == parts ? size : (k + 1) * step; };
+    // Where each part's reading got to; a part whose thread never started got nowhere.
+    std::vector<std::size_t> reached(parts);
+    for (std::size_t k = 0; k < parts; ++k)
+        reached[k] = k * step;
+    const auto readPart = [&](std::size_t k) {
+        std::size_t at = k * step;
+        const std::size_t end = partEnd(k);
+        while (at < end) {
+            const ssize_t got = pread(fd, into + at, end - at, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            at += static_cast<std::size_t>(got);
+        }
+        reached[k] = at;
+    };
+    {
+        std::vector<std::jthread> threads;
+        threads.reserve(parts - 1);
+        for (std::size_t k = 1; k < parts; ++k) {
+            try {
+                threads.emplace_back(readPart, k);
+            } catch (const std::system_error &) {
+                break;
+            }
+        }
+        readPart(0);
+    }
+    std::size_t whole = 0;
+    for (std::size_t k = 0; k < parts; ++k) {
+        whole = reached[k];
+        if (whole != partEnd(k))
+            break;
+    }
+    return whole;
+}
 
 //! Reads the whole file into the buffer in large reads. False on any read failure or when the file does
 //! not fit the buffer.
@@ -42,6 +97,14 @@ bool LoadInto(int fd, ByteBuffer &buffer) {
         if (static_cast<unsigned long long>(info.st_size) > ByteBuffer::maxLength)
             return false;
         target = static_cast<std::size_t>(info.st_size) + 1;
+        // A large file is read in parts first; the reads below go on from where they left no gap.
+        if (target - 1 >= partsFrom && buffer.GetLength() == 0) {
+            char *into = buffer.Extend(target);
+            const std::size_t read = ReadInParts(fd, into, target - 1);
+            buffer.Commit(read);
+            if (lseek(fd, static_cast<off_t>(read), SEEK_SET) < 0)
+                return false;
+        }
     }
     for (;;) {
         const std::size_t length = static_cast<std::size_t>(buffer.GetLength());

@@ -2,7 +2,9 @@
 
 #include "common/ExceptionCo.h"
 #include "common/TempFolder.h"
+#include "engine/syntax/ByteBuffer.h"
 #include "engine/syntax/EdiFileReader.h"
+#include "engine/syntax/FileLoad.h"
 #include "storage/ExceptionEdi.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,21 @@ TEST(FileReader, Failures) {
     EXPECT_EQ(ReadFailure(empty), separatorMessage);
     EXPECT_EQ(ReadFailure(folder.Path()), unableToRead); // a folder
     EXPECT_EQ(ReadFailure(huge), unableToRead);
+}
+
+// A large file, which is read in parts at once, arrives whole and in order, whatever its size's remainder.
+TEST(FileReader, LargeFileArrivesWhole) {
+    TempFolder folder;
+    for (const std::size_t size : {std::size_t{20} << 20, (std::size_t{9} << 20) + 13}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+        const std::string path = folder.Write("large.edi", bytes);
+        nxedi::ByteBuffer buffer;
+        ASSERT_EQ(nxedi::LoadFile(path.c_str(), buffer), nxedi::FileLoad::Loaded);
+        ASSERT_EQ(static_cast<std::size_t>(buffer.GetLength()), size);
+        EXPECT_TRUE(std::string_view(buffer.Data(), size) == bytes) << size;
+    }
 }
 
 TEST(ByteBuffer, FindStaysBelowTheLimit) {
