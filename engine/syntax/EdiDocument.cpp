@@ -170,7 +170,7 @@ void EdiDocument::Parse(const std::vector<std::size_t> &partStarts) {
     segmentEnds.clear();
     emptyRepeats.clear();
     delimiterClasses.clear();
-    releasedTokens = 0;
+    releasedTokens.store(0, std::memory_order_relaxed);
     segmentCount = 0;
     lineBreaksInSegments = false;
     nulBytes = false;
@@ -557,7 +557,7 @@ std::uint32_t EdiDocument::EmptyRepeats(int i) const {
 }
 
 EdiToken EdiDocument::GetToken(int i) const {
-    if (i < releasedTokens || i >= GetTokenCount())
+    if (i < Released() || i >= GetTokenCount())
         return {EdiTokenKind::Segment, 0, 0};
     const std::size_t at = static_cast<std::size_t>(i);
     return {GetTokenKind(i), TokenStart(at), TokenEnd(at)};
@@ -597,9 +597,9 @@ std::string_view EdiDocument::ValueAt(std::uint32_t start) const {
 
 void EdiDocument::ReleaseTokensBefore(int index) {
     index = std::min(index, GetTokenCount());
-    if (index <= releasedTokens)
+    if (index <= Released())
         return;
-    releasedTokens = index;
+    releasedTokens.store(index, std::memory_order_relaxed);
     // A token's start is read from the offsets of up to two tokens before it, so those stay.
     const std::size_t keep = 2;
     const std::size_t before = static_cast<std::size_t>(index) > keep ? static_cast<std::size_t>(index) - keep : 0;
@@ -611,7 +611,7 @@ void EdiDocument::ReleaseAllTokens() {
     tokenKinds = TokenKinds();
     tokenOffsets = TokenOffsets();
     tokenCapacity = 0;
-    releasedTokens = 0;
+    releasedTokens.store(0, std::memory_order_relaxed);
     segmentEnds = {};
     emptyRepeats = {};
 }

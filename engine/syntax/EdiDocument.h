@@ -6,6 +6,7 @@
 #include "engine/syntax/TokenOffsets.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -90,7 +91,7 @@ public:
     int GetTokenCount() const { return static_cast<int>(tokenKinds.Size()); }
     //! Kind of token i; i outside [0, GetTokenCount()) gives Segment.
     EdiTokenKind GetTokenKind(int i) const {
-        if (i < releasedTokens || static_cast<std::size_t>(i) >= tokenKinds.Size())
+        if (i < Released() || static_cast<std::size_t>(i) >= tokenKinds.Size())
             return EdiTokenKind::Segment;
         return static_cast<EdiTokenKind>(tokenKinds[static_cast<std::size_t>(i)]);
     }
@@ -111,7 +112,7 @@ public:
     bool HasNulBytes() const { return nulBytes; }
     //! The raw bytes of token i, line breaks included; i outside the list gives an empty view.
     std::string_view GetTokenView(int i) const {
-        if (i < releasedTokens || static_cast<std::size_t>(i) >= tokenKinds.Size())
+        if (i < Released() || static_cast<std::size_t>(i) >= tokenKinds.Size())
             return {};
         const int start = TokenStart(static_cast<std::size_t>(i));
         return {bytes.Data() + start, static_cast<std::size_t>(TokenEnd(static_cast<std::size_t>(i)) - start)};
@@ -119,7 +120,7 @@ public:
 
     //! Where token i starts in the bytes; 0 outside the list.
     std::uint32_t GetTokenStart(int i) const {
-        if (i < releasedTokens || static_cast<std::size_t>(i) >= tokenKinds.Size())
+        if (i < Released() || static_cast<std::size_t>(i) >= tokenKinds.Size())
             return 0;
         return static_cast<std::uint32_t>(TokenStart(static_cast<std::size_t>(i)));
     }
@@ -240,7 +241,10 @@ private:
     //! terminators thereby needs no more memory than its bytes.
     std::vector<std::pair<int, std::uint32_t>> emptyRepeats;
     std::size_t tokenCapacity = 0; //!< tokens both arrays have room for
-    int releasedTokens = 0;        //!< tokens before this one were let go (ReleaseTokensBefore)
+    //! Tokens before this one were let go (ReleaseTokensBefore): one thread may let go of tokens that others no
+    //! longer read while they read later ones.
+    std::atomic<int> releasedTokens{0};
+    int Released() const { return releasedTokens.load(std::memory_order_relaxed); }
     //! The byte classes in force from a byte offset on, and the delimiters they come from.
     struct DelimiterClasses {
         std::size_t from;

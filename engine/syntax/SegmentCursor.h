@@ -17,6 +17,8 @@ class EdiDocument;
 class SegmentCursor {
 public:
     explicit SegmentCursor(const EdiDocument *document) : document(document) {}
+    //! A cursor whose first Next moves to the first segment whose Segment token lies at or after `fromToken`.
+    SegmentCursor(const EdiDocument *document, int fromToken) : document(document), index(fromToken - 1) {}
 
     //! Moves to the next segment; false when there is none (and on every later call). Empty segments that
     //! follow an empty segment directly share its token index.

@@ -20,11 +20,12 @@ namespace nxedi {
 //! most a few chunks ahead, so the queue takes little memory whatever the file.
 class PassQueue {
 public:
-    //! One thing found: the segment whose values follow (slot null), or a value of the field slot `slot`.
+    //! One thing found: the segment whose values follow (slot null), the end of a range (slot null, inDocument
+    //! set), or a value of the field slot `slot`.
     struct Entry {
-        void *slot;         //!< the field's slot, or null for the number of the segment whose values follow
+        void *slot;         //!< the field's slot; null for a segment's number or a range's end
         const char *data;   //!< the value's bytes
-        std::uint32_t size; //!< the value's length, or the segment's number
+        std::uint32_t size; //!< the value's length, the segment's number, or the range's segments
         bool inDocument;    //!< the bytes are the document's own, not a copy
     };
 
@@ -42,6 +43,10 @@ public:
         }
         void AddSegment(int number) {
             entries[count++] = {nullptr, nullptr, static_cast<std::uint32_t>(number), false};
+        }
+        //! Ends a range of a walk on several threads, which held `segments` segments.
+        void AddRangeEnd(int segments) {
+            entries[count++] = {nullptr, nullptr, static_cast<std::uint32_t>(segments), true};
         }
         //! Adds a value; a value that is not the document's own bytes is copied, since the walk goes on with the
         //! buffer it is in.

@@ -52,9 +52,11 @@ public:
     //! pass reads no token before it again, and the table keeps none (a run lets go of their memory).
     void SetWalkedTokens(std::function<void(int)> handler) { walkedTokens = std::move(handler); }
     //! Threads of a Transfer: 1 walks the segments and fills the table on the calling thread; 2 walks them on a
-    //! thread of its own while the calling thread fills the table; 0 (the default) takes two for a large document
-    //! where the machine has more than one core. The table, the map and the sink's calls are the same either way,
-    //! and the sink is only called on the calling thread.
+    //! thread of its own while the calling thread fills the table; more walk ranges of the segments on that many
+    //! threads less one, each range whole on one of them, while the calling thread fills the table from the ranges
+    //! in file order; 0 (the default) takes three for a large document where the machine has three cores or more,
+    //! two where it has two. The table, the map and the sink's calls are the same either way, and the sink is only
+    //! called on the calling thread.
     void SetPassThreads(unsigned threads) { passThreads = threads; }
 
     //! Whether the segment's fields are translated: X12 envelope segments only with the envelope switch.
@@ -131,6 +133,10 @@ private:
     //! Asks the map whether the field of that name is used, and keeps the answer and the map's field in the slot.
     static bool TakeUse(FieldSlot &slot, TableMappings &mappings, const std::string &segmentName,
                         const std::string &name, FieldCoding coding);
+    //! Fills a value a walk on another thread found for the field slot `slot` into the table, as one thread would.
+    void FillFound(void *slot, std::string_view raw, bool inDocument, const EdiDocument &document,
+                   const ValueDecoder &values, std::string &decoded, ResultTable &table, TableMappings &mappings,
+                   EventSink &sink);
     //! Counts a value of a used field and puts it into the field's column (as written: the document's own bytes).
     void FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value, bool asWritten,
                    ResultTable &table, TableMappings &mappings, EventSink &sink);
@@ -140,6 +146,15 @@ private:
     int WalkIntoTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink);
     //! The translation pass with the walk on a second thread; gives the number of segments walked.
     int WalkBesideTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink);
+    //! The translation pass with ranges of the segments walked on `walkers` threads; gives the number of segments.
+    int WalkInRanges(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink,
+                     unsigned walkers);
+    //! The segment a range of the walk on several threads may start at: the first one among the tokens [from, to)
+    //! whose fields depend on no segment before it (one with elements that is no member of a party group); -1
+    //! when there is none.
+    int RangeStart(const EdiDocument &document, int from, int to) const;
+    //! Forgets what a walk worked out: tags, their names and slots, the open party group.
+    void ForgetWalk();
     //! Readies a pass over `document`: its value decoder, and no party group open yet.
     void StartPass(const EdiDocument &document);
 

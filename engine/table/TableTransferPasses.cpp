@@ -14,10 +14,15 @@
 #include "storage/TableMappings.h"
 #include "storage/TransDefinitions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <deque>
+#include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace nxedi {
 
@@ -36,8 +41,11 @@ constexpr int loopDetectionSegments = 350;
 constexpr int progressInterval = 30;
 //! Segments between two calls of the walked-tokens handler.
 constexpr int walkedInterval = 16384;
-//! Documents of at least this many segments are walked on a thread of their own beside the table's filling.
+//! Documents of at least this many segments are walked on threads of their own beside the table's filling.
 constexpr int twoThreadsFrom = 20000;
+//! The threads of a pass over such a document, at most: two walk while this one fills the table, which keeps up
+//! with two.
+constexpr unsigned defaultPassThreads = 3;
 
 } // namespace
 
@@ -285,6 +293,70 @@ int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table
     return segments;
 }
 
+namespace {
+
+// What a walk on a thread of its own finds goes into chunks of its queue: a segment's number before the first of
+// its values (segments without values take no room), each value, and in a walk on several threads the end of each
+// range. A full chunk is handed on; HandOn throws PassQueue::Closed when nobody takes entries any more.
+class ChunkFill {
+public:
+    explicit ChunkFill(PassQueue &queue) : queue(queue), chunk(queue.Take()) {}
+    void Value(int segment, void *slot, std::string_view raw, bool inDocument) {
+        if (marked != segment) {
+            Room(0);
+            chunk->AddSegment(segment);
+            marked = segment;
+        }
+        Room(inDocument ? 0 : raw.size());
+        chunk->AddValue(slot, raw, inDocument);
+    }
+    //! Ends a range of `segments` segments and hands its entries on at once.
+    void RangeEnd(int segments) {
+        Room(0);
+        chunk->AddRangeEnd(segments);
+        queue.HandOn(chunk);
+        marked = 0;
+    }
+    //! Hands on what was found before the walk ended (as one thread would have put it in before failing) and
+    //! says where it ended.
+    void Finish(int reached, std::exception_ptr failure, bool closed) noexcept {
+        try {
+            if (!closed && chunk && !chunk->Entries().empty())
+                queue.Push(std::move(chunk));
+        } catch (...) {
+        }
+        queue.Finish(reached, std::move(failure));
+    }
+
+private:
+    void Room(std::size_t bytes) {
+        if (chunk->IsFull(bytes)) [[unlikely]]
+            queue.HandOn(chunk);
+    }
+
+    PassQueue &queue;
+    std::unique_ptr<PassQueue::Chunk> chunk;
+    int marked = 0; //!< the segment whose number went in last
+};
+
+//! Tokens of a range of a walk on several threads, about (a range starts at a segment): small enough that a
+//! walker finishes its next range while the table is filled from the ranges before it, large enough that the
+//! end of a range costs little.
+constexpr int rangeTokens = 16384;
+
+} // namespace
+
+inline void TableTransfer::FillFound(void *found, std::string_view raw, bool inDocument, const EdiDocument &document,
+                                     const ValueDecoder &values, std::string &decoded, ResultTable &table,
+                                     TableMappings &mappings, EventSink &sink) {
+    FieldSlot &slot = *static_cast<FieldSlot *>(found);
+    if (!IsUsed(slot, mappings))
+        return;
+    bool asWritten = false;
+    const std::string_view text = FieldText(slot, raw, inDocument, values, decoded, asWritten);
+    FillField(slot, document, text, asWritten, table, mappings, sink);
+}
+
 // The walk (the cursor, labels, names, codes and the decoding of values) runs on a thread of its own and hands
 // what it finds to this thread, which fills the table and counts the fields in file order, as one thread would.
 // Only this thread calls the sink and changes the map: the walk leaves a field's first use for it to ask.
@@ -301,43 +373,29 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
         ~UseNowOnExit() { later = false; }
     } useNowOnExit{fieldUseLater};
     const auto walk = [&]() noexcept {
-        std::unique_ptr<PassQueue::Chunk> chunk;
         std::exception_ptr failure;
+        bool closed = false;
         int segments = 0;
+        std::optional<ChunkFill> fill;
         try {
-            chunk = queue.Take();
-            const auto room = [&](std::size_t bytes) {
-                if (chunk->IsFull(bytes)) [[unlikely]]
-                    queue.HandOn(chunk);
-            };
+            fill.emplace(queue);
             SegmentCursor cursor = document.GetCursor();
-            int marked = 0; // the segment whose number went in last
             while (cursor.Next()) {
                 ++segments;
                 LetGoOfWalked(segments, cursor);
-                // A segment's number goes in before its first value: segments without values take no room.
                 WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
-                    if (marked != segments) {
-                        room(0);
-                        chunk->AddSegment(segments);
-                        marked = segments;
-                    }
-                    room(inDocument ? 0 : raw.size());
-                    chunk->AddValue(&slot, raw, inDocument);
+                    fill->Value(segments, &slot, raw, inDocument);
                 });
             }
         } catch (const PassQueue::Closed &) {
-            chunk.reset();
+            closed = true;
         } catch (...) {
             failure = std::current_exception();
         }
-        // What was found before the end goes in too, as one thread would have put it in before failing.
-        try {
-            if (chunk && !chunk->Entries().empty())
-                queue.Push(std::move(chunk));
-        } catch (...) {
-        }
-        queue.Finish(segments, failure);
+        if (fill)
+            fill->Finish(segments, failure, closed);
+        else
+            queue.Finish(segments, failure);
     };
 
     std::jthread walker;
@@ -369,13 +427,8 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
                     table.SetSegmentNumber(segments);
                     continue;
                 }
-                FieldSlot &slot = *static_cast<FieldSlot *>(entry.slot);
-                if (!IsUsed(slot, mappings))
-                    continue;
-                bool asWritten = false;
-                const std::string_view text = FieldText(slot, std::string_view(entry.data, entry.size),
-                                                        entry.inDocument, fillValues, decoded, asWritten);
-                FillField(slot, document, text, asWritten, table, mappings, sink);
+                FillFound(entry.slot, std::string_view(entry.data, entry.size), entry.inDocument, document, fillValues,
+                          decoded, table, mappings, sink);
             }
             queue.Recycle(std::move(chunk));
         }
@@ -386,23 +439,182 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
     return segments;
 }
 
+int TableTransfer::RangeStart(const EdiDocument &document, int from, int to) const {
+    SegmentCursor cursor(&document, from);
+    std::string scratch;
+    while (cursor.Next() && cursor.GetIndex() < to) {
+        if (cursor.GetElementCount() <= 0)
+            continue;
+        const std::string_view raw = document.GetTokenView(cursor.GetIndex() + 1);
+        const std::string_view tag = document.HasLineBreaksInSegments() ? WithoutLineBreaks(raw, scratch) : raw;
+        if (PartyGroups::RoleOf(standardNumber, tag) != PartyGroups::Role::Member)
+            return cursor.GetIndex();
+    }
+    return -1;
+}
+
+void TableTransfer::ForgetWalk() {
+    tags.clear();
+    shortTags.fill({});
+    std::deque<FieldSlot>().swap(slotStore);
+    std::deque<DetailedSlot>().swap(detailedSlotStore);
+    partyLabel = nullptr;
+}
+
+// The segments are walked in ranges of about rangeTokens tokens, range r whole by walker r % walkers, each with
+// what a walk works out of its own (this object's for the first), while this thread fills the table from the
+// ranges in file order, as one thread would. A range starts at a segment whose fields depend on no segment before
+// it, where the walk of the range before ends; so where a stretch of tokens holds no such segment, the range before
+// takes it in. The tokens before a range are let go once the ranges before it are in the table: no walker reads
+// them again.
+int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
+                                EventSink &sink, unsigned walkers) {
+    const int tokens = document.GetTokenCount();
+    const int ranges = tokens / rangeTokens + 1;
+    // The first segment of range r, or -1 when the range is taken in by the one before.
+    const auto rangeStart = [&](int r) {
+        return r == 0 ? 0 : RangeStart(document, r * rangeTokens, std::min(tokens, (r + 1) * rangeTokens));
+    };
+    const ValueDecoder fillValues(*decoder);
+    std::string decoded;
+    fieldUseLater = true;
+    struct UseNowOnExit {
+        bool &later;
+        ~UseNowOnExit() { later = false; }
+    } useNowOnExit{fieldUseLater};
+    std::vector<std::unique_ptr<TableTransfer>> others;
+    std::vector<TableTransfer *> walks = {this};
+    for (unsigned w = 1; w < walkers; ++w) {
+        others.push_back(std::make_unique<TableTransfer>(dictionaryPath, dictionary, standardNumber));
+        others.back()->fieldUseLater = true;
+        others.back()->StartPass(document);
+        walks.push_back(others.back().get());
+    }
+    std::deque<PassQueue> queues(walkers);
+    const auto walk = [&](unsigned w) noexcept {
+        TableTransfer &own = *walks[w];
+        std::exception_ptr failure;
+        bool closed = false;
+        int segments = 0;
+        std::optional<ChunkFill> fill;
+        try {
+            fill.emplace(queues[w]);
+            for (int r = static_cast<int>(w); r < ranges; r += static_cast<int>(walkers)) {
+                segments = 0;
+                const int start = rangeStart(r);
+                if (start >= 0) {
+                    int end = tokens;
+                    for (int next = r + 1; next < ranges && end == tokens; ++next) {
+                        const int nextStart = rangeStart(next);
+                        if (nextStart >= 0)
+                            end = nextStart;
+                    }
+                    SegmentCursor cursor(&document, start);
+                    own.partyLabel = nullptr;
+                    while (cursor.Next() && cursor.GetIndex() < end) {
+                        ++segments;
+                        own.WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
+                            fill->Value(segments, &slot, raw, inDocument);
+                        });
+                    }
+                }
+                fill->RangeEnd(segments);
+            }
+            segments = 0;
+        } catch (const PassQueue::Closed &) {
+            closed = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (fill)
+            fill->Finish(segments, failure, closed);
+        else
+            queues[w].Finish(segments, failure);
+    };
+
+    std::vector<std::jthread> threads;
+    struct CloseOnExit {
+        std::deque<PassQueue> &queues;
+        ~CloseOnExit() {
+            for (PassQueue &queue : queues)
+                queue.Close();
+        }
+    };
+    int segments = 0;
+    {
+        // Whatever ends this thread's part, the walks are told to stop before the walkers are joined.
+        const CloseOnExit closeOnExit{queues};
+        try {
+            threads.reserve(walkers);
+            for (unsigned w = 0; w < walkers; ++w)
+                threads.emplace_back(walk, w);
+        } catch (const std::system_error &) {
+            // Not every thread to be had: the walks that started are stopped, and this thread walks alone.
+            for (PassQueue &queue : queues)
+                queue.Close();
+            threads.clear();
+            ForgetWalk();
+            fieldUseLater = false;
+            return WalkIntoTable(document, table, mappings, sink);
+        }
+        int ticks = 0;
+        const auto reach = [&](int segment) {
+            while (segments < segment)
+                CheckProgress(ticks, ++segments, sink);
+        };
+        int before = 0; // segments of the ranges before
+        for (int r = 0; r < ranges; ++r) {
+            PassQueue &queue = queues[static_cast<std::size_t>(r) % walkers];
+            bool ended = false;
+            while (!ended) {
+                std::unique_ptr<PassQueue::Chunk> chunk = queue.Pop();
+                if (!chunk) {
+                    // The walker of this range stopped within it.
+                    reach(before + queue.Reached());
+                    if (std::exception_ptr failure = queue.Failure())
+                        std::rethrow_exception(failure);
+                    throw std::logic_error("a walk ended before its range");
+                }
+                for (const PassQueue::Entry &entry : chunk->Entries()) {
+                    if (entry.slot != nullptr) {
+                        FillFound(entry.slot, std::string_view(entry.data, entry.size), entry.inDocument, document,
+                                  fillValues, decoded, table, mappings, sink);
+                    } else if (entry.inDocument) {
+                        before += static_cast<int>(entry.size);
+                        ended = true;
+                    } else {
+                        reach(before + static_cast<int>(entry.size));
+                        table.SetSegmentNumber(segments);
+                    }
+                }
+                queue.Recycle(std::move(chunk));
+            }
+            reach(before);
+            if (walkedTokens && r + 1 < ranges)
+                walkedTokens((r + 1) * rangeTokens);
+        }
+    }
+    return segments;
+}
+
 void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink,
                              const std::string &) {
     mappings.ResetCurrentCounts();
     nxsl::Connection dictionaryDatabase(dictionaryPath);
     StartPass(document);
     sink.OnProgressStart(document.GetSegmentCount());
-    const bool twoThreads = passThreads > 1 || (passThreads == 0 && std::thread::hardware_concurrency() > 1 &&
-                                                document.GetSegmentCount() >= twoThreadsFrom);
-    const int segments =
-        twoThreads ? WalkBesideTable(document, table, mappings, sink) : WalkIntoTable(document, table, mappings, sink);
+    unsigned threads = passThreads;
+    if (threads == 0) {
+        threads = document.GetSegmentCount() < twoThreadsFrom
+                      ? 1
+                      : std::clamp(std::thread::hardware_concurrency(), 1u, defaultPassThreads);
+    }
+    const int segments = threads <= 1   ? WalkIntoTable(document, table, mappings, sink)
+                         : threads == 2 ? WalkBesideTable(document, table, mappings, sink)
+                                        : WalkInRanges(document, table, mappings, sink, threads - 1);
     // What the walk worked out is let go before the table is written: a file of very many fields has as many
     // slots. A later pass works it out again.
-    tags.clear();
-    shortTags.fill({});
-    std::deque<FieldSlot>().swap(slotStore);
-    std::deque<DetailedSlot>().swap(detailedSlotStore);
-    partyLabel = nullptr;
+    ForgetWalk();
     if (sink.IsStopRequested())
         return;
     mappings.Save();

@@ -468,13 +468,26 @@ std::vector<std::string> StoredFields(const std::string &config, const nxedi::Tr
     return fields;
 }
 
-// The walk on a second thread fills the same table as one thread, and the map and the sink see the same: fields
-// first met after the detection window, values the row rule leaves out (named in debug messages), translated
-// codes, copied values longer than a chunk's text room, enough values for many chunks, and a stop.
-TEST(TableTransfer, WalkOnASecondThreadFillsTheSame) {
+// The walk on a second thread, and the walk in ranges on several, fill the same table as one thread, and the map
+// and the sink see the same: fields first met after the detection window, values the row rule leaves out (named
+// in debug messages), translated codes, copied values longer than a chunk's text room, enough values for many
+// chunks and ranges, party groups, stretches longer than a range where no range can start (members of a party
+// group, segments without elements), and a stop.
+TEST(TableTransfer, WalkOnOtherThreadsFillsTheSame) {
     std::string body;
     for (int order = 0; order < 1000; ++order) {
         body += "BEG*00*SA*PO" + std::to_string(order) + "~N1*ST*Shop " + std::to_string(order % 3) + "~";
+        if (order == 100 || order == 600) {
+            for (int member = 0; member < 6000; ++member)
+                body += "REF*ZZ*" + std::to_string(member % 5) + "~N3*Street " + std::to_string(member % 4) + "~";
+        }
+        if (order == 800)
+            body += std::string(9000, 'X') + "~" + [] {
+                std::string empty;
+                for (int i = 0; i < 9000; ++i)
+                    empty += "ZZ~";
+                return empty;
+            }();
         for (int line = 0; line < 5; ++line)
             body += "PO1*" + std::to_string(line) + "*" + std::to_string(order % 7) + "*EA>EA*UNK~REF*DP*" +
                     std::to_string(line) + (line == 2 ? "~REF*DP*again~" : "~");
@@ -500,16 +513,20 @@ TEST(TableTransfer, WalkOnASecondThreadFillsTheSame) {
         outcome.fields = StoredFields(translation.config, translation.options, "850 - ACME");
         return outcome;
     };
-    for (int stopAfter : {-1, 40}) {
+    for (int stopAfter : {-1, 40, 1000}) {
         const Outcome one = run(1, stopAfter);
-        const Outcome two = run(2, stopAfter);
-        EXPECT_EQ(two.failure, one.failure);
-        EXPECT_EQ(two.result.columns, one.result.columns);
-        EXPECT_TRUE(two.result.rows == one.result.rows);
-        EXPECT_EQ(two.sink.messages, one.sink.messages);
-        EXPECT_TRUE(two.sink.debugMessages == one.sink.debugMessages);
-        EXPECT_EQ(two.sink.progress, one.sink.progress);
-        EXPECT_EQ(two.fields, one.fields);
+        for (unsigned threads : {2u, 3u, 5u}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, stop after " + std::to_string(stopAfter));
+            const Outcome other = run(threads, stopAfter);
+            EXPECT_EQ(other.failure, one.failure);
+            EXPECT_EQ(other.result.columns, one.result.columns);
+            EXPECT_TRUE(other.result.rows == one.result.rows);
+            EXPECT_EQ(other.result.tokensReleased, one.result.tokensReleased);
+            EXPECT_EQ(other.sink.messages, one.sink.messages);
+            EXPECT_TRUE(other.sink.debugMessages == one.sink.debugMessages);
+            EXPECT_TRUE(other.sink.progress == one.sink.progress);
+            EXPECT_EQ(other.fields, one.fields);
+        }
         if (stopAfter < 0) {
             EXPECT_EQ(one.failure, "");
             EXPECT_GT(one.sink.debugMessages.size(), 30000u);
