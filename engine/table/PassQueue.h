@@ -131,7 +131,10 @@ public:
             return nullptr;
         std::unique_ptr<Chunk> chunk = std::move(filled.front());
         filled.pop_front();
-        room.notify_one();
+        // A walk waiting for room is woken when half the chunks ahead are taken, not at each one: waking a thread
+        // costs the taker more than a chunk's entries.
+        if (filled.size() == kAhead / 2)
+            room.notify_one();
         return chunk;
     }
     //! Gives a chunk whose entries were taken back for filling again.
@@ -158,7 +161,7 @@ public:
 
 private:
     //! Chunks that may wait to be taken.
-    static constexpr std::size_t kAhead = 4;
+    static constexpr std::size_t kAhead = 8;
     std::mutex mutex;
     std::condition_variable ready;
     std::condition_variable room;

@@ -475,8 +475,6 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
     const auto rangeStart = [&](int r) {
         return r == 0 ? 0 : RangeStart(document, r * rangeTokens, std::min(tokens, (r + 1) * rangeTokens));
     };
-    const ValueDecoder fillValues(*decoder);
-    std::string decoded;
     fieldUseLater = true;
     struct UseNowOnExit {
         bool &later;
@@ -493,6 +491,7 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
     std::deque<PassQueue> queues(walkers);
     const auto walk = [&](unsigned w) noexcept {
         TableTransfer &own = *walks[w];
+        std::string decoded;
         std::exception_ptr failure;
         bool closed = false;
         int segments = 0;
@@ -513,8 +512,13 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
                     own.partyLabel = nullptr;
                     while (cursor.Next() && cursor.GetIndex() < end) {
                         ++segments;
+                        // The walkers make the values into text here: the thread that fills the table has
+                        // the least time to spare.
                         own.WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
-                            fill->Value(segments, &slot, raw, inDocument);
+                            bool asWritten = false;
+                            const std::string_view text =
+                                own.FieldText(slot, raw, inDocument, *own.decoder, decoded, asWritten);
+                            fill->Value(segments, &slot, text, asWritten);
                         });
                     }
                 }
@@ -577,8 +581,11 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
                 }
                 for (const PassQueue::Entry &entry : chunk->Entries()) {
                     if (entry.slot != nullptr) {
-                        FillFound(entry.slot, std::string_view(entry.data, entry.size), entry.inDocument, document,
-                                  fillValues, decoded, table, mappings, sink);
+                        // The value's text, which is the document's own bytes where it is as written.
+                        FieldSlot &slot = *static_cast<FieldSlot *>(entry.slot);
+                        if (IsUsed(slot, mappings))
+                            FillField(slot, document, std::string_view(entry.data, entry.size), entry.inDocument, table,
+                                      mappings, sink);
                     } else if (entry.inDocument) {
                         before += static_cast<int>(entry.size);
                         ended = true;
