@@ -229,17 +229,20 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
     // The pieces after the sample are formatted by a few threads started once (starting one per piece costs
     // more than the piece on some systems), piece k by thread k % workers, while this thread writes the finished
     // ones in order. A thread formats into a buffer of its own and hands the piece over through its slot, which
-    // takes one piece at a time: it formats its next piece while the last one waits to be written.
+    // takes one piece at a time: it formats its next piece while the last one waits to be written. Each slot has
+    // a condition of its own, so that a piece taken wakes the one thread that waits for that slot, not all of
+    // them (waking threads costs the writing thread more than the write).
     const int pieces = (rowCount - sampleRows + rowsPerPiece - 1) / rowsPerPiece;
     const auto workers = static_cast<int>(std::min<unsigned>(threads, static_cast<unsigned>(pieces)));
     struct Slot {
         FormatBuffer buffer;
         bool ready = false; //!< holds its thread's next piece, or the failure that ended the thread
         std::exception_ptr failure;
+        std::condition_variable taken; //!< the piece was written, or the threads are to stop
     };
     std::vector<Slot> slots(static_cast<std::size_t>(workers));
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable filled; //!< a slot holds a piece now
     bool stop = false;
     const auto work = [&](int worker) {
         Slot &slot = slots[static_cast<std::size_t>(worker)];
@@ -257,14 +260,14 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
             }
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || !slot.ready; });
+                slot.taken.wait(lock, [&] { return stop || !slot.ready; });
                 if (stop)
                     return;
                 std::swap(slot.buffer, own);
                 slot.failure = failure;
                 slot.ready = true;
             }
-            changed.notify_all();
+            filled.notify_one();
             if (failure)
                 return;
         }
@@ -275,7 +278,9 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
             std::lock_guard lock(mutex);
             stop = true;
         }
-        changed.notify_all();
+        for (Slot &slot : slots)
+            slot.taken.notify_all();
+        filled.notify_all();
     };
     std::vector<std::jthread> formatters;
     struct StopOnExit {
@@ -298,7 +303,7 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
                 Slot &slot = slots[static_cast<std::size_t>(piece % workers)];
                 {
                     std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return slot.ready; });
+                    filled.wait(lock, [&] { return slot.ready; });
                 }
                 if (slot.failure)
                     std::rethrow_exception(slot.failure);
@@ -307,7 +312,7 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
                     std::lock_guard lock(mutex);
                     slot.ready = false;
                 }
-                changed.notify_all();
+                slot.taken.notify_one();
             }
             return;
         }
