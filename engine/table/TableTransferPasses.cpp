@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -461,12 +463,12 @@ void TableTransfer::ForgetWalk() {
     partyLabel = nullptr;
 }
 
-// The segments are walked in ranges of about rangeTokens tokens, range r whole by walker r % walkers, each with
-// what a walk works out of its own (this object's for the first), while this thread fills the table from the
-// ranges in file order, as one thread would. A range starts at a segment whose fields depend on no segment before
-// it, where the walk of the range before ends; so where a stretch of tokens holds no such segment, the range before
-// takes it in. The tokens before a range are let go once the ranges before it are in the table: no walker reads
-// them again.
+// The segments are walked in ranges of about rangeTokens tokens, each range whole by one walker, the next range
+// by the walker free first, each walker with what a walk works out of its own (this object's for the first), while
+// this thread fills the table from the ranges in file order, as one thread would. A range starts at a segment whose
+// fields depend on no segment before it, where the walk of the range before ends; so where a stretch of tokens holds no
+// such segment, the range before takes it in. The tokens before a range are let go once the ranges before it are in the
+// table: no walker reads them again.
 int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
                                 EventSink &sink, unsigned walkers) {
     const int tokens = document.GetTokenCount();
@@ -489,6 +491,24 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
         walks.push_back(others.back().get());
     }
     std::deque<PassQueue> queues(walkers);
+    // Each walker takes the next range no walker has taken yet, so that a walker on a slower core takes fewer;
+    // this thread finds the walker of each range here.
+    std::mutex rangesMutex;
+    std::condition_variable rangeTaken;
+    int nextRange = 0;
+    std::vector<int> walkerOf(static_cast<std::size_t>(ranges), -1);
+    const auto takeRange = [&](unsigned w) {
+        int r = 0;
+        {
+            const std::lock_guard lock(rangesMutex);
+            if (nextRange >= ranges)
+                return ranges;
+            r = nextRange++;
+            walkerOf[static_cast<std::size_t>(r)] = static_cast<int>(w);
+        }
+        rangeTaken.notify_one();
+        return r;
+    };
     const auto walk = [&](unsigned w) noexcept {
         TableTransfer &own = *walks[w];
         std::string decoded;
@@ -498,7 +518,7 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
         std::optional<ChunkFill> fill;
         try {
             fill.emplace(queues[w]);
-            for (int r = static_cast<int>(w); r < ranges; r += static_cast<int>(walkers)) {
+            for (int r = takeRange(w); r < ranges; r = takeRange(w)) {
                 segments = 0;
                 const int start = rangeStart(r);
                 if (start >= 0) {
@@ -568,7 +588,13 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
         };
         int before = 0; // segments of the ranges before
         for (int r = 0; r < ranges; ++r) {
-            PassQueue &queue = queues[static_cast<std::size_t>(r) % walkers];
+            int w = -1;
+            {
+                std::unique_lock lock(rangesMutex);
+                rangeTaken.wait(lock, [&] { return walkerOf[static_cast<std::size_t>(r)] >= 0; });
+                w = walkerOf[static_cast<std::size_t>(r)];
+            }
+            PassQueue &queue = queues[static_cast<std::size_t>(w)];
             bool ended = false;
             while (!ended) {
                 std::unique_ptr<PassQueue::Chunk> chunk = queue.Pop();
