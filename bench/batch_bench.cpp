@@ -5,11 +5,13 @@
 // and counts its segment terminators, and the time of flat_reference (a plain splitter that writes one flat CSV row per
 // segment as it reads, built beside this program) with our time as a multiple of its time. Each translation runs twice
 // with the same per-user folder, which holds the built dictionary as after a user's first start (the first run creates
-// the map, the second reuses it); the faster run is shown. Last, the size of the run's output and the time a plain
-// program takes to write that many bytes into the same folder, also as a multiple of the reference's time: the part of
-// any run's time that its output's size alone decides. After each kind of file, the CSV time of each size as a multiple
-// of the size before it. Sizes over 100 MB run the X12 file to CSV only (their XML and EDIFACT outputs would be tens of
-// gigabytes).
+// the map, the second reuses it); the faster run is shown. Every run of ours and of the reference writes a new file
+// (the output of the run before is removed first), as the plain write below does: replacing a file frees the old
+// one's pages, which on some machines costs as much as writing it. Last, the size of the run's output and the time a
+// plain program takes to write that many bytes into the same folder, also as a multiple of the reference's time: the
+// part of any run's time that its output's size alone decides. After each kind of file, the CSV time of each size as a
+// multiple of the size before it. Sizes over 100 MB run the X12 file to CSV only (their XML and EDIFACT outputs would
+// be tens of gigabytes).
 //
 // With --windows FOLDER, each translation also runs with the Windows batch runner FOLDER/ParvolinBatch.exe under
 // wine, in a wine prefix of its own whose per-user folder holds the same dictionary (the wine server is started
@@ -245,6 +247,7 @@ int main(int argc, char **argv) {
             const std::string referenceOutput = (work / "reference.csv").string();
             double referenceSeconds = 1e30;
             for (int attempt = 0; attempt < 2; ++attempt) {
+                fs::remove(referenceOutput);
                 std::vector<std::string> referenceArguments = referenceCommand;
                 referenceArguments.insert(referenceArguments.end(), {input, referenceOutput});
                 const Measure m = RunProgram(referenceArguments, referenceEnvironment);
@@ -266,6 +269,7 @@ int main(int argc, char **argv) {
                 Measure best;
                 best.seconds = 1e30;
                 for (int attempt = 0; attempt < 2; ++attempt) {
+                    fs::remove(output);
                     const Measure m = RunProgram(arguments, environment);
                     if (m.exitCode != 0) {
                         std::fprintf(stderr, "ParvolinBatch failed (%d) on %s\n", m.exitCode, input.c_str());
