@@ -341,6 +341,27 @@ private:
     int marked = 0; //!< the segment whose number went in last
 };
 
+//! Runs walk(fill, segments) on a walking thread, and ends it as one thread would: what was found before a failure
+//! is handed on, and the queue hears where the walk ended (`segments`) and why.
+template <typename Walk> void WalkIntoQueue(PassQueue &queue, Walk &&walk) noexcept {
+    std::exception_ptr failure;
+    bool closed = false;
+    int segments = 0;
+    std::optional<ChunkFill> fill;
+    try {
+        fill.emplace(queue);
+        walk(*fill, segments);
+    } catch (const PassQueue::Closed &) {
+        closed = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (fill)
+        fill->Finish(segments, failure, closed);
+    else
+        queue.Finish(segments, failure);
+}
+
 //! Tokens of a range of a walk on several threads, about (a range starts at a segment): small enough that a
 //! walker finishes its next range while the table is filled from the ranges before it, large enough that the
 //! end of a range costs little.
@@ -375,29 +396,16 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
         ~UseNowOnExit() { later = false; }
     } useNowOnExit{fieldUseLater};
     const auto walk = [&]() noexcept {
-        std::exception_ptr failure;
-        bool closed = false;
-        int segments = 0;
-        std::optional<ChunkFill> fill;
-        try {
-            fill.emplace(queue);
+        WalkIntoQueue(queue, [&](ChunkFill &fill, int &segments) {
             SegmentCursor cursor = document.GetCursor();
             while (cursor.Next()) {
                 ++segments;
                 LetGoOfWalked(segments, cursor);
                 WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
-                    fill->Value(segments, &slot, raw, inDocument);
+                    fill.Value(segments, &slot, raw, inDocument);
                 });
             }
-        } catch (const PassQueue::Closed &) {
-            closed = true;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (fill)
-            fill->Finish(segments, failure, closed);
-        else
-            queue.Finish(segments, failure);
+        });
     };
 
     std::jthread walker;
@@ -512,12 +520,7 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
     const auto walk = [&](unsigned w) noexcept {
         TableTransfer &own = *walks[w];
         std::string decoded;
-        std::exception_ptr failure;
-        bool closed = false;
-        int segments = 0;
-        std::optional<ChunkFill> fill;
-        try {
-            fill.emplace(queues[w]);
+        WalkIntoQueue(queues[w], [&](ChunkFill &fill, int &segments) {
             for (int r = takeRange(w); r < ranges; r = takeRange(w)) {
                 segments = 0;
                 const int start = rangeStart(r);
@@ -532,28 +535,20 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
                     own.partyLabel = nullptr;
                     while (cursor.Next() && cursor.GetIndex() < end) {
                         ++segments;
-                        // The walkers make the values into text here: the thread that fills the table has
-                        // the least time to spare.
+                        // The walkers make the values into text here: the thread that fills the table has the
+                        // least time to spare.
                         own.WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
                             bool asWritten = false;
                             const std::string_view text =
                                 own.FieldText(slot, raw, inDocument, *own.decoder, decoded, asWritten);
-                            fill->Value(segments, &slot, text, asWritten);
+                            fill.Value(segments, &slot, text, asWritten);
                         });
                     }
                 }
-                fill->RangeEnd(segments);
+                fill.RangeEnd(segments);
             }
             segments = 0;
-        } catch (const PassQueue::Closed &) {
-            closed = true;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (fill)
-            fill->Finish(segments, failure, closed);
-        else
-            queues[w].Finish(segments, failure);
+        });
     };
 
     std::vector<std::jthread> threads;
