@@ -301,9 +301,9 @@ TEST(ColumnNaming, BothDatesOfAMessageAreKept) {
 
 // Values lose their release characters before they are stored or looked up as codes; the interchange identity
 // keeps them as written. The same holds when the table is filled on a second thread, which decodes with a
-// converter of its own.
+// converter of its own, and when walkers on other threads decode, each with a converter of its own.
 TEST(TableTransfer, ReleaseCharactersLeaveValues) {
-    for (unsigned threads : {1u, 2u}) {
+    for (unsigned threads : {1u, 2u, 3u}) {
         SCOPED_TRACE(threads);
         Translation translation(labelRows);
         RecordingSink sink(false);
@@ -501,9 +501,10 @@ TEST(TableTransfer, WalkOnOtherThreadsFillsTheSame) {
         std::vector<std::string> fields;
         std::string failure;
     };
-    const auto run = [&](unsigned threads, int stopAfter) {
+    const auto run = [&](unsigned threads, int stopAfter, bool repeats) {
         Outcome outcome;
         Translation translation(dictionaryRows);
+        translation.options.SetRepeats(repeats);
         outcome.sink.stopAfter = stopAfter;
         try {
             outcome.result = translation.Run(text, outcome.sink, {}, true, threads);
@@ -513,11 +514,13 @@ TEST(TableTransfer, WalkOnOtherThreadsFillsTheSame) {
         outcome.fields = StoredFields(translation.config, translation.options, "850 - ACME");
         return outcome;
     };
-    for (int stopAfter : {-1, 40, 1000}) {
-        const Outcome one = run(1, stopAfter);
+    // With the repeats switch too, where values a record already holds go to occurrence columns.
+    for (const auto &[stopAfter, repeats] : {std::pair{-1, false}, {40, false}, {1000, false}, {-1, true}}) {
+        const Outcome one = run(1, stopAfter, repeats);
         for (unsigned threads : {2u, 3u, 5u}) {
-            SCOPED_TRACE(std::to_string(threads) + " threads, stop after " + std::to_string(stopAfter));
-            const Outcome other = run(threads, stopAfter);
+            SCOPED_TRACE(std::to_string(threads) + " threads, stop after " + std::to_string(stopAfter) +
+                         (repeats ? ", repeats" : ""));
+            const Outcome other = run(threads, stopAfter, repeats);
             EXPECT_EQ(other.failure, one.failure);
             EXPECT_EQ(other.result.columns, one.result.columns);
             EXPECT_TRUE(other.result.rows == one.result.rows);
@@ -530,8 +533,13 @@ TEST(TableTransfer, WalkOnOtherThreadsFillsTheSame) {
         if (stopAfter < 0) {
             EXPECT_EQ(one.failure, "");
             EXPECT_GT(one.sink.debugMessages.size(), 30000u);
-            EXPECT_TRUE(std::any_of(one.sink.debugMessages.begin(), one.sink.debugMessages.end(),
-                                    [](const std::string &m) { return m.starts_with("Value not written: "); }));
+            // Without the switch a second value of a record is left out; with it, it has a column of its own.
+            EXPECT_NE(std::any_of(one.sink.debugMessages.begin(), one.sink.debugMessages.end(),
+                                  [](const std::string &m) { return m.starts_with("Value not written: "); }),
+                      repeats);
+            EXPECT_EQ(std::any_of(one.fields.begin(), one.fields.end(),
+                                  [](const std::string &f) { return f.find(" (2)") != std::string::npos; }),
+                      repeats);
             EXPECT_GT(one.fields.size(), 10u);
         } else {
             EXPECT_EQ(one.failure, "Processing stopped.");
@@ -582,7 +590,7 @@ struct Repeats {
 // table agree, and the run leaves nothing out.
 TEST(RepeatColumns, SecondValuesGoToOccurrenceColumns) {
     const std::string text = X12("LX*1~PER*IC*Bob*TE*1~PER*IC*Ann*TE*2~LX*2~PER*IC*Cy*TE*3~LX*3~");
-    for (unsigned threads : {1u, 2u}) {
+    for (unsigned threads : {1u, 2u, 3u}) {
         Repeats repeats;
         RecordingSink sink(false);
         const auto result = repeats.translation.Run(text, sink, {}, false, threads);
