@@ -221,19 +221,33 @@ void ResultTable::SetColumnToken(int position, const EdiDocument &document, int 
     SetColumnTokenView(position, document, document.GetTokenView(token), sink);
 }
 
-void ResultTable::SetColumnTokenView(int position, const EdiDocument &document, std::string_view value,
-                                     EventSink &sink) {
-    // References go to one document; a value of any other is copied, and so is every value of a document that
-    // holds NUL bytes, which copied texts keep in another form. A reference is where the value starts: the
-    // document finds its end again from there, so the table does not need the document's tokens any more.
+// References go to one document; a value of any other is copied, and so is every value of a document that holds
+// NUL bytes, which copied texts keep in another form. A reference is where the value starts: the document finds its
+// end again from there, so the table does not need the document's tokens any more.
+bool ResultTable::IsReference(const EdiDocument &document, std::string_view value) {
     const std::uint32_t start =
         value.data() == nullptr ? 0 : static_cast<std::uint32_t>(value.data() - document.Bytes().Data());
-    if ((source != nullptr && source != &document) || document.HasNulBytes() || (start & copiedText) != 0 ||
-        !document.IsValueAt(start, value.size())) {
+    return !document.HasNulBytes() && (start & copiedText) == 0 && document.IsValueAt(start, value.size());
+}
+
+void ResultTable::SetColumnTokenView(int position, const EdiDocument &document, std::string_view value,
+                                     EventSink &sink) {
+    if (!IsReference(document, value)) {
+        SetColumnValue(position, value, sink);
+        return;
+    }
+    SetColumnReference(position, document, value, sink);
+}
+
+void ResultTable::SetColumnReference(int position, const EdiDocument &document, std::string_view value,
+                                     EventSink &sink) {
+    if (source != nullptr && source != &document) {
         SetColumnValue(position, value, sink);
         return;
     }
     source = &document;
+    const std::uint32_t start =
+        value.data() == nullptr ? 0 : static_cast<std::uint32_t>(value.data() - document.Bytes().Data());
     Place(columns[static_cast<std::size_t>(position)], position, value, start, sink);
 }
 

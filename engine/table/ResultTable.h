@@ -121,6 +121,12 @@ public:
     void SetColumnToken(int column, const EdiDocument &document, int token, EventSink &sink);
     //! As SetColumnToken, for the token's raw bytes as GetTokenView gives them (a pass has them at hand already).
     void SetColumnTokenView(int column, const EdiDocument &document, std::string_view value, EventSink &sink);
+    //! As SetColumnTokenView, for a value the caller found to be one the table may refer to
+    //! (IsReference): the walk on another thread looks at the document's bytes, not this one.
+    void SetColumnReference(int column, const EdiDocument &document, std::string_view value, EventSink &sink);
+    //! Whether the table may refer to `value`, raw bytes of `document`, instead of copying it: the document holds no
+    //! NUL byte, the value starts where a reference can point and is found again from its start.
+    static bool IsReference(const EdiDocument &document, std::string_view value);
     //! Position of the column of that name, or -1.
     int FindColumn(std::string_view name) const;
     //! Position of the column of that name, created now when the map uses the field; -1 when it does not.

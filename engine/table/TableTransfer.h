@@ -137,8 +137,9 @@ private:
                    const ValueDecoder &values, std::string &decoded, ResultTable &table, TableMappings &mappings,
                    EventSink &sink);
     //! Counts a value of a used field and puts it into the field's column (as written: the document's own bytes).
+    //! With `reference`, the value is as written and the table may refer to it (ResultTable::IsReference).
     void FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value, bool asWritten,
-                   ResultTable &table, TableMappings &mappings, EventSink &sink);
+                   ResultTable &table, TableMappings &mappings, EventSink &sink, bool reference = false);
     //! Looks up the map field and the table column of a slot that does not have them yet.
     [[gnu::noinline]] static void FindFieldAndColumn(FieldSlot &slot, ResultTable &table, TableMappings &mappings);
     //! The translation pass on the calling thread; gives the number of segments walked.

@@ -255,14 +255,17 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
 }
 
 inline void TableTransfer::FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value,
-                                     bool asWritten, ResultTable &table, TableMappings &mappings, EventSink &sink) {
+                                     bool asWritten, ResultTable &table, TableMappings &mappings, EventSink &sink,
+                                     bool reference) {
     if (slot.field == nullptr || slot.column < 0) [[unlikely]]
         FindFieldAndColumn(slot, table, mappings);
     if (slot.field != nullptr)
         slot.field->IncrementCount();
     if (slot.column < 0)
         return;
-    if (asWritten)
+    if (reference)
+        table.SetColumnReference(slot.column, document, value, sink);
+    else if (asWritten)
         table.SetColumnTokenView(slot.column, document, value, sink);
     else
         table.SetColumnValue(slot.column, value, sink);
@@ -541,7 +544,9 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
                             bool asWritten = false;
                             const std::string_view text =
                                 own.FieldText(slot, raw, inDocument, *own.decoder, decoded, asWritten);
-                            fill.Value(segments, &slot, text, asWritten);
+                            // Values as written that the table may refer to are handed on as references, the
+                            // others as copies.
+                            fill.Value(segments, &slot, text, asWritten && ResultTable::IsReference(document, text));
                         });
                     }
                 }
@@ -602,11 +607,11 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
                 }
                 for (const PassQueue::Entry &entry : chunk->Entries()) {
                     if (entry.slot != nullptr) {
-                        // The value's text, which is the document's own bytes where it is as written.
+                        // The value's text: a reference into the document's bytes, or a copy.
                         FieldSlot &slot = *static_cast<FieldSlot *>(entry.slot);
                         if (IsUsed(slot, mappings))
                             FillField(slot, document, std::string_view(entry.data, entry.size), entry.inDocument, table,
-                                      mappings, sink);
+                                      mappings, sink, entry.inDocument);
                     } else if (entry.inDocument) {
                         before += static_cast<int>(entry.size);
                         ended = true;

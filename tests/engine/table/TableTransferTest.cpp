@@ -583,6 +583,20 @@ struct Repeats {
     }
 };
 
+// A document that holds a NUL byte has its values copied, the NUL kept as U+FFFD and every byte after it, however
+// the pass is walked.
+TEST(TableTransfer, ValuesOfADocumentWithNulBytesAreCopied) {
+    const std::string text = X12(std::string("N1*ST*A\0B*92*7~", 16));
+    for (unsigned threads : {1u, 2u, 3u}) {
+        SCOPED_TRACE(threads);
+        Translation translation;
+        RecordingSink sink(false);
+        const auto result = translation.Run(text, sink, {}, false, threads);
+        EXPECT_EQ(result.rows, (std::vector<std::string>{"ST|A\xEF\xBF\xBD"
+                                                         "B|92|7|3|1"}));
+    }
+}
+
 // Each line item (LX, the key) holds two contacts. With the repeats switch a value that meets a column already
 // holding a different value in its record goes to the column's next occurrence column, made as a map field
 // and placed right after its first column; an equal value (IC) makes none; a repeat of the key starts a new
