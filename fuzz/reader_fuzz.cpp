@@ -1,5 +1,5 @@
 // Any bytes either load as an interchange or fail with the reader's exception; a loaded document's tokens
-// stay inside the bytes, are the same when split in two parts at once, and every cursor read stays inside its
+// stay inside the bytes, are the same when split in parts at once, and every cursor read stays inside its
 // segment. Envelope validation of a loaded
 // document never throws and prints every finding.
 #include "FuzzDocument.h"
@@ -8,9 +8,11 @@
 #include "engine/syntax/ValidationMessageList.h"
 #include "storage/ExceptionEdi.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     nxedi::EdiDocument document;
@@ -40,11 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (document.IsValueAt(start, view.size()) && document.ValueAt(start) != view)
             std::abort();
     }
-    // Split again in two parts at once, from wherever the input's first byte says: the same tokens.
+    // Split again in parts at once, from wherever the input's first two bytes say: the same tokens.
     {
         nxedi::EdiDocument parts;
         LoadFuzzDocument(parts, data, size);
-        parts.Parse(static_cast<std::size_t>(data[0]) * static_cast<std::size_t>(length) / 256 + 1);
+        std::vector<std::size_t> starts;
+        for (std::size_t b = 0; b < std::min<std::size_t>(size, 2); ++b)
+            starts.push_back(static_cast<std::size_t>(data[b]) * static_cast<std::size_t>(length) / 256 + 1);
+        std::sort(starts.begin(), starts.end());
+        parts.Parse(starts);
         if (parts.GetTokenCount() != document.GetTokenCount() ||
             parts.GetSegmentCount() != document.GetSegmentCount() ||
             parts.HasLineBreaksInSegments() != document.HasLineBreaksInSegments())

@@ -160,10 +160,6 @@ void EdiDocument::Parse() {
     Parse(partStarts);
 }
 
-void EdiDocument::Parse(std::size_t secondPart) {
-    Parse(secondPart == 0 ? std::vector<std::size_t>{} : std::vector<std::size_t>{secondPart});
-}
-
 void EdiDocument::Parse(const std::vector<std::size_t> &partStarts) {
     tokenKinds.Clear();
     tokenOffsets.Clear();

@@ -67,14 +67,11 @@ public:
     //! when a segment holds more than kMaxElements elements or an element more than kMaxComponents components, and
     //! "Unable to read  file." when the file holds more tokens than token numbers can count or memory runs out.
     void Parse();
-    //! As Parse, with the bytes from the first segment boundary found at or after byte `secondPart` split on a
-    //! second thread at the same time; the tokens are the same as Parse with one thread gives. 0 splits on one
-    //! thread.
-    void Parse(std::size_t secondPart);
     //! As Parse, in parts split at once, one thread each: a part starts at the first segment boundary found at or
     //! after each of `partStarts` (ascending; hints that find no boundary, or the boundary of the part before,
-    //! start no part). The tokens are the same as Parse with one thread gives. Parse itself splits a large file
-    //! this way, in as many parts of at least a few megabytes as the machine has cores, up to eight.
+    //! start no part; none splits on one thread). The tokens are the same as Parse with one thread gives. Parse itself
+    //! splits a large file this way, in as many parts of at least a few megabytes as the machine has cores, up to
+    //! eight.
     void Parse(const std::vector<std::size_t> &partStarts);
 
     EdiStandard GetStandard() const { return standard; }

@@ -428,7 +428,7 @@ TEST(Reader, PartsGiveTheTokensOfOne) {
         const auto one = ParseText(text);
         const std::vector<std::string> expected = SplitResult(*one);
         for (std::size_t cut = 1; cut <= text.size(); ++cut) {
-            one->Parse(cut);
+            one->Parse(std::vector<std::size_t>{cut});
             EXPECT_EQ(SplitResult(*one), expected) << text << "\nsecond part from " << cut;
             for (std::size_t next = cut + 1; next <= text.size(); next += 3) {
                 one->Parse(std::vector<std::size_t>{cut, next});
