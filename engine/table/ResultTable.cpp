@@ -224,9 +224,12 @@ void ResultTable::SetColumnToken(int position, const EdiDocument &document, int 
 // References go to one document; a value of any other is copied, and so is every value of a document that holds
 // NUL bytes, which copied texts keep in another form. A reference is where the value starts: the document finds its
 // end again from there, so the table does not need the document's tokens any more.
+std::uint32_t ResultTable::StartIn(const EdiDocument &document, std::string_view value) {
+    return value.data() == nullptr ? 0 : static_cast<std::uint32_t>(value.data() - document.Bytes().Data());
+}
+
 bool ResultTable::IsReference(const EdiDocument &document, std::string_view value) {
-    const std::uint32_t start =
-        value.data() == nullptr ? 0 : static_cast<std::uint32_t>(value.data() - document.Bytes().Data());
+    const std::uint32_t start = StartIn(document, value);
     return !document.HasNulBytes() && (start & copiedText) == 0 && document.IsValueAt(start, value.size());
 }
 
@@ -246,9 +249,7 @@ void ResultTable::SetColumnReference(int position, const EdiDocument &document, 
         return;
     }
     source = &document;
-    const std::uint32_t start =
-        value.data() == nullptr ? 0 : static_cast<std::uint32_t>(value.data() - document.Bytes().Data());
-    Place(columns[static_cast<std::size_t>(position)], position, value, start, sink);
+    Place(columns[static_cast<std::size_t>(position)], position, value, StartIn(document, value), sink);
 }
 
 inline void ResultTable::Place(TableColumn &column, int position, std::string_view value, std::uint32_t ref,

@@ -165,6 +165,8 @@ public:
     const TableLoopField &GetLoopField(int i) const { return loopFields[static_cast<std::size_t>(i)]; }
 
 private:
+    //! Where `value`, raw bytes of `document`, starts in them (0 for no bytes): what a reference keeps.
+    static std::uint32_t StartIn(const EdiDocument &document, std::string_view value);
     //! Where an occurrence column belongs: its first column, its number (1 for a first column) and the column
     //! of the next occurrence once known (-1 before). Positions of columns, valid until OrderColumns. A first
     //! column also keeps what its occurrences hold in the row that last took a further value, so that a value
