@@ -136,10 +136,12 @@ private:
     void FillFound(void *slot, std::string_view raw, bool inDocument, const EdiDocument &document,
                    const ValueDecoder &values, std::string &decoded, ResultTable &table, TableMappings &mappings,
                    EventSink &sink);
-    //! Counts a value of a used field and puts it into the field's column (as written: the document's own bytes).
-    //! With `reference`, the value is as written and the table may refer to it (ResultTable::IsReference).
-    void FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value, bool asWritten,
-                   ResultTable &table, TableMappings &mappings, EventSink &sink, bool reference = false);
+    //! What a value given to FillField is: text to copy, the document's own bytes as written, or such bytes that
+    //! the table may refer to (ResultTable::IsReference).
+    enum class ValueForm { Copy, AsWritten, Reference };
+    //! Counts a value of a used field and puts it into the field's column.
+    void FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value, ValueForm form,
+                   ResultTable &table, TableMappings &mappings, EventSink &sink);
     //! Looks up the map field and the table column of a slot that does not have them yet.
     [[gnu::noinline]] static void FindFieldAndColumn(FieldSlot &slot, ResultTable &table, TableMappings &mappings);
     //! The translation pass on the calling thread; gives the number of segments walked.

@@ -255,20 +255,24 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
 }
 
 inline void TableTransfer::FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value,
-                                     bool asWritten, ResultTable &table, TableMappings &mappings, EventSink &sink,
-                                     bool reference) {
+                                     ValueForm form, ResultTable &table, TableMappings &mappings, EventSink &sink) {
     if (slot.field == nullptr || slot.column < 0) [[unlikely]]
         FindFieldAndColumn(slot, table, mappings);
     if (slot.field != nullptr)
         slot.field->IncrementCount();
     if (slot.column < 0)
         return;
-    if (reference)
+    switch (form) {
+    case ValueForm::Reference:
         table.SetColumnReference(slot.column, document, value, sink);
-    else if (asWritten)
+        break;
+    case ValueForm::AsWritten:
         table.SetColumnTokenView(slot.column, document, value, sink);
-    else
+        break;
+    case ValueForm::Copy:
         table.SetColumnValue(slot.column, value, sink);
+        break;
+    }
 }
 
 void TableTransfer::LetGoOfWalked(int segments, const SegmentCursor &cursor) const {
@@ -292,7 +296,7 @@ int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table
                 return;
             bool asWritten = false;
             const std::string_view text = FieldText(slot, raw, inDocument, *decoder, decoded, asWritten);
-            FillField(slot, document, text, asWritten, table, mappings, sink);
+            FillField(slot, document, text, asWritten ? ValueForm::AsWritten : ValueForm::Copy, table, mappings, sink);
         });
     }
     return segments;
@@ -365,6 +369,18 @@ template <typename Walk> void WalkIntoQueue(PassQueue &queue, Walk &&walk) noexc
         queue.Finish(segments, failure);
 }
 
+//! Slots resolved while it lives leave the question of their field's use to the thread that fills the table.
+class UseLaterDuringWalk {
+public:
+    explicit UseLaterDuringWalk(bool &later) : later(later) { later = true; }
+    UseLaterDuringWalk(const UseLaterDuringWalk &) = delete;
+    UseLaterDuringWalk &operator=(const UseLaterDuringWalk &) = delete;
+    ~UseLaterDuringWalk() { later = false; }
+
+private:
+    bool &later;
+};
+
 //! Tokens of a range of a walk on several threads, about (a range starts at a segment): small enough that a
 //! walker finishes its next range while the table is filled from the ranges before it, large enough that the
 //! end of a range costs little.
@@ -380,7 +396,7 @@ inline void TableTransfer::FillFound(void *found, std::string_view raw, bool inD
         return;
     bool asWritten = false;
     const std::string_view text = FieldText(slot, raw, inDocument, values, decoded, asWritten);
-    FillField(slot, document, text, asWritten, table, mappings, sink);
+    FillField(slot, document, text, asWritten ? ValueForm::AsWritten : ValueForm::Copy, table, mappings, sink);
 }
 
 // The walk (the cursor, labels, names, codes and the decoding of values) runs on a thread of its own and hands
@@ -393,11 +409,7 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
     const ValueDecoder fillValues(*decoder);
     std::string decoded;
     // Slots resolved during this walk leave the question of their use to this thread, until the walk is over.
-    fieldUseLater = true;
-    struct UseNowOnExit {
-        bool &later;
-        ~UseNowOnExit() { later = false; }
-    } useNowOnExit{fieldUseLater};
+    const UseLaterDuringWalk useLater(fieldUseLater);
     const auto walk = [&]() noexcept {
         WalkIntoQueue(queue, [&](ChunkFill &fill, int &segments) {
             SegmentCursor cursor = document.GetCursor();
@@ -488,11 +500,7 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
     const auto rangeStart = [&](int r) {
         return r == 0 ? 0 : RangeStart(document, r * rangeTokens, std::min(tokens, (r + 1) * rangeTokens));
     };
-    fieldUseLater = true;
-    struct UseNowOnExit {
-        bool &later;
-        ~UseNowOnExit() { later = false; }
-    } useNowOnExit{fieldUseLater};
+    const UseLaterDuringWalk useLater(fieldUseLater);
     std::vector<std::unique_ptr<TableTransfer>> others;
     std::vector<TableTransfer *> walks = {this};
     for (unsigned w = 1; w < walkers; ++w) {
@@ -610,8 +618,8 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
                         // The value's text: a reference into the document's bytes, or a copy.
                         FieldSlot &slot = *static_cast<FieldSlot *>(entry.slot);
                         if (IsUsed(slot, mappings))
-                            FillField(slot, document, std::string_view(entry.data, entry.size), entry.inDocument, table,
-                                      mappings, sink, entry.inDocument);
+                            FillField(slot, document, std::string_view(entry.data, entry.size),
+                                      entry.inDocument ? ValueForm::Reference : ValueForm::Copy, table, mappings, sink);
                     } else if (entry.inDocument) {
                         before += static_cast<int>(entry.size);
                         ended = true;
