@@ -105,7 +105,7 @@ else
 fi
 
 # --- The machine.
-wineboot -i >/dev/null 2>&1
+"$source_dir/tests/windows/wine-boot" --here "$WINEPREFIX" || fail "the wine prefix could not be set up"
 settle 120
 drive_c=$WINEPREFIX/drive_c
 install_win='C:\Program Files\Parvolin'

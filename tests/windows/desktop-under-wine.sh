@@ -57,7 +57,7 @@ window_titled() {
     return 1
 }
 
-wineboot -i >/dev/null 2>&1
+"$source_dir/tests/windows/wine-boot" --here "$WINEPREFIX"
 # A machine without a PDF viewer: wine hands .pdf files to its browser bridge unless the association is gone.
 wine reg delete 'HKCR\.pdf' /f >/dev/null 2>&1
 wineserver -w
