@@ -443,6 +443,31 @@ TEST(Reader, PartsGiveTheTokensOfOne) {
             EXPECT_EQ(SplitResult(*one), expected) << text << "\na part every " << step << " bytes";
         }
     }
+
+    // Parts of many tokens, whose offsets are moved a block at a time by several threads: short values, values of
+    // a few hundred bytes and one of 70,000, so that blocks of every width meet at the parts' edges; runs of empty
+    // elements and segments; the parts of the document parsed before it left in its memory.
+    std::string text = "UNB+UNOC:3+A'";
+    for (int segment = 0; text.size() < 120000; ++segment) {
+        text += "LIN+" + std::to_string(segment) + "++" + std::to_string(segment * 7) + ":EN";
+        if (segment % 37 == 0)
+            text += "+" + std::string(200 + segment % 300, 'w');
+        if (segment % 53 == 0)
+            text += "++++++:::::";
+        if (segment == 400)
+            text += "+" + std::string(70000, 'f');
+        text += segment % 29 == 0 ? "''''" : "'";
+    }
+    text += "UNZ+1'";
+    const auto one = ParseText(text);
+    const std::vector<std::string> expected = SplitResult(*one);
+    for (const std::size_t step : {997u, 4099u, 10007u, 33331u, 60000u}) {
+        std::vector<std::size_t> starts;
+        for (std::size_t at = step; at < text.size(); at += step)
+            starts.push_back(at);
+        one->Parse(starts);
+        EXPECT_EQ(SplitResult(*one), expected) << "a part every " << step << " bytes";
+    }
 }
 
 // A segment of more than 100,000 elements, or an element of more than 100,000 components, is refused while the file
