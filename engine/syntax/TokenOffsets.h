@@ -12,8 +12,9 @@
 
 namespace nxedi {
 
-//! The byte offsets of a document's tokens (numbers below 2^31 that mostly grow in small steps), in about one byte
-//! each where tokens are short and about two where they are not. They come in blocks of 64, each with a base a
+//! Numbers that mostly grow in small steps, in about one byte each where the steps are short and about two where
+//! they are not: the byte offsets of a document's tokens, and the rows and value references of a table column
+//! (TableEntries), where a copied text's reference has the top bit set. They come in blocks of 64, each with a base a
 //! little below its first number (a component's end follows its element's end, a few bytes back):
 //! - narrow: every number lies within 255 of the base and keeps that distance in one byte (a run of empty elements
 //!   or components, short values);
@@ -24,6 +25,10 @@ namespace nxedi {
 //! narrow, or wide after a block whose numbers spread wide, and turns wide, then full, as its numbers require.
 class TokenOffsets {
 public:
+    TokenOffsets() = default;
+    //! See MappedArray(bool).
+    explicit TokenOffsets(bool hugePages) : distances(hugePages), heads(hugePages) {}
+
     std::size_t Size() const { return size; }
     //! How many numbers sit in blocks kept in full (for measurements).
     std::size_t KeptInFull() const { return full.size(); }
@@ -46,6 +51,12 @@ public:
         discardedBlocks = 0;
         blockFirst = 0;
         blockKind = kFull;
+    }
+    //! Appends a number, making room first when needed.
+    void PushBack(std::uint32_t offset) {
+        if (size >= Capacity()) [[unlikely]]
+            Reserve(size < 64 ? 64 : size * 2);
+        PushBackReserved(offset);
     }
     //! Appends a number where Reserve made room.
     void PushBackReserved(std::uint32_t offset) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/syntax/CompactOffsets.h"
-#include "engine/syntax/MappedArray.h"
+#include "engine/syntax/TokenOffsets.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +8,9 @@
 
 namespace nxedi {
 
-//! The stored values of one table column, in row order: for each, its row and the reference to its text. Rows
-//! take about two bytes each (most columns get values in nearby rows), references four. A table may have very
+//! The stored values of one table column, in row order: for each, its row and the reference to its text, both in
+//! a TokenOffsets: rows take about one byte each (most columns get values in nearby rows), references about two
+//! (a column's values lie in the file in order, mostly a row's bytes apart). A table may have very
 //! many columns, most of them with one value or none: the first value is kept in the column itself, and the
 //! arrays are made with the second.
 class TableEntries {
@@ -63,9 +63,10 @@ public:
 
 private:
     struct Store {
-        // A table has many columns: their arrays do without huge pages, whose unused ends would add up.
-        CompactOffsets rows{false};
-        MappedArray<std::uint32_t> refs{false};
+        // A table has many columns: their arrays do without huge pages, whose unused ends would add up. A block of
+        // references with a copied text among references into the document keeps its numbers in full.
+        TokenOffsets rows{false};
+        TokenOffsets refs{false};
     };
     std::unique_ptr<Store> store; //!< every value, from the second on
     int firstRow = -1;            //!< the first value, until there is a store; -1 for none

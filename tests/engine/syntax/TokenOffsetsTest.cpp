@@ -55,6 +55,23 @@ TEST(TokenOffsets, ReadBackAsAppended) {
     }
 }
 
+// Appended one by one without room made first, as a table column keeps its values' rows and references: the array
+// grows as it goes, with small pages, and takes numbers of the whole 32-bit range, a copied text's reference having
+// the top bit set among references into a document.
+TEST(TokenOffsets, MakesRoomAsAppended) {
+    std::vector<std::uint32_t> numbers = MixedOffsets();
+    for (std::uint32_t i = 0; i < 3000; ++i)
+        numbers.push_back(i % 5 == 0 ? 0x80000000u | (i / 50) : 0x7FFFFFF0u + i);
+    numbers.push_back(0xFFFFFFFFu);
+    numbers.push_back(0);
+    nxedi::TokenOffsets kept(false);
+    for (std::uint32_t number : numbers)
+        kept.PushBack(number);
+    ASSERT_EQ(kept.Size(), numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        ASSERT_EQ(kept[i], numbers[i]) << "number " << i;
+}
+
 // Numbers appended from another array, a range at a time, read back as if appended one by one, whatever the fill of
 // the last block they land after and wherever the range starts.
 TEST(TokenOffsets, AppendedFromAnotherAsOneByOne) {
@@ -105,6 +122,41 @@ TEST(TokenOffsets, EmptyElementsTakeOneByte) {
     auto words = parvolin::test::ParseText(parvolin::test::IsaHeader() + "N1*" + std::string(100, 'W') + "*" +
                                            std::string(100, 'W') + "~N1*" + std::string(100, 'W') + "~");
     EXPECT_GT(words->WideOffsetBlocks(), 0u);
+}
+
+// A value of more than 64 KiB between ordinary ones: every token around it keeps its span.
+TEST(TokenOffsets, DocumentWithALongValue) {
+    const std::string longValue(100000, 'x');
+    auto document = parvolin::test::ParseText("UNB+A+B'FTX+" + longValue + "+C:D'UNZ+1'");
+    EXPECT_EQ(parvolin::test::Elements(*document),
+              (std::vector<std::string>{"UNB|A|B", "FTX|" + longValue + "|C:D", "UNZ|1"}));
+    const int last = document->GetTokenCount() - 1;
+    EXPECT_EQ(document->GetToken(last).end - document->GetToken(6).start,
+              static_cast<int>(longValue.size() + std::string("+C:D'UNZ+1").size()));
+}
+
+// Components end before the end of their element, which comes first among the tokens: wherever a block of 64
+// starts, no number is kept in full.
+TEST(TokenOffsets, ComponentsAfterTheirElementKeepNoBlockInFull) {
+    std::string text = "UNB+UNOC:3+S'";
+    std::vector<std::string> expected{"UNB|UNOC:3|S"};
+    for (int i = 0; i < 500; ++i) {
+        const std::string quantity = "21:" + std::to_string(i);
+        std::string price = "AAA:2.01:CT::";
+        price.append(static_cast<std::size_t>(i % 40), 'p');
+        text += "QTY+";
+        text += quantity;
+        text += "+X'PRI+";
+        text += price;
+        text += "'";
+        expected.push_back("QTY|" + quantity + "|X");
+        expected.push_back("PRI|" + price);
+    }
+    text += "UNZ+1'";
+    expected.push_back("UNZ|1");
+    auto document = parvolin::test::ParseText(text);
+    EXPECT_EQ(parvolin::test::Elements(*document), expected);
+    EXPECT_EQ(document->OffsetsKeptInFull(), 0u);
 }
 
 } // namespace
