@@ -54,7 +54,7 @@ public:
     //! Threads of a Transfer: 1 walks the segments and fills the table on the calling thread; 2 walks them on a
     //! thread of its own while the calling thread fills the table; more walk ranges of the segments on that many
     //! threads less one, each range whole on one of them, while the calling thread fills the table from the ranges
-    //! in file order; 0 (the default) takes one thread per core for a large document, up to four. The table, the
+    //! in file order; 0 (the default) takes one thread per core for a large document, up to five. The table, the
     //! map and the sink's calls are the same either way, and the sink is only called on the calling thread.
     void SetPassThreads(unsigned threads) { passThreads = threads; }
 

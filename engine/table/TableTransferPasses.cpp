@@ -45,9 +45,9 @@ constexpr int progressInterval = 30;
 constexpr int walkedInterval = 16384;
 //! Documents of at least this many segments are walked on threads of their own beside the table's filling.
 constexpr int twoThreadsFrom = 20000;
-//! The threads of a pass over such a document, at most: three walk while this one fills the table, which keeps up
-//! with three (a fourth walker gains little more).
-constexpr unsigned defaultPassThreads = 4;
+//! The threads of a pass over such a document, at most: four walk while this one fills the table, which keeps up
+//! with four (a fifth walker gains nothing more).
+constexpr unsigned defaultPassThreads = 5;
 
 } // namespace
 
