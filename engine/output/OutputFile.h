@@ -3,6 +3,7 @@
 #include "engine/output/PartialFiles.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace nxedi {
@@ -44,6 +45,8 @@ public:
 private:
     //! Closes the descriptor; false when the close reported a failure.
     bool CloseDescriptor();
+    //! On POSIX systems: gives a large partial file the disk blocks of the next `size` bytes, and more ahead.
+    void ReserveAhead(std::size_t size);
 
     int fd = -1;
     //! Where the finished file goes (symbolic links resolved); empty when written directly.
@@ -55,6 +58,11 @@ private:
     //! The standard descriptor the output shares with the console, or -1.
     int consoleDescriptor = -1;
     bool committed = false;
+    // On POSIX systems, the blocks a partial file took ahead of its writes (see ReserveAhead).
+    bool reserving = false;         //!< whether blocks are taken ahead
+    bool reserved = false;          //!< whether any were asked for
+    std::uint64_t writtenBytes = 0; //!< bytes written so far
+    std::uint64_t reservedTo = 0;   //!< where the blocks taken ahead end
 };
 
 //! Whether two paths name the same file: the same device and inode (on Windows the same volume and file index)
