@@ -1,6 +1,7 @@
 #include "engine/syntax/EdiDocument.h"
 
 #include "common/SValidate.h"
+#include "engine/syntax/PartsAtOnce.h"
 #include "engine/syntax/ReaderMessages.h"
 #include "engine/syntax/SegmentCursor.h"
 #include "storage/ExceptionEdi.h"
@@ -23,9 +24,8 @@ namespace nxedi {
 
 namespace {
 
-// A large file is split in parts at once, one per core, each of at least this many bytes, and at most this many.
+// A large file is split in parts at once (PartsAtOnce), each of at least this many bytes.
 constexpr std::size_t minPartBytes = std::size_t(2) << 20;
-constexpr std::size_t maxParts = 8;
 // How far past its hint a place to start a part is looked for.
 constexpr std::size_t partStartSearch = std::size_t(1) << 20;
 
@@ -152,8 +152,7 @@ SegmentCursor EdiDocument::GetCursor() const {
 
 void EdiDocument::Parse() {
     const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
-    const std::size_t parts = std::min<std::size_t>(
-        {std::max(1u, std::thread::hardware_concurrency()), maxParts, std::max<std::size_t>(1, length / minPartBytes)});
+    const std::size_t parts = PartsAtOnce(length, minPartBytes);
     std::vector<std::size_t> partStarts;
     for (std::size_t k = 1; k < parts; ++k)
         partStarts.push_back(length / parts * k);

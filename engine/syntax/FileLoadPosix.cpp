@@ -1,6 +1,7 @@
 #include "engine/syntax/FileLoad.h"
 
 #include "engine/syntax/ByteBuffer.h"
+#include "engine/syntax/PartsAtOnce.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,16 +33,15 @@ private:
 };
 
 constexpr std::size_t readChunk = std::size_t(1) << 20;
-//! A regular file of at least this many bytes is read in parts at once, one thread each, up to this many: each
-//! thread takes the pages its part fills from the system, which on some machines costs more than the copy.
+//! A regular file of at least this many bytes is read in parts at once (PartsAtOnce), of at least half as many
+//! each: each thread takes the pages its part fills from the system, which on some machines costs more than the
+//! copy.
 constexpr std::size_t partsFrom = std::size_t(8) << 20;
-constexpr std::size_t maxParts = 8;
 
 //! Reads bytes [0, size) of the file into `into`, in parts read at once; gives how many bytes from the start were
 //! read without a gap: fewer than `size` where a read failed, the file ended early or no thread could be had.
 std::size_t ReadInParts(int fd, char *into, std::size_t size) {
-    const std::size_t parts =
-        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), maxParts, size / (partsFrom / 2)});
+    const std::size_t parts = PartsAtOnce(size, partsFrom / 2);
     if (parts < 2)
         return 0;
     const std::size_t step = size / parts;
