@@ -105,8 +105,8 @@ else
 fi
 
 # --- The machine.
+# wine-boot waits for the prefix's programs to end.
 "$source_dir/tests/windows/wine-boot" --here "$WINEPREFIX" || fail "the wine prefix could not be set up"
-settle 120
 drive_c=$WINEPREFIX/drive_c
 install_win='C:\Program Files\Parvolin'
 install_dir="$drive_c/Program Files/Parvolin"
