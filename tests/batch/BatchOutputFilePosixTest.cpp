@@ -99,9 +99,8 @@ TEST(BatchOutputFile, FailedRunKeepsTheEarlierFile) {
         std::function<std::string(const BatchHome &)> prepare;
         std::vector<std::string> environment;
     };
-    const std::string writeFailsScript =
-        "cd \"$H/o\" && ulimit -f 2048 && exec \"$BATCH\" -input=\"$H/large.edi\" "
-        "-output=/proc/self/cwd/out.csv";
+    const std::string writeFailsScript = "cd \"$H/o\" && ulimit -f 2048 && exec \"$BATCH\" -input=\"$H/large.edi\" "
+                                         "-output=/proc/self/cwd/out.csv";
     const Case cases[] = {
         {"folder takes no new file",
          [](const BatchHome &home) -> std::string {
