@@ -120,6 +120,8 @@ public:
     bool IsEnvelope() const { return options.GetEnvelope(); }
     //! Values that meet a column already holding another value in their record go to occurrence columns.
     bool IsRepeats() const { return options.GetRepeats(); }
+    //! The most a run writes, as a multiple of its input's size (TranslationOptions::GetMaxOutputFactor).
+    int MaxOutputFactor() const { return options.GetMaxOutputFactor(); }
 
 private:
     void Load(const char *selectMap, const std::string &key);
