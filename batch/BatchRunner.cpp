@@ -8,6 +8,7 @@
 #include "storage/TableMappings.h"
 
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 namespace nxbatch {
@@ -22,6 +23,8 @@ constexpr const char *kInputMissing = "Input file parameter is missing";
 constexpr const char *kOutputMissing = "Output file parameter is missing";
 constexpr const char *kNoUserFolder = "unable to retrieve user directory";
 constexpr const char *kUnexpected = "unexpected error";
+constexpr const char *kBadOutputFactor = "-max-output= takes a whole number of times the input's size, such as "
+                                         "-max-output=1000, or -max-output=0 for no limit";
 constexpr const char *kProvisionHint = "Run ParvolinProvision once to prepare the per-user folder and its databases.";
 constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [switches]\n"
                                "  -input=FILE    the X12 or EDIFACT interchange file to translate\n"
@@ -34,6 +37,8 @@ constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [s
                                "  -qualifiers    also write qualifier and identifier fields\n"
                                "  -envelope      also translate the X12 envelope segments\n"
                                "  -repeats       repeated values in numbered columns\n"
+                               "  -max-output=N  write at most N times the input's size and 16 MiB more\n"
+                               "                 (default: 256; 0: no limit)\n"
                                "  -debug         print the detail messages of the run\n";
 
 constexpr const char *kConfigDatabase = "config.db";
@@ -67,7 +72,15 @@ constexpr ValueSwitch kValueSwitches[] = {
     {"-input=", &BatchSettings::inputPath},
     {"-output=", &BatchSettings::outputPath},
     {"-map=", &BatchSettings::mapName},
+    {"-max-output=", &BatchSettings::maxOutput},
 };
+
+//! The factor of -max-output=: a decimal number of up to nine digits; none for any other text.
+std::optional<int> OutputFactor(const std::string &text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(text);
+}
 
 //! Prints "ERROR: " and the text as one line and gives exit code 1.
 int Fail(const std::string &text) {
@@ -112,11 +125,17 @@ int RunBatch(int argc, const char *const *argv) {
         std::cout << kUsage;
         return 1;
     }
-    const BatchSettings settings = ParseArguments(argc, argv);
+    BatchSettings settings = ParseArguments(argc, argv);
     if (settings.inputPath.empty())
         return Fail(kInputMissing);
     if (settings.outputPath.empty())
         return Fail(kOutputMissing);
+    if (!settings.maxOutput.empty()) {
+        const std::optional<int> factor = OutputFactor(settings.maxOutput);
+        if (!factor)
+            return Fail(kBadOutputFactor);
+        settings.options.SetMaxOutputFactor(*factor);
+    }
 
     const auto folder = nxco::UserFolder();
     if (!folder)

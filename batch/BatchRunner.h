@@ -16,11 +16,14 @@ struct BatchSettings {
     nxedi::ReportRun::ReportType format = nxedi::ReportRun::FormatCsv;
     nxedi::TranslationOptions options;
     bool debug = false;
+    //! The text of -max-output=, the most output as a multiple of the input's size; empty: the default.
+    std::string maxOutput;
 };
 
 //! Reads the switches. Every argument, the program's own path included, is tested against every switch in turn,
 //! so one argument may set several settings and a later match overwrites an earlier one. Whole-argument switches
-//! match only the exact, case-sensitive text; a value switch ("-input=", "-output=", "-map=") matches wherever
+//! match only the exact, case-sensitive text; a value switch ("-input=", "-output=", "-map=", "-max-output=") matches
+//! wherever
 //! its text occurs in an argument and takes everything after its first occurrence. In each argument only the
 //! value switch that occurs first counts: its value is never searched for further switches. Anything else is
 //! ignored.

@@ -7,8 +7,8 @@
 
 namespace {
 
-// The keys of config.ini, in the order in which they are written; the repeats switch, added later, comes after the
-// pane layout.
+// The keys of config.ini, in the order in which they are written; the repeats switch and the output factor, added
+// later, come after the pane layout.
 constexpr const char *kValidate = "validate";
 constexpr const char *kEnvelopeFields = "envelopeFields";
 constexpr const char *kQualifierFields = "qualifierFields";
@@ -26,6 +26,7 @@ constexpr const char *kFrameWidth = "frame.width";
 constexpr const char *kFrameHeight = "frame.height";
 constexpr const char *kAuiPerspective = "auiPerspective";
 constexpr const char *kRepeatFields = "repeatFields";
+constexpr const char *kMaxOutputFactor = "maxOutputFactor";
 
 constexpr const char *kDefaultOutputFormat = "None";
 
@@ -35,6 +36,15 @@ constexpr int kWidestColumn = 500;
 
 int ColumnWidth(const nxco::ConfigFile &file, const char *key) {
     return std::clamp(file.GetIntValue(key), 0, kWidestColumn);
+}
+
+//! The output factor: a whole number of up to nine digits, else (missing, hand-edited) the default, so that a
+//! broken value never lifts the limit.
+int OutputFactor(const nxco::ConfigFile &file) {
+    const std::string text = file.GetValueOr(kMaxOutputFactor, "");
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return nxedi::TranslationOptions::kDefaultMaxOutputFactor;
+    return std::stoi(text);
 }
 
 } // namespace
@@ -64,6 +74,7 @@ bool ReadSettingsFile(const std::string &path, StoredSettings &stored) {
         }
         stored.auiPerspective = file.GetValue(kAuiPerspective);
         settings.repeatFields = file.GetBoolValue(kRepeatFields);
+        settings.maxOutputFactor = OutputFactor(file);
         return true;
     } catch (const nxco::ExceptionCo &) {
         return false;
@@ -92,5 +103,6 @@ void WriteSettingsFile(const std::string &path, const StoredSettings &stored) {
     }
     file.SetValue(kAuiPerspective, stored.auiPerspective);
     file.SetBoolValue(kRepeatFields, settings.repeatFields);
+    file.SetIntValue(kMaxOutputFactor, settings.maxOutputFactor);
     file.Save(path);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/TranslationOptions.h"
+
 #include <string>
 
 //! The options, output choice and column sizes that the desktop program keeps in config.ini. The initial values
@@ -11,6 +13,8 @@ struct DesktopSettings {
     //! A further, different value of a column in the same record goes to a numbered column instead of being left
     //! out.
     bool repeatFields = false;
+    //! The most output a run writes, as a multiple of the input file's size and 16 MiB more; 0: no limit.
+    int maxOutputFactor = nxedi::TranslationOptions::kDefaultMaxOutputFactor;
     bool verticalView = true;
     bool autoSelectMap = true;
     std::string currMapName;
@@ -42,7 +46,8 @@ struct StoredSettings {
 };
 
 //! Reads config.ini at `path` over `stored`. A key missing from the file reads as false, 0 or empty text (the
-//! output format as "None"); only the exact text "true" reads as true. Gives false, and leaves `stored` as it
+//! output format as "None", the output factor as its default, as does a factor that is no whole number); only the
+//! exact text "true" reads as true. Gives false, and leaves `stored` as it
 //! was, when the file is missing or cannot be read.
 bool ReadSettingsFile(const std::string &path, StoredSettings &stored);
 

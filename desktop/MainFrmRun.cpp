@@ -58,6 +58,7 @@ void MainFrm::OpenEdiFile(const std::string &path) {
     dialog.EnvelopeBox()->SetValue(envelopeFields);
     dialog.QualifierBox()->SetValue(qualifierFields);
     dialog.RepeatBox()->SetValue(repeatFields);
+    dialog.OutputFactorBox()->SetValue(maxOutputFactor);
     dialog.VerticalViewBox()->SetValue(verticalView);
     if (autoSelectMap)
         dialog.MapList()->SetSelection(0);
@@ -73,6 +74,7 @@ void MainFrm::OpenEdiFile(const std::string &path) {
     envelopeFields = dialog.EnvelopeBox()->GetValue();
     qualifierFields = dialog.QualifierBox()->GetValue();
     repeatFields = dialog.RepeatBox()->GetValue();
+    maxOutputFactor = dialog.OutputFactorBox()->GetValue();
     verticalView = dialog.VerticalViewBox()->GetValue();
     const int mapSelection = dialog.MapList()->GetSelection();
     autoSelectMap = mapSelection == 0;
@@ -128,6 +130,7 @@ void MainFrm::RunTranslation(const std::string &path) {
         mapOptions.SetEnvelope(envelopeFields);
         mapOptions.SetQualifiers(qualifierFields);
         mapOptions.SetRepeats(repeatFields);
+        mapOptions.SetMaxOutputFactor(maxOutputFactor);
         try {
             currentMap = std::make_unique<nxedi::TableMappings>(configDbPath, mapOptions);
         } catch (...) {

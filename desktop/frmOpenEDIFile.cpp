@@ -4,6 +4,7 @@
 #include "desktop/WxText.h"
 #include "storage/Connection.h"
 #include "storage/Query.h"
+#include "storage/TranslationOptions.h"
 
 #include <wx/filedlg.h>
 #include <wx/sizer.h>
@@ -80,6 +81,15 @@ wxBEGIN_EVENT_TABLE(frmOpenEDIFile, wxDialog)
     browseButton = new wxButton(outputBox, ID_BROWSE, "...", wxDefaultPosition, wxSize(40, -1));
     fileRow->Add(browseButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     outputGroup->Add(fileRow, 0, wxEXPAND | wxALL, 5);
+    // A malformed file can make a table of far more bytes than itself; the run refuses to write one past this.
+    auto *factorRow = new wxBoxSizer(wxHORIZONTAL);
+    factorRow->Add(new wxStaticText(outputBox, wxID_ANY, "Largest output :"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    outputFactorBox = new wxSpinCtrl(outputBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                     wxSP_ARROW_KEYS, 0, 999999999, nxedi::TranslationOptions::kDefaultMaxOutputFactor);
+    factorRow->Add(outputFactorBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    factorRow->Add(new wxStaticText(outputBox, wxID_ANY, "times the input file's size (0: no limit)"), 0,
+                   wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    outputGroup->Add(factorRow, 0, wxEXPAND | wxALL, 5);
     top->Add(outputGroup, 0, wxEXPAND | wxALL, 5);
 
     // 4) OK and Cancel.

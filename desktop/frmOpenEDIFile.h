@@ -4,12 +4,14 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
 #include <string>
 
-//! The options dialog of Open EDI: the translation map (auto-match or a saved map), the five translation options
-//! and the output format with its file name. The main window puts its settings in and reads them back.
+//! The options dialog of Open EDI: the translation map (auto-match or a saved map), the five translation options,
+//! the output format with its file name, and the most output a run writes (the output factor). The main window puts its
+//! settings in and reads them back.
 class frmOpenEDIFile : public wxDialog {
 public:
     //! Ids of the dialog's own controls.
@@ -32,6 +34,8 @@ public:
     wxChoice *FormatList() const { return formatList; }
     wxTextCtrl *FileNameBox() const { return fileNameBox; }
     wxButton *BrowseButton() const { return browseButton; }
+    //! The output factor: the most output, as a multiple of the input's size (0: no limit).
+    wxSpinCtrl *OutputFactorBox() const { return outputFactorBox; }
 
     //! Enables the file name box exactly when the selected format is not "None".
     void UpdateFileNameBox();
@@ -50,6 +54,7 @@ private:
     wxChoice *formatList;
     wxTextCtrl *fileNameBox;
     wxButton *browseButton;
+    wxSpinCtrl *outputFactorBox;
 
     wxDECLARE_EVENT_TABLE();
 };

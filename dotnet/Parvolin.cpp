@@ -50,6 +50,7 @@ nxedi::TranslationOptions Parvolin::Options() const {
     options.SetQualifiers(Get(Flag::Qualifiers));
     options.SetEnvelope(Get(Flag::Envelope));
     options.SetRepeats(Get(Flag::Repeats));
+    options.SetMaxOutputFactor(Get(Number::MaxOutputFactor));
     return options;
 }
 

@@ -38,8 +38,12 @@ namespace quorvane_edi
         /// <summary>Put repeated values in numbered columns: a further, different value of a column in the same
         /// record goes to "name (2)", "name (3)", ... instead of being left out. Initially false.</summary>
         public bool Repeats { get; set; }
+        /// <summary>The most output a run writes, as a multiple of the input file's size, and 16 MiB more: a table
+        /// whose output would pass that fails the run before the output file is written. 0: no limit; a negative
+        /// value fails Execute. Initially 256.</summary>
+        public int MaxOutputFactor { get; set; } = 256;
 
-        /// <summary>Every string property null, every switch false.</summary>
+        /// <summary>Every string property null, every switch false, MaxOutputFactor 256.</summary>
         public Parvolin()
         {
         }
@@ -70,6 +74,11 @@ namespace quorvane_edi
                 Native.parvolin_set_flag(handle, Native.Envelope, Envelope ? 1 : 0);
                 Native.parvolin_set_flag(handle, Native.Debug, Debug ? 1 : 0);
                 Native.parvolin_set_flag(handle, Native.Repeats, Repeats ? 1 : 0);
+                if (Native.parvolin_set_number(handle, Native.MaxOutputFactor, MaxOutputFactor) != 0)
+                {
+                    ErrorMessage = NegativeOutputFactor;
+                    return 1;
+                }
 
                 int result = Native.parvolin_execute(handle);
                 if (result != 0)
@@ -83,6 +92,7 @@ namespace quorvane_edi
         }
 
         private const string UnexpectedError = "ERROR: unexpected error";
+        private const string NegativeOutputFactor = "ERROR: MaxOutputFactor is negative";
 
         private static bool SetText(IntPtr handle, int property, string value)
         {
@@ -109,6 +119,8 @@ namespace quorvane_edi
             public const int Debug = 3;
             public const int Repeats = 4;
 
+            public const int MaxOutputFactor = 0;
+
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
             public static extern IntPtr parvolin_create();
 
@@ -124,6 +136,9 @@ namespace quorvane_edi
 
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
             public static extern int parvolin_set_flag(IntPtr handle, int property, int value);
+
+            [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+            public static extern int parvolin_set_number(IntPtr handle, int property, int value);
 
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
             public static extern int parvolin_execute(IntPtr handle);

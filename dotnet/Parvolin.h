@@ -40,7 +40,15 @@ public:
     };
     static constexpr int FlagCount = 5;
 
-    //! Every string property null, every switch false.
+    //! The number properties.
+    enum class Number : int {
+        //! The most output a run writes, as a multiple of the input's size above a fixed allowance (see
+        //! nxedi::TranslationOptions::GetMaxOutputFactor); 0: no limit. Starts at the options' default.
+        MaxOutputFactor,
+    };
+    static constexpr int NumberCount = 1;
+
+    //! Every string property null, every switch false, every number at its default.
     Parvolin() = default;
 
     //! A string property; null when it was never set or was set to null.
@@ -49,8 +57,11 @@ public:
     void Set(Text property, std::optional<std::string> value) { texts[Index(property)] = std::move(value); }
     bool Get(Flag property) const { return flags[Index(property)]; }
     void Set(Flag property, bool value) { flags[Index(property)] = value; }
+    int Get(Number property) const { return numbers[Index(property)]; }
+    void Set(Number property, int value) { numbers[Index(property)] = value; }
 
-    //! The options record of a run, from the switches Validate, Qualifiers, Envelope and Repeats.
+    //! The options record of a run, from the switches Validate, Qualifiers, Envelope and Repeats and the number
+    //! MaxOutputFactor.
     nxedi::TranslationOptions Options() const;
 
     //! Translates InputFile into OutputFile. Gives 0 when the run completed and 1 when it did not; then
@@ -74,6 +85,7 @@ private:
 
     std::array<std::optional<std::string>, TextCount> texts;
     std::array<bool, FlagCount> flags{};
+    std::array<int, NumberCount> numbers{nxedi::TranslationOptions::kDefaultMaxOutputFactor};
 };
 
 } // namespace nxnet

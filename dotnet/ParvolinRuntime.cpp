@@ -15,6 +15,8 @@ static_assert(static_cast<int>(nxnet::Parvolin::Text::EDIDBFile) == PARVOLIN_EDI
 static_assert(PARVOLIN_REPEATS + 1 == nxnet::Parvolin::FlagCount);
 static_assert(static_cast<int>(nxnet::Parvolin::Flag::Debug) == PARVOLIN_DEBUG);
 static_assert(static_cast<int>(nxnet::Parvolin::Flag::Repeats) == PARVOLIN_REPEATS);
+static_assert(PARVOLIN_MAX_OUTPUT_FACTOR + 1 == nxnet::Parvolin::NumberCount);
+static_assert(static_cast<int>(nxnet::Parvolin::Number::MaxOutputFactor) == PARVOLIN_MAX_OUTPUT_FACTOR);
 
 namespace {
 
@@ -24,6 +26,10 @@ bool IsText(int property) {
 
 bool IsFlag(int property) {
     return property >= 0 && property < nxnet::Parvolin::FlagCount;
+}
+
+bool IsNumber(int property) {
+    return property >= 0 && property < nxnet::Parvolin::NumberCount;
 }
 
 } // namespace
@@ -69,6 +75,19 @@ int parvolin_get_flag(const ParvolinHandle *handle, int property) {
     if (handle == nullptr || !IsFlag(property))
         return -1;
     return handle->translator.Get(static_cast<nxnet::Parvolin::Flag>(property)) ? 1 : 0;
+}
+
+int parvolin_set_number(ParvolinHandle *handle, int property, int value) {
+    if (handle == nullptr || !IsNumber(property) || value < 0)
+        return -1;
+    handle->translator.Set(static_cast<nxnet::Parvolin::Number>(property), value);
+    return 0;
+}
+
+int parvolin_get_number(const ParvolinHandle *handle, int property) {
+    if (handle == nullptr || !IsNumber(property))
+        return -1;
+    return handle->translator.Get(static_cast<nxnet::Parvolin::Number>(property));
 }
 
 int parvolin_execute(ParvolinHandle *handle) {

@@ -35,6 +35,9 @@ enum ParvolinFlag {
     PARVOLIN_REPEATS = 4
 };
 
+/* The number properties, by number. */
+enum ParvolinNumber { PARVOLIN_MAX_OUTPUT_FACTOR = 0 };
+
 typedef struct ParvolinHandle ParvolinHandle;
 
 /* A new translator, or null when there is no memory for it. */
@@ -53,6 +56,12 @@ PARVOLIN_API const char *parvolin_get_text(const ParvolinHandle *handle, int pro
 PARVOLIN_API int parvolin_set_flag(ParvolinHandle *handle, int property, int value);
 /* A switch as 1 or 0, or -1 for a null handle or an unknown switch. */
 PARVOLIN_API int parvolin_get_flag(const ParvolinHandle *handle, int property);
+
+/* Sets a number property. Gives 0, or -1 for a null handle, an unknown property or a negative value (the property
+ * is then unchanged). */
+PARVOLIN_API int parvolin_set_number(ParvolinHandle *handle, int property, int value);
+/* A number property, or -1 for a null handle or an unknown property. */
+PARVOLIN_API int parvolin_get_number(const ParvolinHandle *handle, int property);
 
 /* Translates with the current properties: 0 when the run completed, 1 when it did not, and then the
  * PARVOLIN_ERROR_MESSAGE property holds the reason. A null handle gives 1. */

@@ -15,6 +15,13 @@ namespace {
 
 const char *const KeyNotDefined = "Identity or map name is not defined.";
 
+//! A map that would grow past TableMappings::kMaxFields.
+[[noreturn]] void ThrowMapTooLarge() {
+    const std::string most = std::to_string(TableMappings::kMaxFields);
+    throw ExceptionEdi("The translation map would hold more than " + most + " fields: a map holds at most " + most +
+                       ", counting the fields of every file that added to it.");
+}
+
 } // namespace
 
 TableMappings::TableMappings(std::string configPath, const TranslationOptions &options)
@@ -161,6 +168,10 @@ void TableMappings::Save(const std::string &name) {
         }
         ++appended;
     }
+    // Runs of one map at the same time each stay below the limit; together they must too. A map stored with more
+    // fields than that (from an earlier version) is still saved when this store adds nothing to it.
+    if (appended > 0 && rows.size() + appended > static_cast<std::size_t>(kMaxFields))
+        ThrowMapTooLarge();
 
     // 3) Write the name row and replace the field rows. A map deleted meanwhile stays deleted when this store
     //    has nothing of its own to put back.
@@ -317,10 +328,9 @@ TableMapField &TableMappings::FieldFor(const std::string &segmName, const std::s
 }
 
 TableMapField &TableMappings::AddNewField(const std::string &segmName, const std::string &fieldName, int repeat) {
-    if (addedFields == kMaxAddedFields) {
+    if (Count() >= static_cast<std::size_t>(kMaxFields)) {
         DropAddedFields();
-        throw ExceptionEdi("The file adds more than " + std::to_string(kMaxAddedFields) +
-                           " fields to its translation map.");
+        ThrowMapTooLarge();
     }
     if (addedFields++ == 0)
         modifiedBeforeAdd = modified;

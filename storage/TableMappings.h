@@ -52,23 +52,25 @@ public:
     //! last saved (else the stored name is kept and taken over), and a field that was stored but is gone stays
     //! gone and leaves the store, unless a run took values of it (counted them since ResetCurrentCounts): it is
     //! then added again with a new field's flags. A map deleted meanwhile is written again only when there are fields
-    //! to write.
+    //! to write. A merge that would make the map hold more than kMaxFields fields, with fields of this store
+    //! (runs of one map at the same time), throws the ExceptionEdi of IsFieldUsed and stores nothing.
     void Save(const std::string &mapName);
     //! Save under the current map name.
     void Save();
 
-    //! The most fields a store adds between a load or save and the next save: far more than any real
-    //! interchange adds to a map, few enough that a malformed file cannot make a map of millions of fields.
-    static constexpr int kMaxAddedFields = 100000;
+    //! The most fields a map holds, however many files added them: far more than any real interchange adds to a
+    //! map, few enough that malformed files cannot make a map of millions of fields, run by run.
+    static constexpr int kMaxFields = 100000;
 
     //! Whether values of the field go to the output. Unless the options' qualifiers switch is on, a field named
     //! with "Qualifier" or "Identifier" is refused, and never added, when its element has codes or its coding is
     //! not known (see FieldCoding): a coded qualifier's meaning already labels its segment, while a free-text
     //! identifier (a claim number, a trace number) is data. The coding is `coding` when known, else what the
     //! map's field of that name was told. A field never seen before is added (with its coding), used, and marks
-    //! the map modified. Adding a field past kMaxAddedFields throws ExceptionEdi ("The file adds more than N
-    //! fields to its translation map.") and first takes every field added since the last load or save back out,
-    //! so the store holds what it held then and a later save stores nothing of the refused file.
+    //! the map modified. Adding a field to a map that holds kMaxFields already (a map stored with more than that
+    //! loads whole, and takes no new field) throws ExceptionEdi ("The translation map would hold more than N
+    //! fields: ...") and first takes every field added since the last load or save back out, so the store holds
+    //! what it held then and a later save stores nothing of the refused file.
     bool IsFieldUsed(const std::string &segmName, const std::string &fieldName,
                      FieldCoding coding = FieldCoding::Unknown);
     //! Whether the qualifiers switch would refuse a field of that name whose coding is not free text.
@@ -118,6 +120,8 @@ public:
     bool IsEnvelope() const { return options.GetEnvelope(); }
     //! Values that meet a column already holding another value in their record go to occurrence columns.
     bool IsRepeats() const { return options.GetRepeats(); }
+    //! The most a run writes, as a multiple of its input's size (TranslationOptions::GetMaxOutputFactor).
+    int MaxOutputFactor() const { return options.GetMaxOutputFactor(); }
 
 private:
     void Load(const char *selectMap, const std::string &key);
@@ -141,7 +145,7 @@ private:
                            std::unordered_map<std::string, std::size_t> &after) const;
     //! Takes the fields added since the last load or save back out, with the modified flag they found.
     void DropAddedFields();
-    //! Appends a field met for the first time (usage 1, loop 0), counting it against kMaxAddedFields.
+    //! Appends a field met for the first time (usage 1, loop 0), unless the map holds kMaxFields already.
     TableMapField &AddNewField(const std::string &segmName, const std::string &fieldName, int repeat);
 
     std::string configPath;

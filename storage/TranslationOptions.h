@@ -13,6 +13,7 @@ public:
     void SetQualifiers(bool value) { qualifiers = value; }
     void SetEnvelope(bool value) { envelope = value; }
     void SetRepeats(bool value) { repeats = value; }
+    void SetMaxOutputFactor(int factor) { maxOutputFactor = factor; }
 
     //! The run validates the interchange envelopes before translating and reports the findings.
     bool GetValidate() const { return validate; }
@@ -23,12 +24,21 @@ public:
     //! A value that meets a column already holding a different value in its record goes to the column's next
     //! occurrence column ("name (2)", "name (3)", ...) instead of being left out.
     bool GetRepeats() const { return repeats; }
+    //! The most bytes a run writes, as a multiple of its input file's size, above a fixed allowance for small files
+    //! (ReportRun::kOutputAllowance); 0 or less: no limit. Real interchanges write up to about 16 times their size
+    //! as CSV and 100 times as XML, whose every cell carries its column's name twice; a malformed one of a megabyte
+    //! could write many gigabytes (a key repeated in many rows, each showing the values of many columns).
+    int GetMaxOutputFactor() const { return maxOutputFactor; }
+
+    //! The factor of a new options record.
+    static constexpr int kDefaultMaxOutputFactor = 256;
 
 private:
     bool validate = false;
     bool qualifiers = false;
     bool envelope = false;
     bool repeats = false;
+    int maxOutputFactor = kDefaultMaxOutputFactor;
 };
 
 } // namespace nxedi

@@ -97,6 +97,23 @@ void CSVOutputAdapter::FormatCell(FormatBuffer &buffer, std::size_t index, CellT
     buffer.Commit(out);
 }
 
+std::uint64_t CSVOutputAdapter::NameBytes(std::string_view name) {
+    std::string sanitized(name);
+    SanitizeName(sanitized);
+    return ValueBytes(CellText{sanitized.data(), sanitized.size()});
+}
+
+std::uint64_t CSVOutputAdapter::ValueBytes(CellText cell) {
+    std::uint64_t bytes = 2 + cell.size;
+    const char *at = cell.data;
+    const char *end = cell.data + cell.size;
+    while (const void *quote = std::memchr(at, '"', static_cast<std::size_t>(end - at))) {
+        ++bytes;
+        at = static_cast<const char *>(quote) + 1;
+    }
+    return bytes;
+}
+
 void CSVOutputAdapter::BeginLine(int line) {
     if (IsVertical()) {
         return;

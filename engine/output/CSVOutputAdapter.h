@@ -2,6 +2,8 @@
 
 #include "engine/output/OutputAdapter.h"
 
+#include <cstdint>
+
 namespace nxedi {
 
 //! Comma-separated text in three layouts: horizontal with a line of column names (output format 1), horizontal
@@ -27,6 +29,11 @@ public:
     bool FormatsLines() const override { return !IsVertical(); }
     std::string_view LineStart(int line) const override;
     void FormatCell(FormatBuffer &out, std::size_t index, CellText cell) const override;
+
+    //! The bytes a column name takes where it is written: sanitized, in double quotes.
+    static std::uint64_t NameBytes(std::string_view name);
+    //! The bytes a non-null value takes: in double quotes, each double quote inside it doubled.
+    static std::uint64_t ValueBytes(CellText cell);
 
 private:
     //! Writes `text` in double quotes, doubling each double quote inside it.

@@ -123,6 +123,7 @@ void PartialFileRegistration::Forget() {
 
 void RemovePartialFilesOnSignals() {
     RemoveOnInterrupt(RemoveRegisteredFiles);
+    FailWritesPastFileSizeLimit();
 }
 
 } // namespace nxedi

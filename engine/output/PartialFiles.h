@@ -38,8 +38,10 @@ private:
 };
 
 //! Installs the handler of SIGTERM and SIGINT that removes the process's partial files and then ends the
-//! process as the signal would have. For programs, which own their signals; a library used by other programs
-//! never calls it. A signal the process ignores stays ignored.
+//! process as the signal would have, and makes a write past the file size limit (ulimit -f) fail as a write, so
+//! that the run reports "Unable to write output file." and removes its partial file instead of being ended by
+//! SIGXFSZ. For programs, which own their signals; a library used by other programs never calls it. A signal the
+//! process ignores stays ignored.
 void RemovePartialFilesOnSignals();
 
 } // namespace nxedi

@@ -73,6 +73,12 @@ void RemoveFileNow(const char *path) {
     unlink(path);
 }
 
+// A write past RLIMIT_FSIZE raises SIGXFSZ, whose default action ends the process at once, leaving a named
+// partial file behind and printing nothing. Ignored, the write fails with EFBIG instead.
+void FailWritesPastFileSizeLimit() {
+    signal(SIGXFSZ, SIG_IGN);
+}
+
 void RemoveOnInterrupt(void (*remove)()) {
     removeOnSignal = remove;
     for (int signal : {SIGTERM, SIGINT}) {

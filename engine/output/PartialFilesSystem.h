@@ -26,5 +26,8 @@ void RemoveFileNow(const char *path);
 //! on Windows Ctrl+C, Ctrl+Break and the console closing), then ends the process as it would have ended. An
 //! interruption the process ignores stays ignored.
 void RemoveOnInterrupt(void (*remove)());
+//! Makes a write past the process's file size limit fail as a write (which the output reports and cleans up)
+//! instead of ending the process by a signal. Nothing to do where no such signal exists.
+void FailWritesPastFileSizeLimit();
 
 } // namespace nxedi

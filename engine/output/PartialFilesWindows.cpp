@@ -88,6 +88,9 @@ void RemoveFileNow(const char *path) {
     DeleteFileA(path);
 }
 
+// Windows has no file size limit signal: a write that fails is reported as one.
+void FailWritesPastFileSizeLimit() {}
+
 void RemoveOnInterrupt(void (*remove)()) {
     removeOnInterrupt.store(remove);
     SetConsoleCtrlHandler(RemoveAndPassOn, TRUE);

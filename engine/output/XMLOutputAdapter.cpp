@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace nxedi {
 
@@ -232,6 +233,33 @@ void XMLOutputAdapter::WriteEscapedValue(std::string_view value) {
         }
         p = pieceEnd;
     }
+}
+
+std::uint64_t XMLOutputAdapter::ElementBytes(std::string_view name) {
+    std::string sanitized(name);
+    SanitizeName(sanitized);
+    // "<tag>", then "</tag>" and CR LF.
+    return 2 * TagName(sanitized).size() + 7;
+}
+
+std::uint64_t XMLOutputAdapter::TextBytes(CellText cell) {
+    // Escaped piece by piece into a buffer that is used again, as WriteEscapedValue cuts a value: the count is that
+    // of the bytes written, by the same code.
+    constexpr std::size_t kPiece = 64 * 1024;
+    thread_local std::unique_ptr<char[]> escaped;
+    if (!escaped)
+        escaped = std::make_unique_for_overwrite<char[]>(kMaxEscapedBytes * (kPiece + 3));
+    const auto *p = reinterpret_cast<const unsigned char *>(cell.data);
+    const auto *end = p + cell.size;
+    std::uint64_t bytes = 0;
+    while (p < end) {
+        const unsigned char *pieceEnd = p + std::min<std::size_t>(kPiece, static_cast<std::size_t>(end - p));
+        for (int extra = 0; extra < 3 && pieceEnd < end && (*pieceEnd & 0xC0) == 0x80; ++extra)
+            ++pieceEnd;
+        bytes += static_cast<std::uint64_t>(EscapeInto(escaped.get(), p, pieceEnd) - escaped.get());
+        p = pieceEnd;
+    }
+    return bytes;
 }
 
 std::string_view XMLOutputAdapter::LineStart(int) const {

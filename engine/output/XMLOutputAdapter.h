@@ -2,6 +2,7 @@
 
 #include "engine/output/OutputAdapter.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ public:
     std::string_view LineStart(int line) const override;
     std::string_view LineEnd(int line) const override;
     void FormatCell(FormatBuffer &out, std::size_t index, CellText cell) const override;
+
+    //! The bytes of the element around a non-null value of the column named `name`: its tag, opened and closed,
+    //! and the line end.
+    static std::uint64_t ElementBytes(std::string_view name);
+    //! The bytes a non-null value takes as element text (see the class comment).
+    static std::uint64_t TextBytes(CellText cell);
 
 private:
     //! The tags of one column, worked out once from its name.

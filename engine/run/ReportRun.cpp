@@ -4,6 +4,7 @@
 #include "engine/output/CSVOutputAdapter.h"
 #include "engine/output/EmptyOutputAdapter.h"
 #include "engine/output/OutputFile.h"
+#include "engine/output/OutputSize.h"
 #include "engine/output/XMLOutputAdapter.h"
 #include "engine/run/EventSink.h"
 #include "engine/run/RunMessages.h"
@@ -55,6 +56,47 @@ std::unique_ptr<OutputAdapter> CreateAdapter(ReportRun::ReportType format, const
         return std::make_unique<XMLOutputAdapter>(outputPath);
     }
     throw ExceptionEdi(messages::unknownFormat);
+}
+
+//! Refuses a table whose output in `format` would have more bytes than `factor` times `inputBytes` and
+//! ReportRun::kOutputAllowance, before the output file is opened. A factor of 0 or less, and the formats that write
+//! no bytes, have no limit.
+void RefuseLargeOutput(ReportRun::ReportType format, const ResultTable &table, std::uint64_t inputBytes, int factor) {
+    if (factor <= 0)
+        return;
+    OutputSize::Layout layout{};
+    switch (format) {
+    case ReportRun::FormatCsv:
+        layout = OutputSize::Layout::CsvWithNames;
+        break;
+    case ReportRun::FormatCsvNoHeader:
+        layout = OutputSize::Layout::CsvWithoutNames;
+        break;
+    case ReportRun::FormatCsvVertical:
+        layout = OutputSize::Layout::CsvVertical;
+        break;
+    case ReportRun::FormatXml:
+        layout = OutputSize::Layout::Xml;
+        break;
+    default:
+        return;
+    }
+    const std::uint64_t limit = static_cast<std::uint64_t>(factor) * inputBytes + ReportRun::kOutputAllowance;
+    const std::uint64_t bytes = table.OutputBytes(OutputSize(layout));
+    if (bytes <= limit)
+        return;
+    std::string text = messages::outputTooLargeStart;
+    text += std::to_string(bytes);
+    text += messages::outputTooLargeLimit;
+    text += std::to_string(limit);
+    text += messages::outputTooLargeFactor;
+    text += std::to_string(factor);
+    text += messages::outputTooLargeInput;
+    text += std::to_string(inputBytes);
+    text += messages::outputTooLargeAllowance;
+    text += std::to_string(ReportRun::kOutputAllowance);
+    text += messages::outputTooLargeEnd;
+    throw ExceptionEdi(text);
 }
 
 //! Refuses an output path that names a file the run reads or keeps: writing there would destroy the
@@ -179,7 +221,10 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
         if (sink.IsStopRequested())
             throw ExceptionEdi(messages::processingStopped);
 
-        // 10) Write the table. Close() is where late write failures surface, so it comes before "COMPLETE".
+        // 10) Write the table, unless its output would be out of all proportion to the file. Close() is where late
+        // write failures surface, so it comes before "COMPLETE".
+        RefuseLargeOutput(format, table, static_cast<std::uint64_t>(document->Bytes().GetLength()),
+                          mappings.MaxOutputFactor());
         adapter = CreateAdapter(format, outputPath);
         table.Write(*adapter, sink);
         adapter->Close();

@@ -2,6 +2,7 @@
 
 #include "storage/TransDefinitions.h"
 
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <string>
@@ -27,6 +28,10 @@ public:
         FormatXml = 10,        //!< flat XML
     };
 
+    //! What every run may write beyond its output factor times the input's size (see
+    //! TranslationOptions::GetMaxOutputFactor): a small file's table may have long names and many rows.
+    static constexpr std::uint64_t kOutputAllowance = std::uint64_t{16} << 20;
+
     //! An empty dictionary.
     ReportRun();
     virtual ~ReportRun();
@@ -45,7 +50,9 @@ public:
     //!
     //! Gives true. Every failure is reported through the sink first (progress 0, the failure's text, then
     //! "STOP" when a stop was requested, else "ERROR") and then rethrown unchanged: ExceptionEdi (among them
-    //! "Unknown format.", "Processing stopped." and "Unable to write output file."), nxsl::ExceptionSl, or
+    //! "Unknown format.", "Processing stopped.", "Unable to write output file." and "The output would have ...
+    //! bytes, ...": a table whose output would pass the map store's output factor times the input's size and
+    //! kOutputAllowance, told before the output file is touched), nxsl::ExceptionSl, or
     //! whatever else arose. A stop requested after the translation pass ends the run as a stop too, before the
     //! output file is touched. An output path that names the input file, the map database or the dictionary
     //! database is refused before anything is read. The output file appears only when complete: a failed run

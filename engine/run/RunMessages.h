@@ -24,6 +24,14 @@ inline constexpr const char *outputIsMapDatabase =
 //! The output path names the dictionary database.
 inline constexpr const char *outputIsDictionary =
     "The output file is the dictionary database edid.db; choose another output file.";
+//! The table's output would pass the run's limit: "The output would have " N " bytes, more than the " M " bytes
+//! allowed for this input (" F " times its " K " bytes, and " A " more); a larger output factor allows more."
+inline constexpr const char *outputTooLargeStart = "The output would have ";
+inline constexpr const char *outputTooLargeLimit = " bytes, more than the ";
+inline constexpr const char *outputTooLargeFactor = " bytes allowed for this input (";
+inline constexpr const char *outputTooLargeInput = " times its ";
+inline constexpr const char *outputTooLargeAllowance = " bytes, and ";
+inline constexpr const char *outputTooLargeEnd = " more); a larger output factor allows more.";
 //! What the sink is told about a failure that is neither the engine's nor the storage layer's.
 inline constexpr const char *unexpectedFailure =
     "Error during processing. Make sure input file and output directories exist.";

@@ -84,26 +84,29 @@ std::size_t ReadInParts(int fd, char *into, std::size_t size) {
     return whole;
 }
 
-//! Reads the whole file into the buffer in large reads. False on any read failure or when the file does
-//! not fit the buffer.
-bool LoadInto(int fd, ByteBuffer &buffer) {
+//! Reads the whole file into the buffer in large reads.
+FileLoad LoadInto(int fd, ByteBuffer &buffer, std::uint64_t *fileSize) {
     struct stat info {};
     if (fstat(fd, &info) != 0)
-        return false;
+        return FileLoad::Failed;
     // A regular file is read into a buffer of its size plus one byte, so that the end is seen without
-    // growing; anything else (a pipe, a device) grows chunk by chunk.
+    // growing (at the largest size, the probe below sees it); anything else (a pipe, a device) grows chunk by
+    // chunk.
     std::size_t target = 0;
     if (S_ISREG(info.st_mode)) {
-        if (static_cast<unsigned long long>(info.st_size) > ByteBuffer::maxLength)
-            return false;
-        target = static_cast<std::size_t>(info.st_size) + 1;
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        if (fileSize != nullptr)
+            *fileSize = size;
+        if (size > ByteBuffer::maxLength)
+            return FileLoad::TooLarge;
+        target = std::min<std::size_t>(static_cast<std::size_t>(size) + 1, ByteBuffer::maxLength);
         // A large file is read in parts first; the reads below go on from where they left no gap.
-        if (target - 1 >= partsFrom && buffer.GetLength() == 0) {
+        if (size >= partsFrom && buffer.GetLength() == 0) {
             char *into = buffer.Extend(target);
-            const std::size_t read = ReadInParts(fd, into, target - 1);
+            const std::size_t read = ReadInParts(fd, into, static_cast<std::size_t>(size));
             buffer.Commit(read);
             if (lseek(fd, static_cast<off_t>(read), SEEK_SET) < 0)
-                return false;
+                return FileLoad::Failed;
         }
     }
     for (;;) {
@@ -118,28 +121,28 @@ bool LoadInto(int fd, ByteBuffer &buffer) {
             do {
                 extra = read(fd, &probe, 1);
             } while (extra < 0 && errno == EINTR);
-            return extra == 0;
+            return extra == 0 ? FileLoad::Loaded : FileLoad::Failed;
         }
         char *into = buffer.Extend(room);
         const ssize_t got = read(fd, into, room);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return FileLoad::Failed;
         }
         if (got == 0)
-            return true;
+            return FileLoad::Loaded;
         buffer.Commit(static_cast<std::size_t>(got));
     }
 }
 
 } // namespace
 
-FileLoad LoadFile(const char *path, ByteBuffer &buffer) {
+FileLoad LoadFile(const char *path, ByteBuffer &buffer, std::uint64_t *fileSize) {
     FileDescriptor file(path == nullptr ? -1 : open(path, O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0)
         return FileLoad::NotOpened;
-    return LoadInto(file.Get(), buffer) ? FileLoad::Loaded : FileLoad::Failed;
+    return LoadInto(file.Get(), buffer, fileSize);
 }
 
 } // namespace nxedi

@@ -26,15 +26,20 @@ bool ReadSome(HANDLE file, char *into, std::size_t room, std::size_t &got) {
     return true;
 }
 
-bool LoadInto(HANDLE file, ByteBuffer &buffer) {
+FileLoad LoadInto(HANDLE file, ByteBuffer &buffer, std::uint64_t *fileSize) {
+    // A file is read into a buffer of its size plus one byte, so that the end is seen without growing (at the
+    // largest size, the probe below sees it).
     std::size_t target = 0;
     if (GetFileType(file) == FILE_TYPE_DISK) {
         LARGE_INTEGER size{};
         if (!GetFileSizeEx(file, &size))
-            return false;
-        if (static_cast<unsigned long long>(size.QuadPart) > ByteBuffer::maxLength)
-            return false;
-        target = static_cast<std::size_t>(size.QuadPart) + 1;
+            return FileLoad::Failed;
+        const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
+        if (fileSize != nullptr)
+            *fileSize = bytes;
+        if (bytes > ByteBuffer::maxLength)
+            return FileLoad::TooLarge;
+        target = static_cast<std::size_t>(bytes < ByteBuffer::maxLength ? bytes + 1 : bytes);
     }
     for (;;) {
         const std::size_t length = static_cast<std::size_t>(buffer.GetLength());
@@ -45,20 +50,20 @@ bool LoadInto(HANDLE file, ByteBuffer &buffer) {
         if (room == 0) {
             // The buffer is full: the file must hold no more bytes.
             char probe;
-            return ReadSome(file, &probe, 1, got) && got == 0;
+            return ReadSome(file, &probe, 1, got) && got == 0 ? FileLoad::Loaded : FileLoad::Failed;
         }
         char *into = buffer.Extend(room);
         if (!ReadSome(file, into, room, got))
-            return false;
+            return FileLoad::Failed;
         if (got == 0)
-            return true;
+            return FileLoad::Loaded;
         buffer.Commit(got);
     }
 }
 
 } // namespace
 
-FileLoad LoadFile(const char *path, ByteBuffer &buffer) {
+FileLoad LoadFile(const char *path, ByteBuffer &buffer, std::uint64_t *fileSize) {
     if (path == nullptr)
         return FileLoad::NotOpened;
     FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -69,7 +74,7 @@ FileLoad LoadFile(const char *path, ByteBuffer &buffer) {
         const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         return folder ? FileLoad::Failed : FileLoad::NotOpened;
     }
-    return LoadInto(file.Get(), buffer) ? FileLoad::Loaded : FileLoad::Failed;
+    return LoadInto(file.Get(), buffer, fileSize);
 }
 
 } // namespace nxedi

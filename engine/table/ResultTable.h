@@ -21,6 +21,7 @@ namespace nxedi {
 class EdiDocument;
 class EventSink;
 class OutputAdapter;
+class OutputSize;
 class TableMappings;
 
 //! A candidate for the table's key: a column name and how often it occurred in the first segments.
@@ -142,6 +143,10 @@ public:
     void OrderColumns();
     //! Writes the table through the adapter, then shows every written column and cell to the sink.
     void Write(OutputAdapter &adapter, EventSink &sink);
+    //! The bytes Write would write through an adapter of the layout of `size`, counted without writing them: each
+    //! value once, times the rows that show it (the largest number where they would not fit 64 bits). Only reads
+    //! the table.
+    std::uint64_t OutputBytes(const OutputSize &size) const;
 
     //! Threads that format lines in Write, where the adapter formats whole lines; by default as the machine has
     //! cores.

@@ -159,9 +159,11 @@ std::string StoredMaps(const BatchHome &home) {
 
 } // namespace
 
-// A run adds at most 100,000 fields to a map. A file that would add more fails with one sentence that names the
-// limit, and the stored map keeps every row as it was; a file that adds exactly that many is translated.
-TEST(BatchMaps, FieldsAddedByOneRunAreBounded) {
+// A map holds at most 100,000 fields, however many runs added them. A file that would make it hold more fails
+// with one sentence that names the limit and says that it counts the whole map, and the stored map keeps every row
+// as it was, also when that file alone adds far fewer than the limit; a file that fills the map to the limit is
+// translated.
+TEST(BatchMaps, FieldsOfAMapAreBoundedAcrossRuns) {
     BatchHome home;
     const auto run = [&](int components, const char *name) {
         const std::string input = home / name;
@@ -169,18 +171,20 @@ TEST(BatchMaps, FieldsAddedByOneRunAreBounded) {
         return home.Run({"-input=" + input, "-output=" + (home / "out.csv")});
     };
     ASSERT_EQ(run(3, "narrow.edi").exitCode, 0);
+    ASSERT_EQ(run(60000, "wide.edi").exitCode, 0);
     const std::string before = StoredMaps(home);
-    ASSERT_NE(before.find("|ZZZ|ZZZ_11_3|"), std::string::npos) << before;
+    ASSERT_NE(before.find("|ZZZ|ZZZ_22_10000|"), std::string::npos) << before.substr(0, 2000);
 
-    // The map holds 3 fields: 100,004 components add one more than the limit.
-    const BatchResult refused = run(100000 + 3 + 1, "too-wide.edi");
+    // The map holds 60,000 fields: 40,001 more make one more than the limit.
+    const BatchResult refused = run(100000 + 1, "too-wide.edi");
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.console.find("ERROR: The file adds more than 100000 fields to its translation map.\n"),
+    EXPECT_NE(refused.console.find("ERROR: The translation map would hold more than 100000 fields: a map holds at "
+                                   "most 100000, counting the fields of every file that added to it.\n"),
               std::string::npos)
         << refused.console.substr(0, 2000);
     EXPECT_TRUE(StoredMaps(home) == before) << "the stored map changed";
 
-    const BatchResult widest = run(100000 + 3, "widest.edi");
+    const BatchResult widest = run(100000, "widest.edi");
     EXPECT_EQ(widest.exitCode, 0) << widest.console.substr(0, 2000);
-    EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mappings"), 100003);
+    EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mappings"), 100000);
 }

@@ -89,8 +89,9 @@ TEST(BatchOutputFile, ConsoleFileGetsLinesAndTableInOrder) {
 
 // A run that fails never touches the file it was to replace: the output is written beside that file and
 // renamed onto it only when complete, also when the path reaches it through /proc, and also with named partial
-// files (file systems without unnamed ones). A folder that takes no new file fails the run at once. No partial
-// file stays behind.
+// files (file systems without unnamed ones). A folder that takes no new file fails the run at once. A write past
+// the file size limit (ulimit -f) fails the run with the same message; the limit's signal does not end it. No
+// partial file stays behind.
 TEST(BatchOutputFile, FailedRunKeepsTheEarlierFile) {
     struct Case {
         const char *name;
@@ -98,9 +99,8 @@ TEST(BatchOutputFile, FailedRunKeepsTheEarlierFile) {
         std::function<std::string(const BatchHome &)> prepare;
         std::vector<std::string> environment;
     };
-    const std::string writeFailsScript =
-        "cd \"$H/o\" && ulimit -f 2048 && trap '' XFSZ && exec \"$BATCH\" -input=\"$H/large.edi\" "
-        "-output=/proc/self/cwd/out.csv";
+    const std::string writeFailsScript = "cd \"$H/o\" && ulimit -f 2048 && exec \"$BATCH\" -input=\"$H/large.edi\" "
+                                         "-output=/proc/self/cwd/out.csv";
     const Case cases[] = {
         {"folder takes no new file",
          [](const BatchHome &home) -> std::string {

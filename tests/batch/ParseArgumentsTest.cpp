@@ -67,6 +67,7 @@ TEST(BatchSwitches, ValueSwitchesAreFoundAnywhereInAnArgument) {
     struct Case {
         std::vector<const char *> arguments;
         const char *input, *output, *map;
+        const char *maxOutput = "";
     };
     const Case cases[] = {
         {{"ParvolinBatch", "-input=in.edi", "-output=out.csv", "-map=ORDERS"}, "in.edi", "out.csv", "ORDERS"},
@@ -84,6 +85,10 @@ TEST(BatchSwitches, ValueSwitchesAreFoundAnywhereInAnArgument) {
         {{"ParvolinBatch", "-map=a b=c"}, "", "", "a b=c"},
         {{"ParvolinBatch", "-Input=x", "-input", "input=x"}, "", "", ""},
         {{"/opt/-output=/tmp/p", "-input=i"}, "i", "/tmp/p", ""},
+        // -max-output= holds the text of -output=, which comes later in the argument and so does not count.
+        {{"ParvolinBatch", "-max-output=10", "-output=o"}, "", "o", "", "10"},
+        {{"ParvolinBatch", "-output=o", "-max-output=0"}, "", "o", "", "0"},
+        {{"ParvolinBatch", "-output=a-max-output=5"}, "", "a-max-output=5", ""},
     };
     for (const Case &c : cases) {
         const std::string label = ::testing::PrintToString(c.arguments);
@@ -91,6 +96,7 @@ TEST(BatchSwitches, ValueSwitchesAreFoundAnywhereInAnArgument) {
         EXPECT_EQ(settings.inputPath, c.input) << label;
         EXPECT_EQ(settings.outputPath, c.output) << label;
         EXPECT_EQ(settings.mapName, c.map) << label;
+        EXPECT_EQ(settings.maxOutput, c.maxOutput) << label;
     }
 }
 

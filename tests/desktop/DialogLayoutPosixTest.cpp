@@ -205,13 +205,14 @@ int WidthForAllTabs(wxNotebook &notebook) {
 
 } // namespace
 
-// The repeats box, added to the translation options, shows whole like every other control, OK and Cancel included.
+// The repeats box and the output factor, added later, show whole like every other control, OK and Cancel included.
 TEST(DialogLayout, OpenEdiFile) {
     WithMap t;
     t.user.Then([](wxDialog &dialog) {
         auto &options = dynamic_cast<frmOpenEDIFile &>(dialog);
         EXPECT_EQ(options.RepeatBox()->GetLabel(), "Repeated values in numbered columns");
         EXPECT_TRUE(options.RepeatBox()->IsShown());
+        EXPECT_TRUE(options.OutputFactorBox()->IsShown());
         ExpectWhole(dialog, wxSize(570, 417), "dialog-open-edi-file");
         return wxID_CANCEL;
     });

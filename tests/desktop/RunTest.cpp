@@ -240,6 +240,7 @@ TEST(DesktopRun, OptionsDialog) {
         EXPECT_FALSE(options.EnvelopeBox()->GetValue());
         EXPECT_FALSE(options.QualifierBox()->GetValue());
         EXPECT_FALSE(options.RepeatBox()->GetValue());
+        EXPECT_EQ(options.OutputFactorBox()->GetValue(), 256);
         EXPECT_TRUE(options.VerticalViewBox()->GetValue());
         EXPECT_EQ(options.FormatList()->GetStringSelection(), "None");
         EXPECT_EQ(options.FileNameBox()->GetValue(), nxgui::ToWx(home / "kept.xml"));
@@ -257,6 +258,7 @@ TEST(DesktopRun, OptionsDialog) {
         options.EnvelopeBox()->SetValue(true);
         options.QualifierBox()->SetValue(true);
         options.RepeatBox()->SetValue(true);
+        options.OutputFactorBox()->SetValue(0);
         options.VerticalViewBox()->SetValue(false);
         options.FileNameBox()->SetValue(nxgui::ToWx(home / "out.xml"));
         return wxID_OK;
@@ -271,6 +273,7 @@ TEST(DesktopRun, OptionsDialog) {
     EXPECT_TRUE(frame->envelopeFields);
     EXPECT_TRUE(frame->qualifierFields);
     EXPECT_TRUE(frame->repeatFields);
+    EXPECT_EQ(frame->maxOutputFactor, 0);
     EXPECT_FALSE(frame->verticalView);
     EXPECT_FALSE(frame->autoSelectMap);
     EXPECT_EQ(frame->currMapName, "Zeta");
@@ -294,9 +297,9 @@ TEST(DesktopRun, OptionsDialog) {
     EXPECT_EQ(frame->currOutputFormat, "CSV");
 }
 
-// The repeats setting reaches the options of each run's map store, also when it is turned off again. With it, a
-// second reference of the order's header gets an occurrence column, which the results show and the map pane
-// lists right after its first field; without it, the results have no such column.
+// The repeats setting and the output factor reach the options of each run's map store, also when turned off again. With
+// it, a second reference of the order's header gets an occurrence column, which the results show and the map pane lists
+// right after its first field; without it, the results have no such column.
 TEST(DesktopRun, RepeatsReachTheRun) {
     DesktopHome home;
     ModalScript user;
@@ -304,9 +307,11 @@ TEST(DesktopRun, RepeatsReachTheRun) {
     frame->verticalView = false;
     for (bool repeats : {true, false}) {
         frame->repeatFields = repeats;
+        frame->maxOutputFactor = repeats ? 1000 : 0;
         frame->HandleArguments({Fixture("x12/batch/po850-repeated-values.edi")});
         ASSERT_NE(frame->CurrentMap(), nullptr);
         EXPECT_EQ(frame->CurrentMap()->IsRepeats(), repeats);
+        EXPECT_EQ(frame->CurrentMap()->MaxOutputFactor(), repeats ? 1000 : 0);
         wxGrid &grid = *frame->ResultsGrid();
         std::vector<std::string> occurrences;
         for (int c = 0; c < grid.GetNumberCols(); ++c) {

@@ -69,13 +69,14 @@ TEST(SettingsFile, KeysReadAndWritten) {
     stored.frame = {-8, 30, 1100, 720};
     stored.auiPerspective = "layout2|name=m_panel1;state=1";
     stored.settings.repeatFields = true;
+    stored.settings.maxOutputFactor = 1000;
     WriteSettingsFile(ConfigPath(home), stored);
     EXPECT_EQ(TempFolder::Read(ConfigPath(home)),
               "validate=true\r\nenvelopeFields=false\r\nqualifierFields=false\r\nverticalView=true\r\n"
               "autoSelectMap=true\r\ncurrMapName=Harbor orders\r\ncurrOutputFormat=CSV Vertical\r\n"
               "currOutputFile=/tmp/out.csv\r\nfirstColSize=250\r\nautoSizeFirst=true\r\ndataColsSize=200\r\n"
               "frame.posx=-8\r\nframe.posy=30\r\nframe.width=1100\r\nframe.height=720\r\n"
-              "auiPerspective=layout2|name=m_panel1;state=1\r\nrepeatFields=true\r\n");
+              "auiPerspective=layout2|name=m_panel1;state=1\r\nrepeatFields=true\r\nmaxOutputFactor=1000\r\n");
     stored.hasFrame = false;
     WriteSettingsFile(ConfigPath(home), stored);
     EXPECT_EQ(TempFolder::Read(ConfigPath(home)).find("frame."), std::string::npos);
@@ -87,10 +88,16 @@ TEST(SettingsFile, KeysReadAndWritten) {
         int firstColSize, dataColsSize;
         bool hasFrame;
         bool repeatFields = false;
+        //! A missing or broken output factor reads as the default, never as no limit.
+        int maxOutputFactor = 256;
     };
     const Case cases[] = {
         {"validate=True\nverticalView=true\nrepeatFields=True\n", false, true, "None", 0, 0, false},
-        {"repeatFields=true\n", false, false, "None", 0, 0, false, true},
+        {"repeatFields=true\nmaxOutputFactor=0\n", false, false, "None", 0, 0, false, true, 0},
+        {"maxOutputFactor=1000\n", false, false, "None", 0, 0, false, false, 1000},
+        {"maxOutputFactor=-1\n", false, false, "None", 0, 0, false, false, 256},
+        {"maxOutputFactor=ten\n", false, false, "None", 0, 0, false, false, 256},
+        {"maxOutputFactor=\n", false, false, "None", 0, 0, false, false, 256},
         {"validate=true\ncurrOutputFormat=\nfirstColSize=12abc\ndataColsSize= 90\n", true, false, "", 12, 90, false},
         {"firstColSize=-5\ndataColsSize=99999999999\nframe.width=0\nframe.height=500\n", false, false, "None", 0, 500,
          false},
@@ -109,6 +116,7 @@ TEST(SettingsFile, KeysReadAndWritten) {
         EXPECT_EQ(read.settings.dataColsSize, c.dataColsSize);
         EXPECT_EQ(read.hasFrame, c.hasFrame);
         EXPECT_EQ(read.settings.repeatFields, c.repeatFields);
+        EXPECT_EQ(read.settings.maxOutputFactor, c.maxOutputFactor);
     }
     std::filesystem::remove(ConfigPath(home));
     StoredSettings untouched;
@@ -126,6 +134,7 @@ TEST(Settings, FirstStartDefaults) {
     EXPECT_FALSE(frame->envelopeFields);
     EXPECT_FALSE(frame->qualifierFields);
     EXPECT_FALSE(frame->repeatFields);
+    EXPECT_EQ(frame->maxOutputFactor, 256);
     EXPECT_TRUE(frame->verticalView);
     EXPECT_TRUE(frame->autoSelectMap);
     EXPECT_EQ(frame->currOutputFormat, "None");
@@ -147,6 +156,7 @@ TEST(Settings, SurviveARestart) {
         frame.validate = false;
         frame.envelopeFields = true;
         frame.repeatFields = true;
+        frame.maxOutputFactor = 4096;
         frame.verticalView = false;
         frame.autoSelectMap = false;
         frame.currMapName = "Harbor orders";
@@ -163,12 +173,13 @@ TEST(Settings, SurviveARestart) {
     const nxco::ConfigFile written(ConfigPath(home));
     EXPECT_EQ(written.GetValue("frame.width"), "1100");
     EXPECT_EQ(written.Entries().front().key, "validate");
-    EXPECT_EQ(written.Entries().back().key, "repeatFields");
+    EXPECT_EQ(written.Entries().back().key, "maxOutputFactor");
 
     Window frame(home);
     EXPECT_FALSE(frame->validate);
     EXPECT_TRUE(frame->envelopeFields);
     EXPECT_TRUE(frame->repeatFields);
+    EXPECT_EQ(frame->maxOutputFactor, 4096);
     EXPECT_FALSE(frame->verticalView);
     EXPECT_FALSE(frame->autoSelectMap);
     EXPECT_EQ(frame->currMapName, "Harbor orders");

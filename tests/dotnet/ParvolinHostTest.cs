@@ -109,6 +109,14 @@ static class ParvolinHostTest
         Expect(true, p.InputFile == null && p.OutputFile == null && p.ReportType == null && p.MapName == null &&
                      p.ConfigDBFile == null && p.EDIDBFile == null && p.ErrorMessage == null, "string properties start null");
         Expect(false, p.Validate || p.Qualifiers || p.Envelope || p.Debug || p.Repeats, "switches start false");
+        Expect(256, p.MaxOutputFactor, "MaxOutputFactor starts at 256");
+        // A negative factor fails the call before anything is read.
+        p.MaxOutputFactor = -1;
+        p.InputFile = Fixture("x12/batch/po850.edi");
+        p.OutputFile = Path.Combine(root, "negative.csv");
+        Expect(1, p.Execute(), "a negative MaxOutputFactor");
+        Expect("ERROR: MaxOutputFactor is negative", p.ErrorMessage, "the text of a negative MaxOutputFactor");
+        Expect(false, File.Exists(p.OutputFile), "no output of a negative MaxOutputFactor");
     }
 
     // Both sides start from provisioned databases and make the same calls in the same order, so their maps grow

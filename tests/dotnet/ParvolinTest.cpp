@@ -78,6 +78,7 @@ TEST(ParvolinProperties, InitialValuesAndNullThroughTheCInterface) {
         EXPECT_EQ(translator.Get(static_cast<Text>(p)), std::nullopt) << p;
     for (int p = 0; p < Parvolin::FlagCount; ++p)
         EXPECT_FALSE(translator.Get(static_cast<Flag>(p))) << p;
+    EXPECT_EQ(translator.Get(Parvolin::Number::MaxOutputFactor), 256);
 
     std::unique_ptr<ParvolinHandle, void (*)(ParvolinHandle *)> handle(parvolin_create(), parvolin_destroy);
     ASSERT_NE(handle, nullptr);
@@ -104,6 +105,16 @@ TEST(ParvolinProperties, InitialValuesAndNullThroughTheCInterface) {
         EXPECT_EQ(parvolin_set_flag(handle.get(), bad, 1), -1);
         EXPECT_EQ(parvolin_get_flag(handle.get(), bad), -1);
     }
+    // A number property takes 0 and more; a negative value leaves it as it was.
+    EXPECT_EQ(parvolin_get_number(handle.get(), PARVOLIN_MAX_OUTPUT_FACTOR), 256);
+    EXPECT_EQ(parvolin_set_number(handle.get(), PARVOLIN_MAX_OUTPUT_FACTOR, 0), 0);
+    EXPECT_EQ(parvolin_set_number(handle.get(), PARVOLIN_MAX_OUTPUT_FACTOR, -5), -1);
+    EXPECT_EQ(parvolin_get_number(handle.get(), PARVOLIN_MAX_OUTPUT_FACTOR), 0);
+    for (int bad : {-1, PARVOLIN_MAX_OUTPUT_FACTOR + 1}) {
+        EXPECT_EQ(parvolin_set_number(handle.get(), bad, 1), -1);
+        EXPECT_EQ(parvolin_get_number(handle.get(), bad), -1);
+    }
+    EXPECT_EQ(parvolin_get_number(nullptr, PARVOLIN_MAX_OUTPUT_FACTOR), -1);
     EXPECT_EQ(parvolin_set_text(nullptr, PARVOLIN_INPUT_FILE, "x"), -1);
     EXPECT_EQ(parvolin_execute(nullptr), 1);
     parvolin_destroy(nullptr);
@@ -155,6 +166,27 @@ TEST(ParvolinExecute, EachSwitchSetsItsOption) {
         EXPECT_EQ(options.GetEnvelope(), c.envelope);
         EXPECT_EQ(options.GetRepeats(), c.repeats);
     }
+}
+
+// MaxOutputFactor bounds the output as -max-output= does: a table of rows times columns far beyond its file's size
+// fails with the engine's text and writes nothing; 0 lifts the limit.
+TEST(ParvolinExecute, MaxOutputFactorBoundsTheOutput) {
+    Host host;
+    std::string wide = "UNB+UNOC:3+WIDESENDER+RECEIVER+240101:1200+1'UNH+1+ORDERS:D:01B:UN'HDR";
+    for (int c = 0; c < 500; ++c)
+        wide += "+" + std::string(30, 'v');
+    wide += "'";
+    for (int r = 0; r < 2000; ++r)
+        wide += "KEY+" + std::to_string(r) + "'";
+    std::ofstream(host / "wide.edi", std::ios::binary) << wide;
+    host.translator.Set(Text::InputFile, host / "wide.edi");
+    EXPECT_EQ(host.translator.Execute(), 1);
+    EXPECT_EQ(host.translator.Get(Text::ErrorMessage).value_or("").rfind("The output would have ", 0), 0u)
+        << host.translator.Get(Text::ErrorMessage).value_or("");
+    EXPECT_FALSE(std::filesystem::exists(host.Output()));
+    host.translator.Set(Parvolin::Number::MaxOutputFactor, 0);
+    ASSERT_EQ(host.translator.Execute(), 0) << host.translator.Get(Text::ErrorMessage).value_or("");
+    EXPECT_GT(std::filesystem::file_size(host.Output()), std::uintmax_t{30} << 20);
 }
 
 // The switches reach the run as the batch runner's switches do, and a non-empty EDIDBFile loads the dictionary

@@ -291,38 +291,78 @@ TEST_F(MapStore, FirstFieldOfANameAnswers) {
     EXPECT_FALSE(loaded.IsModified());
 }
 
-// A store adds at most kMaxAddedFields fields between a load or save and the next save; refused qualifier
-// fields and fields it knows do not count. The field past the limit throws, and the store takes its added
-// fields back out: it holds the loaded map, unmodified, and a field added before the failure is new again.
-TEST_F(MapStore, AddedFieldsAreBoundedAndARefusedFileLeavesTheLoadedMap) {
+// A map holds at most kMaxFields fields, loaded and added together; refused qualifier fields and fields it knows do
+// not count. The field past the limit throws, and the store takes its added fields back out: it holds the loaded
+// map, unmodified, and a field added before the failure is new again. A save does not start the count again, and a
+// map stored with more fields than the limit loads whole and saves, but takes no new field.
+TEST_F(MapStore, FieldsOfAMapAreBoundedAndARefusedFileLeavesTheLoadedMap) {
     Execute("INSERT INTO mapnames VALUES(1, 'wide', 'wide');"
             "INSERT INTO mappings VALUES(1, 'A', 'Known', 0, 0, 1, 0);");
+    const std::string tooLarge = "The translation map would hold more than 100000 fields: a map holds at most 100000, "
+                                 "counting the fields of every file that added to it.";
     TableMappings store(config, options);
     store.LoadByIdentity("wide");
     const std::vector<std::string> loaded = Describe(store);
-    for (int i = 0; i < TableMappings::kMaxAddedFields; ++i)
+    for (int i = 1; i < TableMappings::kMaxFields; ++i)
         ASSERT_TRUE(store.IsFieldUsed("Z", "Z_" + std::to_string(i)));
     EXPECT_FALSE(store.IsFieldUsed("Z", "Known"));
     EXPECT_FALSE(store.IsFieldUsed("Z", "Z-Reference Qualifier"));
-    EXPECT_TRUE(store.IsFieldUsed("Z", "Z_0"));
+    EXPECT_TRUE(store.IsFieldUsed("Z", "Z_1"));
     EXPECT_TRUE(store.IsModified());
     try {
         store.IsFieldUsed("Z", "one too many");
         ADD_FAILURE() << "no failure past the limit";
     } catch (const nxedi::ExceptionEdi &failure) {
-        EXPECT_EQ(failure.GetString(), "The file adds more than 100000 fields to its translation map.");
+        EXPECT_EQ(failure.GetString(), tooLarge);
     }
     EXPECT_EQ(Describe(store), loaded);
     EXPECT_FALSE(store.IsModified());
-    EXPECT_EQ(store.FindField("Z_0"), nullptr);
+    EXPECT_EQ(store.FindField("Z_1"), nullptr);
 
-    // A save starts the count again.
-    EXPECT_TRUE(store.IsFieldUsed("Z", "Z_0"));
+    // Saved in two parts, the map reaches the limit and takes no further field.
+    for (int i = 1; i < 50000; ++i)
+        ASSERT_TRUE(store.IsFieldUsed("Z", "Z_" + std::to_string(i)));
     store.Save();
-    for (int i = 1; i <= TableMappings::kMaxAddedFields; ++i)
+    for (int i = 50000; i < TableMappings::kMaxFields; ++i)
         ASSERT_TRUE(store.IsFieldUsed("Z", "Z_" + std::to_string(i)));
     EXPECT_THROW(store.IsFieldUsed("Z", "one too many"), nxedi::ExceptionEdi);
-    EXPECT_EQ(store.FieldCount(), 2);
+    EXPECT_EQ(store.FieldCount(), 50000);
+    for (int i = 50000; i < TableMappings::kMaxFields; ++i)
+        ASSERT_TRUE(store.IsFieldUsed("Z", "Z_" + std::to_string(i)));
+    store.Save();
+
+    // A map stored with more fields than the limit (made before the limit counted the whole map).
+    Execute("INSERT INTO mappings VALUES(1, 'Z', 'Z_over', 1, 0, 1, 0);");
+    TableMappings over(config, options);
+    over.LoadByIdentity("wide");
+    EXPECT_EQ(over.FieldCount(), TableMappings::kMaxFields + 1);
+    EXPECT_TRUE(over.IsFieldUsed("Z", "Z_over"));
+    over.Save();
+    try {
+        over.IsFieldUsed("Z", "one too many");
+        ADD_FAILURE() << "a map past the limit took a field";
+    } catch (const nxedi::ExceptionEdi &failure) {
+        EXPECT_EQ(failure.GetString(), tooLarge);
+    }
+    EXPECT_EQ(over.FieldCount(), TableMappings::kMaxFields + 1);
+}
+
+// Two stores of one map that each stay below the limit cannot make it hold more together: the second save is
+// refused and leaves the stored map as the first one saved it.
+TEST_F(MapStore, ConcurrentStoresOfOneMapStayWithinTheLimit) {
+    TableMappings first(config, options);
+    TableMappings second(config, options);
+    first.LoadByIdentity("shared");
+    second.LoadByIdentity("shared");
+    for (int i = 0; i < 60000; ++i) {
+        ASSERT_TRUE(first.IsFieldUsed("A", "A_" + std::to_string(i)));
+        ASSERT_TRUE(second.IsFieldUsed("B", "B_" + std::to_string(i)));
+    }
+    first.Save();
+    EXPECT_THROW(second.Save(), nxedi::ExceptionEdi);
+    TableMappings stored(config, options);
+    stored.LoadByIdentity("shared");
+    EXPECT_EQ(stored.FieldCount(), 60000);
 }
 
 // A name stored twice (a hand-edited database) matches the store's fields of that name in order: saving keeps two

@@ -60,19 +60,37 @@ TEST(FileReader, ReadsEdifactWithByteOrderMarkAndAdvice) {
     EXPECT_EQ(document->GetIdentity(), "ORDERS:D:01B:UN:EAN010 - 5412345000013:14");
 }
 
-// Files that cannot be read: a missing file reads as empty, anything unreadable or too large is refused.
+// Files that cannot be read: a missing file reads as empty, anything unreadable is refused, and a file too large
+// says so with its size and the limit.
 TEST(FileReader, Failures) {
     TempFolder folder;
     const std::string empty = folder.Path() + "/empty.edi";
     std::ofstream(empty).close();
-    // Token offsets are 32-bit: a file of 2 GiB is refused before anything is read (a sparse file).
-    const std::string huge = folder.Path() + "/huge.edi";
-    std::ofstream(huge, std::ios::binary).close();
-    std::filesystem::resize_file(huge, std::uintmax_t(1) << 31);
     EXPECT_EQ(ReadFailure(folder.Path() + "/missing.edi"), separatorMessage);
     EXPECT_EQ(ReadFailure(empty), separatorMessage);
     EXPECT_EQ(ReadFailure(folder.Path()), unableToRead); // a folder
-    EXPECT_EQ(ReadFailure(huge), unableToRead);
+    // Token offsets are 32-bit: a file of 2 GiB or more is refused before anything is read (sparse files).
+    for (const std::uintmax_t size : {std::uintmax_t(1) << 31, std::uintmax_t(5) << 30}) {
+        const std::string huge = folder.Path() + "/huge.edi";
+        std::ofstream(huge, std::ios::binary).close();
+        std::filesystem::resize_file(huge, size);
+        EXPECT_EQ(ReadFailure(huge), "The file is too large: " + std::to_string(size) +
+                                         " bytes, more than the 2147483647 bytes that can be read.");
+    }
+}
+
+// A file of the largest size a buffer holds is read whole, into a buffer of exactly that size (a sparse file).
+TEST(FileReader, FileOfTheLargestSizeIsRead) {
+    TempFolder folder;
+    const std::string largest = folder.Path() + "/largest.edi";
+    std::ofstream(largest, std::ios::binary) << "ISA";
+    std::filesystem::resize_file(largest, nxedi::ByteBuffer::maxLength);
+    nxedi::ByteBuffer buffer;
+    std::uint64_t size = 0;
+    ASSERT_EQ(nxedi::LoadFile(largest.c_str(), buffer, &size), nxedi::FileLoad::Loaded);
+    EXPECT_EQ(size, nxedi::ByteBuffer::maxLength);
+    ASSERT_EQ(static_cast<std::size_t>(buffer.GetLength()), nxedi::ByteBuffer::maxLength);
+    EXPECT_EQ(std::string_view(buffer.Data(), 3), "ISA");
 }
 
 // A large file, which is read in parts at once, arrives whole and in order, whatever its size's remainder.
