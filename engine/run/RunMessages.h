@@ -24,6 +24,12 @@ inline constexpr const char *outputIsMapDatabase =
 //! The output path names the dictionary database.
 inline constexpr const char *outputIsDictionary =
     "The output file is the dictionary database edid.db; choose another output file.";
+//! The output path names a file SQLite keeps beside the map database (its journal, write-ahead log or index).
+inline constexpr const char *outputIsMapDatabaseFile =
+    "The output file belongs to the map database config.db; choose another output file.";
+//! The output path names a file SQLite keeps beside the dictionary database.
+inline constexpr const char *outputIsDictionaryFile =
+    "The output file belongs to the dictionary database edid.db; choose another output file.";
 //! What the sink is told about a failure that is neither the engine's nor the storage layer's.
 inline constexpr const char *unexpectedFailure =
     "Error during processing. Make sure input file and output directories exist.";

@@ -297,8 +297,8 @@ TEST(ParvolinExecute, FailuresGiveTheirText) {
     }
 }
 
-// The component reaches the same run as the batch runner, so an output path that names the input file or a
-// database the host named is refused the same way, and that file stays as it was.
+// The component reaches the same run as the batch runner, so an output path that names the input file, a
+// database the host named or a file SQLite keeps beside it is refused the same way, and that file stays as it was.
 TEST(ParvolinExecute, OutputThatNamesTheInputOrADatabaseIsRefused) {
     const struct {
         const char *output; // in the host's folder
@@ -307,6 +307,8 @@ TEST(ParvolinExecute, OutputThatNamesTheInputOrADatabaseIsRefused) {
         {"po.edi", "The output file is the input file; choose another output file."},
         {"db/config.db", "The output file is the map database config.db; choose another output file."},
         {"db/../db/edid.db", "The output file is the dictionary database edid.db; choose another output file."},
+        {"db/config.db-shm", "The output file belongs to the map database config.db; choose another output file."},
+        {"db/edid.db-wal", "The output file belongs to the dictionary database edid.db; choose another output file."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.output);
