@@ -53,9 +53,15 @@ public:
     //! gone and leaves the store, unless a run took values of it (counted them since ResetCurrentCounts): it is
     //! then added again with a new field's flags. A map deleted meanwhile is written again only when there are fields
     //! to write.
+    //!
+    //! Map names are kept unique: a save that gives the map a name another map has throws ExceptionEdi
+    //! (NameInUseText) before anything is written; a new map whose own name another map has taken is stored as
+    //! "name (2)", "name (3)", ... (the first that is free). Names that two maps shared before are kept.
     void Save(const std::string &mapName);
     //! Save under the current map name.
     void Save();
+    //! The text of the failure of a save that would give the map a name another map has.
+    static std::string NameInUseText(const std::string &mapName);
 
     //! The most fields a store adds between a load or save and the next save: far more than any real
     //! interchange adds to a map, few enough that a malformed file cannot make a map of millions of fields.
