@@ -53,7 +53,7 @@ void MainFrm::OnLoadMap(wxCommandEvent &) {
         RefreshMapView();
     } catch (const nxsl::ExceptionSl &failure) {
         // 7)
-        ShowError(nxgui::ToWx(failure.GetString()));
+        ShowError(nxgui::ToWx(failure.GetLines()));
     }
 }
 
@@ -72,7 +72,7 @@ void MainFrm::OnRenameMap(wxCommandEvent &) {
         nxsl::Connection::RequireExisting(configDbPath);
         currentMap->Save(nxgui::ToNarrow(dialog.GetValue()));
     } catch (const nxsl::ExceptionSl &failure) {
-        ShowError(nxgui::ToWx(failure.GetString()));
+        ShowError(nxgui::ToWx(failure.GetLines()));
     } catch (const nxedi::ExceptionEdi &refused) {
         ShowError(nxgui::ToWx(refused.GetString()));
     }
@@ -109,7 +109,7 @@ void MainFrm::OnDeleteMap(wxCommandEvent &) {
         RefreshTitle();
     } catch (const nxsl::ExceptionSl &failure) {
         // 6)
-        ShowError(nxgui::ToWx(failure.GetString()));
+        ShowError(nxgui::ToWx(failure.GetLines()));
     }
 }
 
@@ -131,6 +131,6 @@ void MainFrm::OnDeleteAllMaps(wxCommandEvent &) {
         RefreshMapView();
         RefreshTitle();
     } catch (const nxsl::ExceptionSl &failure) {
-        ShowError(nxgui::ToWx(failure.GetString()));
+        ShowError(nxgui::ToWx(failure.GetLines()));
     }
 }

@@ -294,7 +294,8 @@ TEST(MapCommands, DatabaseErrorsAreShownAndSurvived) {
         t.user.Then(wxID_OK);
         Command(*t.frame.Get(), id);
         EXPECT_EQ(t.user.Dialogs().size(), shown + 1);
-        EXPECT_EQ(lastError(), "ERROR. Error: 1,. SQL: SELECT * FROM mapnames");
+        EXPECT_EQ(lastError(), "ERROR. Error: 1,. SQL: SELECT * FROM mapnames\n" + t.home.UserFolder() +
+                                   "/config.db: no such table: mapnames");
     }
     EXPECT_EQ(t.frame->CurrentMap()->MapName(), t.x12);
 
@@ -394,6 +395,16 @@ TEST(MapCommands, DamagedMissingOrLockedConfigDatabase) {
             const ModalScript::Shown &last = t.user.Dialogs().back();
             EXPECT_EQ(nxgui::ToNarrow(last.message).rfind("ERROR. ", 0), 0u) << last.message;
             EXPECT_EQ(last.caption, "Message");
+            // The storage layer's text, then a line with the file and SQLite's description of the failure.
+            const std::string description = state == Broken::Damaged   ? "file is not a database"
+                                            : state == Broken::Missing ? "unable to open database file"
+                                                                       : "database is locked";
+            const std::string message = nxgui::ToNarrow(last.message);
+            const std::size_t lineEnd = message.find('\n');
+            EXPECT_NE(lineEnd, std::string::npos) << message;
+            if (lineEnd != std::string::npos) {
+                EXPECT_EQ(message.substr(lineEnd + 1), configDb + ": " + description);
+            }
             ASSERT_TRUE(t.frame.Alive());
             ASSERT_NE(t.frame->CurrentMap(), nullptr);
             EXPECT_EQ(t.frame->CurrentMap()->MapName(), t.x12);

@@ -239,29 +239,43 @@ TEST(ParvolinExecute, FailuresGiveTheirText) {
         {"not an interchange", Fixture("batch/dictionary.sql"), "out", {}, {}, Break::None, notEdi},
         {"output folder missing", po850, "no-such-folder/out", {}, {}, Break::None, "Unable to write output file."},
         {"output device full", po850, "/dev/full", {}, {}, Break::None, "Unable to write output file."},
-        {"config missing", po850, "out", "none.db", {}, Break::None, "Error: 14,Connection failed.. SQL: $F/none.db"},
-        {"config unset", po850, "out", "", {}, Break::None, "Error: 14,Connection failed.. SQL: "},
+        {"config missing",
+         po850,
+         "out",
+         "none.db",
+         {},
+         Break::None,
+         "Error: 14,Connection failed.. SQL: $F/none.db\n$F/none.db: unable to open database file"},
+        {"config unset",
+         po850,
+         "out",
+         "",
+         {},
+         Break::None,
+         "Error: 14,Connection failed.. SQL: \nunable to open database file"},
         {"config without tables",
          po850,
          "out",
          {},
          {},
          Break::ConfigWithoutTables,
-         "Error: 1,. SQL: SELECT * FROM mapnames WHERE identity = '850 - BLUEHERON'"},
+         "Error: 1,. SQL: SELECT * FROM mapnames WHERE identity = '850 - BLUEHERON'\n$F/db/config.db: no such table: "
+         "mapnames"},
         {"dictionary missing",
          po850,
          "out",
          {},
          "none.db",
          Break::None,
-         "Error: 14,Connection failed.. SQL: $F/none.db"},
+         "Error: 14,Connection failed.. SQL: $F/none.db\n$F/none.db: unable to open database file"},
         {"dictionary without tables",
          po850,
          "out",
          {},
          "db/edid.db",
          Break::DictionaryWithoutTables,
-         "Error: 1,. SQL: SELECT segmName, segmId, stdid FROM ediSegments"},
+         "Error: 1,. SQL: SELECT segmName, segmId, stdid FROM ediSegments\n$F/db/edid.db: no such table: "
+         "ediSegments"},
     };
     // Windows has no device that is always full.
     if (RunsOnWindows())
@@ -289,10 +303,9 @@ TEST(ParvolinExecute, FailuresGiveTheirText) {
 
         EXPECT_EQ(host.translator.Execute(), 1);
         std::string expected = c.expected;
-        if (const std::size_t at = expected.find("$F"); at != std::string::npos)
+        for (std::size_t at; (at = expected.find("$F")) != std::string::npos;)
             expected.replace(at, 2, host.folder.Path());
-        const std::string actual = host.translator.Get(Text::ErrorMessage).value_or("(null)");
-        EXPECT_EQ(actual.substr(0, expected.size()), expected);
+        EXPECT_EQ(host.translator.Get(Text::ErrorMessage).value_or("(null)"), expected);
         EXPECT_FALSE(std::filesystem::exists(host / "none.db"));
     }
 }
