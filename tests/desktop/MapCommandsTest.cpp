@@ -294,8 +294,8 @@ TEST(MapCommands, DatabaseErrorsAreShownAndSurvived) {
         t.user.Then(wxID_OK);
         Command(*t.frame.Get(), id);
         EXPECT_EQ(t.user.Dialogs().size(), shown + 1);
-        EXPECT_EQ(lastError(), "ERROR. Error: 1,. SQL: SELECT * FROM mapnames\n" + t.home.UserFolder() +
-                                   "/config.db: no such table: mapnames");
+        EXPECT_EQ(lastError(), "ERROR. Error: 1,. SQL: SELECT * FROM mapnames\n" + t.frame->ConfigDbPath() +
+                                   ": no such table: mapnames");
     }
     EXPECT_EQ(t.frame->CurrentMap()->MapName(), t.x12);
 
@@ -403,7 +403,7 @@ TEST(MapCommands, DamagedMissingOrLockedConfigDatabase) {
             const std::size_t lineEnd = message.find('\n');
             EXPECT_NE(lineEnd, std::string::npos) << message;
             if (lineEnd != std::string::npos) {
-                EXPECT_EQ(message.substr(lineEnd + 1), configDb + ": " + description);
+                EXPECT_EQ(message.substr(lineEnd + 1), t.frame->ConfigDbPath() + ": " + description);
             }
             ASSERT_TRUE(t.frame.Alive());
             ASSERT_NE(t.frame->CurrentMap(), nullptr);
