@@ -157,7 +157,11 @@ int RunBatch(int argc, const char *const *argv) {
         run.Run(settings.format, settings.inputPath.c_str(), settings.outputPath.c_str(), mappings, dictionaryPath,
                 sink, settings.mapName);
     } catch (...) {
-        Fail(nxedi::CurrentFailureText(kUnexpected));
+        // A storage failure's fixed text leaves out which file SQLite refused and why; a line of its own says it.
+        const nxedi::FailureReport failure = nxedi::CurrentFailure(kUnexpected);
+        Fail(failure.text);
+        if (!failure.detail.empty())
+            std::cout << failure.detail << '\n';
         // The program never makes the folder or its databases; a user who has not yet run the provisioning
         // tool learns here which command does.
         if (!nxco::FileUtil::RegularFileExists(configPath) || !nxco::FileUtil::RegularFileExists(dictionaryPath))

@@ -55,7 +55,7 @@ void MainApp::ShowEscapedFailure() {
     try {
         throw;
     } catch (...) {
-        text = nxedi::CurrentFailureText("unexpected error");
+        text = nxedi::CurrentFailureLines("unexpected error");
     }
     wxMessageBox("ERROR. " + nxgui::ToWx(text), "Message", wxOK | wxCENTRE,
                  wxTheApp ? wxTheApp->GetTopWindow() : nullptr);

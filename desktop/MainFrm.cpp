@@ -120,7 +120,7 @@ void MainFrm::LoadDictionary() {
         translationRun.LoadDefinitions(edidDbPath);
     } catch (...) {
         startFailed = true;
-        startError = nxedi::CurrentFailureText("Unable to load the EDI dictionary.");
+        startError = nxedi::CurrentFailureLines("Unable to load the EDI dictionary.");
     }
 }
 
@@ -187,7 +187,7 @@ bool MainFrm::ProcessEvent(wxEvent &event) {
 }
 
 void MainFrm::ShowCurrentFailure() {
-    ShowError(nxgui::ToWx(nxedi::CurrentFailureText(kUnexpected)));
+    ShowError(nxgui::ToWx(nxedi::CurrentFailureLines(kUnexpected)));
 }
 
 void MainFrm::ShowHelp() {

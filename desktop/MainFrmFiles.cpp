@@ -79,7 +79,7 @@ bool MainFrm::ExportResultsTo(const std::string &path, nxgui::ExportFormat forma
         const nxgui::CellStore &store = resultsTable->Store();
         nxgui::ExportResults(store, nxgui::ExportColumns(store, currentMap.get()), format, path);
     } catch (...) {
-        ShowError(nxgui::ToWx(nxedi::CurrentFailureText(kUnableToWrite)));
+        ShowError(nxgui::ToWx(nxedi::CurrentFailureLines(kUnableToWrite)));
         return false;
     }
     lastUsedFile = path;

@@ -5,6 +5,7 @@
 #include "desktop/WxText.h"
 #include "desktop/frmSelectMap.h"
 #include "storage/Connection.h"
+#include "storage/ExceptionEdi.h"
 #include "storage/ExceptionSl.h"
 #include "storage/Query.h"
 #include "storage/Transaction.h"
@@ -52,7 +53,7 @@ void MainFrm::OnLoadMap(wxCommandEvent &) {
         RefreshMapView();
     } catch (const nxsl::ExceptionSl &failure) {
         // 7)
-        ShowError(nxgui::ToWx(failure.GetString()));
+        ShowError(nxgui::ToWx(failure.GetLines()));
     }
 }
 
@@ -65,12 +66,15 @@ void MainFrm::OnRenameMap(wxCommandEvent &) {
                              wxOK | wxCANCEL | wxCENTRE);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    // 3) The map row found by the map's identity takes the new name; a failed save keeps the old one.
+    // 3) The map row found by the map's identity takes the new name; a failed save, or a name that another map
+    //    has, keeps the old one.
     try {
         nxsl::Connection::RequireExisting(configDbPath);
         currentMap->Save(nxgui::ToNarrow(dialog.GetValue()));
     } catch (const nxsl::ExceptionSl &failure) {
-        ShowError(nxgui::ToWx(failure.GetString()));
+        ShowError(nxgui::ToWx(failure.GetLines()));
+    } catch (const nxedi::ExceptionEdi &refused) {
+        ShowError(nxgui::ToWx(refused.GetString()));
     }
     RefreshTitle();
 }
@@ -105,7 +109,7 @@ void MainFrm::OnDeleteMap(wxCommandEvent &) {
         RefreshTitle();
     } catch (const nxsl::ExceptionSl &failure) {
         // 6)
-        ShowError(nxgui::ToWx(failure.GetString()));
+        ShowError(nxgui::ToWx(failure.GetLines()));
     }
 }
 
@@ -127,6 +131,6 @@ void MainFrm::OnDeleteAllMaps(wxCommandEvent &) {
         RefreshMapView();
         RefreshTitle();
     } catch (const nxsl::ExceptionSl &failure) {
-        ShowError(nxgui::ToWx(failure.GetString()));
+        ShowError(nxgui::ToWx(failure.GetLines()));
     }
 }

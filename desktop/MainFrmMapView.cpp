@@ -39,7 +39,7 @@ void ChangeFieldFlag(MainFrm &frame, wxPropertyGridEvent &event, MapView::Flag f
             frame.CallAfter([&frame] { frame.RefreshMapView(); });
     } catch (...) {
         MapView::Restore(*map, flag, name, previous);
-        frame.ShowError(nxgui::ToWx(nxedi::CurrentFailureText(kUnexpected)));
+        frame.ShowError(nxgui::ToWx(nxedi::CurrentFailureLines(kUnexpected)));
         // The grid is inside its change event: rebuild it once the event is done.
         frame.CallAfter([&frame] { frame.RefreshMapView(); });
     }
@@ -105,7 +105,7 @@ void MainFrm::OnRecordCount(wxCommandEvent &) {
                 RefreshMapView();
         } catch (...) {
             MapView::RestoreLoops(*currentMap, previous);
-            ShowError(nxgui::ToWx(nxedi::CurrentFailureText(kUnexpected)));
+            ShowError(nxgui::ToWx(nxedi::CurrentFailureLines(kUnexpected)));
             RefreshMapView();
             return;
         }

@@ -91,7 +91,8 @@ int Parvolin::Execute() noexcept {
         run.Run(format, inputPath.c_str(), outputPath.c_str(), mappings, dictionaryPath, sink, mapName);
         return 0;
     } catch (...) {
-        return Fail(nxedi::CurrentFailureText(kUnexpected));
+        // A storage failure's second line names the file and SQLite's description of the failure.
+        return Fail(nxedi::CurrentFailureLines(kUnexpected));
     }
 }
 

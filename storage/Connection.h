@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/ExceptionSl.h"
+
 #include <memory>
 #include <string>
 
@@ -49,12 +51,19 @@ public:
 
     //! The raw handle, for the layer's Query; null when closed.
     sqlite3 *Handle() const { return handle.get(); }
+    //! The path the connection was last opened on.
+    const std::string &Path() const { return path; }
+
+    //! The failure of a statement on this connection that SQLite answered with `code`: ExceptionSl(code,
+    //! message, sql) with this connection's file and SQLite's description of the failure.
+    ExceptionSl Failure(int code, std::string message, std::string sql) const;
 
 private:
     struct CloseHandle {
         void operator()(sqlite3 *db) const noexcept;
     };
     std::unique_ptr<sqlite3, CloseHandle> handle;
+    std::string path;
 };
 
 } // namespace nxsl

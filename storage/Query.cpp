@@ -53,13 +53,13 @@ void Query::PrepareText(SqlText text) {
                                           &compiled, nullptr);
     statement.reset(compiled);
     if (result != SQLITE_OK)
-        throw ExceptionSl(result, {}, sql.get());
+        throw connection->Failure(result, {}, sql.get());
 }
 
 bool Query::Step() {
     const int result = sqlite3_step(statement.get());
     if (result != SQLITE_ROW && result != SQLITE_DONE)
-        throw ExceptionSl(result, {}, sql ? sql.get() : "");
+        throw connection->Failure(result, {}, sql ? sql.get() : "");
     if (!columnsRead) {
         const int count = sqlite3_column_count(statement.get());
         columnNames.reserve(static_cast<std::size_t>(count));

@@ -24,6 +24,10 @@ const char *const KeyNotDefined = "Identity or map name is not defined.";
 
 } // namespace
 
+std::string TableMappings::NameInUseText(const std::string &mapName) {
+    return "Another translation map is named \"" + mapName + "\"; choose another name.";
+}
+
 TableMappings::TableMappings(std::string configPath, const TranslationOptions &options)
     : configPath(std::move(configPath)), options(options) {}
 
@@ -97,15 +101,39 @@ void TableMappings::Save(const std::string &name) {
     //    in the desktop, a delete, the new fields of another run of the same map.
     int mapId = 0;
     std::string savedName = name;
+    std::string rowName;
     {
         nxsl::Query existing(connection);
         existing.Prepare("SELECT * FROM mapnames WHERE identity = '%q'", identity.c_str());
         if (existing.Step()) {
             mapId = existing.GetInt("mapid");
+            rowName = existing.GetTextOrEmpty("mapname");
             // The name is written only when this store changed it; otherwise a rename made meanwhile stays.
             if (name == storedName)
-                savedName = existing.GetTextOrEmpty("mapname");
+                savedName = rowName;
         }
+    }
+
+    // A map is found by its name as well (a named run, the desktop's Load and Delete), so a name given to a map
+    // must not be another map's: a rename to a name in use is refused, and a new map whose own name (its
+    // identity, or the name it was asked for by) another map has taken meanwhile gets the first free "name (k)".
+    // The test runs under the write lock of the save, so two programs cannot both take one name. A name that
+    // two maps already share stays as it is.
+    const bool existsAsRow = mapId != 0;
+    const auto nameTaken = [&](const std::string &candidate) {
+        nxsl::Query other(connection);
+        return existsAsRow
+                   ? other.Exists("SELECT mapid FROM mapnames WHERE mapname = '%q' AND mapid <> %i", candidate.c_str(),
+                                  mapId)
+                   : other.Exists("SELECT mapid FROM mapnames WHERE mapname = '%q'", candidate.c_str());
+    };
+    const bool renamed = existsAsRow ? savedName != rowName : name != storedName;
+    if ((renamed || !existsAsRow) && nameTaken(savedName)) {
+        if (renamed)
+            throw ExceptionEdi(NameInUseText(savedName));
+        const std::string own = savedName;
+        for (int k = 2; nameTaken(savedName); ++k)
+            savedName = own + " (" + std::to_string(k) + ")";
     }
 
     // 2) Merge with the stored fields. Stored fields keep their order and their flags, except the flags this

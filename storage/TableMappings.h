@@ -54,9 +54,15 @@ public:
     //! then added again with a new field's flags. A map deleted meanwhile is written again only when there are fields
     //! to write. A merge that would make the map hold more than kMaxFields fields, with fields of this store
     //! (runs of one map at the same time), throws the ExceptionEdi of IsFieldUsed and stores nothing.
+    //!
+    //! Map names are kept unique: a save that gives the map a name another map has throws ExceptionEdi
+    //! (NameInUseText) before anything is written; a new map whose own name another map has taken is stored as
+    //! "name (2)", "name (3)", ... (the first that is free). Names that two maps shared before are kept.
     void Save(const std::string &mapName);
     //! Save under the current map name.
     void Save();
+    //! The text of the failure of a save that would give the map a name another map has.
+    static std::string NameInUseText(const std::string &mapName);
 
     //! The most fields a map holds, however many files added them: far more than any real interchange adds to a
     //! map, few enough that malformed files cannot make a map of millions of fields, run by run.

@@ -10,18 +10,18 @@ namespace nxsl {
 namespace {
 
 // Execute returns a failure without SQLite's message instead of throwing; a transaction must not go on then.
-void Require(int result, const char *statement) {
+void Require(const Connection &connection, int result, const char *statement) {
     if (result != SQLITE_OK)
-        throw ExceptionSl(result, {}, statement);
+        throw connection.Failure(result, {}, statement);
 }
 
 } // namespace
 
 Transaction::Transaction(Connection &connection, Mode mode) : connection(connection) {
     if (mode == Mode::Immediate)
-        Require(connection.BeginImmediate(), "BEGIN IMMEDIATE");
+        Require(connection, connection.BeginImmediate(), "BEGIN IMMEDIATE");
     else
-        Require(connection.Begin(), "BEGIN");
+        Require(connection, connection.Begin(), "BEGIN");
     open = true;
 }
 
@@ -37,7 +37,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::Commit() {
-    Require(connection.Commit(), "COMMIT");
+    Require(connection, connection.Commit(), "COMMIT");
     open = false;
 }
 

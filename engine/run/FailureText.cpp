@@ -6,20 +6,28 @@
 
 namespace nxedi {
 
-std::string CurrentFailureText(const char *unexpected) {
+FailureReport CurrentFailure(const char *unexpected) {
     try {
         throw;
     } catch (const ExceptionEdi &failure) {
-        return failure.GetString();
+        return {failure.GetString(), {}};
     } catch (const nxsl::ExceptionSl &failure) {
-        return failure.GetString();
+        return {failure.GetString(), failure.GetDetail()};
     } catch (nxco::ExceptionCo *failure) {
         // The byte buffer's one failure is thrown as a heap pointer; the catcher owns it.
         delete failure;
-        return unexpected;
+        return {unexpected, {}};
     } catch (...) {
-        return unexpected;
+        return {unexpected, {}};
     }
+}
+
+std::string CurrentFailureText(const char *unexpected) {
+    return CurrentFailure(unexpected).text;
+}
+
+std::string CurrentFailureLines(const char *unexpected) {
+    return CurrentFailure(unexpected).Lines();
 }
 
 } // namespace nxedi

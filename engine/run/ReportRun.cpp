@@ -19,6 +19,7 @@
 #include "storage/TableMappings.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <system_error>
 
@@ -99,6 +100,30 @@ void RefuseLargeOutput(ReportRun::ReportType format, const ResultTable &table, s
     throw ExceptionEdi(text);
 }
 
+//! Whether `output` names one of the files SQLite keeps beside the database at `database`: its rollback journal,
+//! write-ahead log and shared-memory index, named after the database with "-journal", "-wal" and "-shm". The
+//! next open of the database deletes or replays such a file, so an output written there is lost, or damages the
+//! database. SQLite names them after the database's path with its symbolic links resolved, so both spellings of
+//! the database count.
+bool NamesDatabaseCompanion(const std::string &output, const std::string &database) {
+    if (database.empty())
+        return false;
+    std::string resolved;
+    try {
+        std::error_code failed;
+        const std::filesystem::path canonical = std::filesystem::weakly_canonical(database, failed);
+        if (!failed)
+            resolved = canonical.string();
+    } catch (const std::exception &) {
+        // A path that cannot be resolved is compared as given.
+    }
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        if (NamesSameFile(output, database + suffix) || (!resolved.empty() && NamesSameFile(output, resolved + suffix)))
+            return true;
+    }
+    return false;
+}
+
 //! Refuses an output path that names a file the run reads or keeps: writing there would destroy the
 //! interchange, or every map of the user. Throws ExceptionEdi before anything is read or written.
 void RefuseProtectedOutput(const char *outputPath, const char *inputPath, const TableMappings &mappings,
@@ -110,6 +135,10 @@ void RefuseProtectedOutput(const char *outputPath, const char *inputPath, const 
         throw ExceptionEdi(messages::outputIsMapDatabase);
     if (NamesSameFile(output, dictionaryPath))
         throw ExceptionEdi(messages::outputIsDictionary);
+    if (NamesDatabaseCompanion(output, mappings.ConfigPath()))
+        throw ExceptionEdi(messages::outputIsMapDatabaseFile);
+    if (NamesDatabaseCompanion(output, dictionaryPath))
+        throw ExceptionEdi(messages::outputIsDictionaryFile);
 }
 
 } // namespace

@@ -32,6 +32,12 @@ inline constexpr const char *outputTooLargeFactor = " bytes allowed for this inp
 inline constexpr const char *outputTooLargeInput = " times its ";
 inline constexpr const char *outputTooLargeAllowance = " bytes, and ";
 inline constexpr const char *outputTooLargeEnd = " more); a larger output factor allows more.";
+//! The output path names a file SQLite keeps beside the map database (its journal, write-ahead log or index).
+inline constexpr const char *outputIsMapDatabaseFile =
+    "The output file belongs to the map database config.db; choose another output file.";
+//! The output path names a file SQLite keeps beside the dictionary database.
+inline constexpr const char *outputIsDictionaryFile =
+    "The output file belongs to the dictionary database edid.db; choose another output file.";
 //! What the sink is told about a failure that is neither the engine's nor the storage layer's.
 inline constexpr const char *unexpectedFailure =
     "Error during processing. Make sure input file and output directories exist.";

@@ -46,7 +46,7 @@ int main(int argc, char **argv) {
         else
             std::printf("edid.db: %s\n", report.dictionaryCreated ? "created (schema only)" : "kept");
     } catch (const nxsl::ExceptionSl &error) {
-        std::printf("ERROR: %s\n", error.GetString().c_str());
+        std::printf("ERROR: %s\n", error.GetLines().c_str());
         return 1;
     }
     return 0;

@@ -57,6 +57,45 @@ TEST(BatchMaps, NamedMapThatDoesNotExist) {
     EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mapnames"), 2);
 }
 
+// Map names are unique. A file whose identity another map already carries as its name (a map renamed to it in
+// the desktop) gets a new map named "identity (2)": a run by identity uses the file's own map, a run by that name
+// the renamed one. Two maps that shared a name before keep it, and a run by that name uses the first of them.
+TEST(BatchMaps, NamesStayUniqueAndNamesSharedBeforeStillWork) {
+    BatchHome home;
+    home.ExecuteOnConfig("INSERT INTO mapnames VALUES(1, '850 - BLUEHERON', '810 - BLUEHERON');"
+                         "INSERT INTO mappings VALUES(1, 'BIG', 'BIG-1', 1, 0, 1, 0);"
+                         "INSERT INTO mapnames VALUES(2, 'Shared', 'first');"
+                         "INSERT INTO mapnames VALUES(3, 'Shared', 'second');");
+    const std::string input = "-input=" + Fixture("x12/batch/po850.edi");
+    const auto fields = [&](int mapId) {
+        return home.ConfigInt("SELECT COUNT(*) FROM mappings WHERE mapid = " + std::to_string(mapId));
+    };
+
+    const BatchResult byIdentity = home.Run({input, "-output=" + (home / "identity.csv")});
+    EXPECT_EQ(byIdentity.exitCode, 0) << byIdentity.console;
+    EXPECT_NE(byIdentity.console.find("Map: [ 850 - BLUEHERON (2) ]"), std::string::npos) << byIdentity.console;
+    EXPECT_EQ(home.ConfigInt("SELECT mapid FROM mapnames WHERE identity = '850 - BLUEHERON' AND mapname = "
+                             "'850 - BLUEHERON (2)'"),
+              4);
+    ExpectGolden("x12-format1.csv", TempFolder::Read(home / "identity.csv"));
+    const int ownFields = fields(4);
+    EXPECT_EQ(fields(1), 1);
+
+    const BatchResult byName = home.Run({input, "-output=" + (home / "name.csv"), "-map=850 - BLUEHERON"});
+    EXPECT_EQ(byName.exitCode, 0) << byName.console;
+    EXPECT_NE(byName.console.find("Map: [ 850 - BLUEHERON ]"), std::string::npos) << byName.console;
+    EXPECT_GT(fields(1), 1);
+    EXPECT_EQ(fields(4), ownFields);
+
+    const BatchResult shared = home.Run({input, "-output=" + (home / "shared.csv"), "-map=Shared"});
+    EXPECT_EQ(shared.exitCode, 0) << shared.console;
+    EXPECT_NE(shared.console.find("Map: [ Shared ]"), std::string::npos) << shared.console;
+    EXPECT_EQ(fields(2), ownFields);
+    EXPECT_EQ(fields(3), 0);
+    EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mapnames"), 4);
+    EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mapnames WHERE mapname = 'Shared'"), 2);
+}
+
 // Every run of a map writes its columns in one order, the first run too: by segment name, then in the order the
 // fields were first met, fields first met after the 350 segments of loop detection included. Without a line of
 // column names (-csv2) the same file therefore gives the same bytes on every run, for both standards.

@@ -1,8 +1,10 @@
 #include "BatchTestSupport.h"
 #include "support/Platform.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -192,8 +194,9 @@ TEST(BatchErrors, PerUserFolder) {
         BatchHome home(false);
         const BatchResult result = home.Run({input, "-output=" + (home / "o.csv")});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(home.Masked(result.console),
-                  kBanner + "ERROR: Error: 14,Connection failed.. SQL: " + userFolder + "/config.db\n" + kProvisionHint);
+        EXPECT_EQ(home.Masked(result.console), kBanner + "ERROR: Error: 14,Connection failed.. SQL: " + userFolder +
+                                                   "/config.db\n" + userFolder +
+                                                   "/config.db: unable to open database file\n" + kProvisionHint);
         EXPECT_FALSE(std::filesystem::exists(home.UserFolder()));
     }
     {
@@ -201,20 +204,24 @@ TEST(BatchErrors, PerUserFolder) {
         std::filesystem::remove(home.DictionaryDatabase());
         const BatchResult result = home.Run({input, "-output=" + (home / "o.csv")});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(home.Masked(result.console),
-                  kBanner + "ERROR: Error: 14,Connection failed.. SQL: " + userFolder + "/edid.db\n" + kProvisionHint);
+        EXPECT_EQ(home.Masked(result.console), kBanner + "ERROR: Error: 14,Connection failed.. SQL: " + userFolder +
+                                                   "/edid.db\n" + userFolder +
+                                                   "/edid.db: unable to open database file\n" + kProvisionHint);
         EXPECT_FALSE(std::filesystem::exists(home.DictionaryDatabase()));
         EXPECT_FALSE(std::filesystem::exists(home / "o.csv"));
     }
     {
-        // A dictionary database without its tables: the storage layer reports a failed prepare without a message.
+        // A dictionary database without its tables: the storage layer reports a failed prepare without a message;
+        // the next line gives the file and SQLite's own words.
         BatchHome home;
         std::filesystem::remove(home.DictionaryDatabase());
         nxsl::Connection(home.DictionaryDatabase()).Execute("CREATE TABLE unrelated (x)");
         const BatchResult result = home.Run({input, "-output=" + (home / "o.csv")});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(home.Masked(result.console),
-                  kBanner + "ERROR: Error: 1,. SQL: SELECT segmName, segmId, stdid FROM ediSegments\n");
+        EXPECT_EQ(home.Masked(result.console), kBanner +
+                                                   "ERROR: Error: 1,. SQL: SELECT segmName, segmId, stdid FROM "
+                                                   "ediSegments\n" +
+                                                   userFolder + "/edid.db: no such table: ediSegments\n");
     }
 }
 
@@ -252,7 +259,54 @@ TEST(BatchErrors, FailedRuns) {
         const std::string output = inHome(c.output);
         const BatchResult result = home.Run({"-input=" + input, "-output=" + output});
         EXPECT_EQ(result.exitCode, 1);
-        ExpectGolden(std::string(c.name) + ".console", home.Masked(result.console));
+        // The per-user folder in one spelling on both systems (Windows names it with its own separator).
+        std::string console = home.Masked(result.console);
+        for (std::size_t at; (at = console.find("$HOME\\data\\ParvolinGui")) != std::string::npos;)
+            console.replace(at, 22, "$HOME/data/ParvolinGui");
+        ExpectGolden(std::string(c.name) + ".console", console);
+    }
+}
+
+// A storage failure prints the storage layer's fixed text after "ERROR: ", and on the next line the database file
+// and SQLite's own description of the failure, which the fixed text leaves out: a config.db locked by another
+// program for longer than the busy timeout, and one that is not a database at all. The file stays as it was.
+TEST(BatchErrors, StorageFailureNamesTheFileAndSqlitesDescription) {
+    const std::string userFolder = RunsOnWindows() ? "$HOME\\data\\ParvolinGui" : "$HOME/data/ParvolinGui";
+    const std::string select = "SELECT * FROM mapnames WHERE identity = '850 - BLUEHERON'";
+    const struct {
+        const char *name;
+        bool locked;
+        std::string lines;
+    } cases[] = {
+        {"locked", true, "ERROR: Error: 5,. SQL: " + select + "\n" + userFolder + "/config.db: database is locked\n"},
+        {"not a database", false,
+         "ERROR: Error: 26,. SQL: " + select + "\n" + userFolder + "/config.db: file is not a database\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchHome home;
+        std::unique_ptr<nxsl::Connection> lock;
+        std::string damaged;
+        if (c.locked) {
+            lock = std::make_unique<nxsl::Connection>(home.ConfigDatabase());
+            lock->Execute("BEGIN EXCLUSIVE");
+        } else {
+            for (int i = 0; i < 8192; ++i)
+                damaged += static_cast<char>((i * 7919 + 13) % 251);
+            std::ofstream(home.ConfigDatabase(), std::ios::binary | std::ios::trunc) << damaged;
+        }
+        const BatchResult result =
+            home.Run({"-input=" + Fixture("x12/batch/po850.edi"), "-output=" + (home / "o.csv")});
+        EXPECT_EQ(result.exitCode, 1);
+        const std::string console = home.Masked(result.console);
+        EXPECT_NE(console.find("\nERROR\n" + c.lines), std::string::npos) << console;
+        EXPECT_EQ(console.substr(console.size() - std::min(console.size(), c.lines.size())), c.lines) << console;
+        if (lock) {
+            lock->Execute("ROLLBACK");
+            EXPECT_EQ(home.ConfigInt("SELECT COUNT(*) FROM mapnames"), 0);
+        } else {
+            EXPECT_EQ(TempFolder::Read(home.ConfigDatabase()), damaged);
+        }
     }
 }
 

@@ -134,6 +134,39 @@ TEST(MapCommands, Rename) {
     t.user.Then(wxID_CANCEL);
     Command(*t.frame.Get(), ID_RENAME_MAP);
     EXPECT_EQ(MapNames(t.home), (std::vector<std::string>{"Harbor orders", t.edifact}));
+
+    // The name of another saved map is refused in the "ERROR. " box, and the map keeps its name.
+    t.user.Then([&](wxDialog &dialog) {
+        dynamic_cast<wxTextEntryDialog &>(dialog).SetValue(nxgui::ToWx(t.edifact));
+        return wxID_OK;
+    });
+    t.user.Then(wxID_OK);
+    Command(*t.frame.Get(), ID_RENAME_MAP);
+    EXPECT_EQ(nxgui::ToNarrow(t.user.Dialogs().back().message),
+              "ERROR. Another translation map is named \"" + t.edifact + "\"; choose another name.");
+    EXPECT_EQ(t.user.Dialogs().back().caption, "Message");
+    EXPECT_EQ(MapNames(t.home), (std::vector<std::string>{"Harbor orders", t.edifact}));
+    EXPECT_EQ(t.frame->CurrentMap()->MapName(), "Harbor orders");
+    EXPECT_EQ(t.Caption(), "Translation Map : [ Harbor orders ]");
+}
+
+// A config.db in which two maps share a name (made before names were kept unique) still works: the list shows
+// the name twice, Load loads the first map of that name, Delete deletes the first.
+TEST(MapCommands, NameSharedByTwoMapsFromBefore) {
+    TwoMaps t;
+    Execute(t.home, "UPDATE mapnames SET mapname = 'Same'");
+    t.user.Then(Pick("Load Translation Map", {"Same", "Same"}, "Same"));
+    Command(*t.frame.Get(), ID_LOAD_MAP);
+    ASSERT_NE(t.frame->CurrentMap(), nullptr);
+    const std::string identity = t.frame->CurrentMap()->Identity();
+    EXPECT_EQ(t.home.ConfigInt("SELECT mapid FROM mapnames WHERE identity = '" + identity + "'"),
+              t.home.ConfigInt("SELECT min(mapid) FROM mapnames"));
+
+    t.user.Then(Pick("Delete Translation Map", {"Same", "Same"}, "Same"));
+    Command(*t.frame.Get(), ID_DELETE_MAP);
+    EXPECT_EQ(MapNames(t.home), std::vector<std::string>{"Same"});
+    EXPECT_EQ(t.home.ConfigInt("SELECT COUNT(*) FROM mapnames WHERE identity = '" + identity + "'"), 0);
+    EXPECT_EQ(t.frame->CurrentMap(), nullptr);
 }
 
 // Delete removes the chosen map and its fields without a further question; deleting the loaded map empties the
@@ -261,7 +294,8 @@ TEST(MapCommands, DatabaseErrorsAreShownAndSurvived) {
         t.user.Then(wxID_OK);
         Command(*t.frame.Get(), id);
         EXPECT_EQ(t.user.Dialogs().size(), shown + 1);
-        EXPECT_EQ(lastError(), "ERROR. Error: 1,. SQL: SELECT * FROM mapnames");
+        EXPECT_EQ(lastError(), "ERROR. Error: 1,. SQL: SELECT * FROM mapnames\n" + t.frame->ConfigDbPath() +
+                                   ": no such table: mapnames");
     }
     EXPECT_EQ(t.frame->CurrentMap()->MapName(), t.x12);
 
@@ -361,6 +395,16 @@ TEST(MapCommands, DamagedMissingOrLockedConfigDatabase) {
             const ModalScript::Shown &last = t.user.Dialogs().back();
             EXPECT_EQ(nxgui::ToNarrow(last.message).rfind("ERROR. ", 0), 0u) << last.message;
             EXPECT_EQ(last.caption, "Message");
+            // The storage layer's text, then a line with the file and SQLite's description of the failure.
+            const std::string description = state == Broken::Damaged   ? "file is not a database"
+                                            : state == Broken::Missing ? "unable to open database file"
+                                                                       : "database is locked";
+            const std::string message = nxgui::ToNarrow(last.message);
+            const std::size_t lineEnd = message.find('\n');
+            EXPECT_NE(lineEnd, std::string::npos) << message;
+            if (lineEnd != std::string::npos) {
+                EXPECT_EQ(message.substr(lineEnd + 1), t.frame->ConfigDbPath() + ": " + description);
+            }
             ASSERT_TRUE(t.frame.Alive());
             ASSERT_NE(t.frame->CurrentMap(), nullptr);
             EXPECT_EQ(t.frame->CurrentMap()->MapName(), t.x12);

@@ -197,7 +197,9 @@ static class ParvolinHostTest
 
         p.EDIDBFile = Path.Combine(root, "no-such-edid.db");
         Expect(1, p.Execute(), "dictionary missing: result");
-        Expect("Error: 14,Connection failed.. SQL: " + p.EDIDBFile, p.ErrorMessage, "dictionary missing: text");
+        // The storage layer's text, then a line with the file and SQLite's description of the failure.
+        Expect("Error: 14,Connection failed.. SQL: " + p.EDIDBFile + "\n" + p.EDIDBFile + ": unable to open database file",
+               p.ErrorMessage, "dictionary missing: text");
         Expect(false, File.Exists(p.EDIDBFile), "dictionary missing: no file created");
     }
 

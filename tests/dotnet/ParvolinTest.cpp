@@ -271,29 +271,43 @@ TEST(ParvolinExecute, FailuresGiveTheirText) {
         {"not an interchange", Fixture("batch/dictionary.sql"), "out", {}, {}, Break::None, notEdi},
         {"output folder missing", po850, "no-such-folder/out", {}, {}, Break::None, "Unable to write output file."},
         {"output device full", po850, "/dev/full", {}, {}, Break::None, "Unable to write output file."},
-        {"config missing", po850, "out", "none.db", {}, Break::None, "Error: 14,Connection failed.. SQL: $F/none.db"},
-        {"config unset", po850, "out", "", {}, Break::None, "Error: 14,Connection failed.. SQL: "},
+        {"config missing",
+         po850,
+         "out",
+         "none.db",
+         {},
+         Break::None,
+         "Error: 14,Connection failed.. SQL: $F/none.db\n$F/none.db: unable to open database file"},
+        {"config unset",
+         po850,
+         "out",
+         "",
+         {},
+         Break::None,
+         "Error: 14,Connection failed.. SQL: \nunable to open database file"},
         {"config without tables",
          po850,
          "out",
          {},
          {},
          Break::ConfigWithoutTables,
-         "Error: 1,. SQL: SELECT * FROM mapnames WHERE identity = '850 - BLUEHERON'"},
+         "Error: 1,. SQL: SELECT * FROM mapnames WHERE identity = '850 - BLUEHERON'\n$F/db/config.db: no such table: "
+         "mapnames"},
         {"dictionary missing",
          po850,
          "out",
          {},
          "none.db",
          Break::None,
-         "Error: 14,Connection failed.. SQL: $F/none.db"},
+         "Error: 14,Connection failed.. SQL: $F/none.db\n$F/none.db: unable to open database file"},
         {"dictionary without tables",
          po850,
          "out",
          {},
          "db/edid.db",
          Break::DictionaryWithoutTables,
-         "Error: 1,. SQL: SELECT segmName, segmId, stdid FROM ediSegments"},
+         "Error: 1,. SQL: SELECT segmName, segmId, stdid FROM ediSegments\n$F/db/edid.db: no such table: "
+         "ediSegments"},
     };
     // Windows has no device that is always full.
     if (RunsOnWindows())
@@ -321,16 +335,15 @@ TEST(ParvolinExecute, FailuresGiveTheirText) {
 
         EXPECT_EQ(host.translator.Execute(), 1);
         std::string expected = c.expected;
-        if (const std::size_t at = expected.find("$F"); at != std::string::npos)
+        for (std::size_t at; (at = expected.find("$F")) != std::string::npos;)
             expected.replace(at, 2, host.folder.Path());
-        const std::string actual = host.translator.Get(Text::ErrorMessage).value_or("(null)");
-        EXPECT_EQ(actual.substr(0, expected.size()), expected);
+        EXPECT_EQ(host.translator.Get(Text::ErrorMessage).value_or("(null)"), expected);
         EXPECT_FALSE(std::filesystem::exists(host / "none.db"));
     }
 }
 
-// The component reaches the same run as the batch runner, so an output path that names the input file or a
-// database the host named is refused the same way, and that file stays as it was.
+// The component reaches the same run as the batch runner, so an output path that names the input file, a
+// database the host named or a file SQLite keeps beside it is refused the same way, and that file stays as it was.
 TEST(ParvolinExecute, OutputThatNamesTheInputOrADatabaseIsRefused) {
     const struct {
         const char *output; // in the host's folder
@@ -339,6 +352,8 @@ TEST(ParvolinExecute, OutputThatNamesTheInputOrADatabaseIsRefused) {
         {"po.edi", "The output file is the input file; choose another output file."},
         {"db/config.db", "The output file is the map database config.db; choose another output file."},
         {"db/../db/edid.db", "The output file is the dictionary database edid.db; choose another output file."},
+        {"db/config.db-shm", "The output file belongs to the map database config.db; choose another output file."},
+        {"db/edid.db-wal", "The output file belongs to the dictionary database edid.db; choose another output file."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.output);

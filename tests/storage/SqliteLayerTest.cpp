@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -30,36 +31,51 @@ protected:
 };
 
 // Every failure carries "Error: <code>,<message>. SQL: <sql>"; the layer's own failures have code 0 or SQLite's
-// code with an empty message, SQLite's exec failures carry SQLite's message.
+// code with an empty message, SQLite's exec failures carry SQLite's message. A failure that SQLite reported also
+// names the database file and SQLite's own description of it, for the line that goes with the text; the layer's
+// own failures (code 0) have none.
 TEST_F(SqliteLayer, FailuresComposeTheirTextExactly) {
     const std::string missingFolderPath = folder / "no-such-folder/x.db";
+    const std::string damaged = folder / "damaged.db";
+    std::ofstream(damaged, std::ios::binary) << std::string(4096, 'x');
     const struct {
         const char *what;
         std::function<void()> action;
         std::string text;
+        std::string detail;
     } cases[] = {
         {"open in a missing folder", [&] { Connection c(missingFolderPath); },
-         "Error: 14,Connection failed.. SQL: " + missingFolderPath},
+         "Error: 14,Connection failed.. SQL: " + missingFolderPath,
+         missingFolderPath + ": unable to open database file"},
+        {"required file missing", [&] { Connection::RequireExisting(folder / "none.db"); },
+         "Error: 14,Connection failed.. SQL: " + folder / "none.db", folder / "none.db: unable to open database file"},
+        {"a file that is not a database",
+         [&] {
+             Connection c(damaged);
+             Query q(c);
+             q.Prepare("SELECT * FROM maps");
+         },
+         "Error: 26,. SQL: SELECT * FROM maps", damaged + ": file is not a database"},
         {"prepare with a syntax error",
          [&] {
              Connection c(database);
              Query q(c);
              q.Prepare("SELEC 1");
          },
-         "Error: 1,. SQL: SELEC 1"},
+         "Error: 1,. SQL: SELEC 1", database + ": near \"SELEC\": syntax error"},
         {"execute with a syntax error",
          [&] {
              Connection c(database);
              c.Execute("SELEC 1");
          },
-         "Error: 1,near \"SELEC\": syntax error. SQL: SELEC 1"},
+         "Error: 1,near \"SELEC\": syntax error. SQL: SELEC 1", database + ": near \"SELEC\": syntax error"},
         {"select from a database without tables",
          [&] {
              Connection c(folder / "empty.db");
              Query q(c);
              q.Prepare("SELECT * FROM mapnames");
          },
-         "Error: 1,. SQL: SELECT * FROM mapnames"},
+         "Error: 1,. SQL: SELECT * FROM mapnames", folder / "empty.db: no such table: mapnames"},
         {"unknown column",
          [&] {
              Connection c(database);
@@ -68,7 +84,7 @@ TEST_F(SqliteLayer, FailuresComposeTheirTextExactly) {
              q.Step();
              q.ColumnIndex("mapid2");
          },
-         "Error: 0,Field name does not exists.. SQL: mapid2"},
+         "Error: 0,Field name does not exists.. SQL: mapid2", ""},
         {"step that breaks a constraint",
          [&] {
              Connection c(database);
@@ -77,7 +93,7 @@ TEST_F(SqliteLayer, FailuresComposeTheirTextExactly) {
              q.Prepare("INSERT INTO maps(MapId) VALUES(%i)", 1);
              q.Step();
          },
-         "Error: 19,. SQL: INSERT INTO maps(MapId) VALUES(1)"},
+         "Error: 19,. SQL: INSERT INTO maps(MapId) VALUES(1)", database + ": UNIQUE constraint failed: maps.MapId"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,6 +102,8 @@ TEST_F(SqliteLayer, FailuresComposeTheirTextExactly) {
             ADD_FAILURE() << "no exception";
         } catch (const ExceptionSl &error) {
             EXPECT_EQ(error.GetString(), c.text);
+            EXPECT_EQ(error.GetDetail(), c.detail);
+            EXPECT_EQ(error.GetLines(), c.detail.empty() ? c.text : c.text + "\n" + c.detail);
         }
     }
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -525,6 +527,106 @@ TEST_F(MapStore, SaveKeepsRenamesAndDeletesMadeMeanwhile) {
     EXPECT_EQ(rows.GetInt("total"), 0);
 }
 
+// A map is found by its name as well as by its identity, so no save gives a map a name that another map has: a
+// rename to such a name throws before anything is written and leaves the store as it was; a new map whose own
+// name (its identity) another map took by a rename is stored as "name (2)", "name (3)", ... Names that two maps
+// shared before are kept, and the first map of such a name is the one loaded by it.
+TEST_F(MapStore, MapNamesStayUnique) {
+    const auto saved = [&](const std::string &identity, const std::string &name) {
+        auto store = std::make_unique<TableMappings>(config, options);
+        store->LoadByIdentity(identity);
+        store->IsFieldUsed("S", identity + "-1");
+        store->Save(name);
+        return store;
+    };
+    auto orders = saved("850ACME", "Orders");
+    auto invoices = saved("810ACME", "Invoices");
+    const auto names = [&] {
+        std::vector<std::string> out;
+        nxsl::Connection connection(config);
+        nxsl::Query rows(connection);
+        rows.Prepare("SELECT mapname, identity FROM mapnames ORDER BY mapid");
+        while (rows.Step())
+            out.push_back(std::string(rows.GetTextOrEmpty(0)) + "/" + rows.GetTextOrEmpty(1));
+        return out;
+    };
+
+    // A rename to another map's name.
+    invoices->IsFieldUsed("S", "new field");
+    try {
+        invoices->Save("Orders");
+        ADD_FAILURE() << "renamed to a name in use";
+    } catch (const nxedi::ExceptionEdi &refused) {
+        EXPECT_EQ(refused.GetString(), "Another translation map is named \"Orders\"; choose another name.");
+    }
+    EXPECT_EQ(invoices->MapName(), "Invoices");
+    EXPECT_TRUE(invoices->IsModified());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Orders/850ACME", "Invoices/810ACME"}));
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM mappings WHERE mapid = 2"), 1);
+    // Names are told apart as a load by name tells them apart; the map's own name is no other map's.
+    invoices->Save("orders");
+    invoices->Save("orders");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Orders/850ACME", "orders/810ACME"}));
+
+    // A new map under an identity that another map carries as its name.
+    orders->Save("850NEW");
+    auto fresh = saved("850NEW", "850NEW");
+    EXPECT_EQ(fresh->MapName(), "850NEW (2)");
+    saved("850NEW (2)", "850NEW (2)");
+    EXPECT_EQ(names(), (std::vector<std::string>{"850NEW/850ACME", "orders/810ACME", "850NEW (2)/850NEW",
+                                                 "850NEW (2) (2)/850NEW (2)"}));
+    TableMappings byName(config, options);
+    byName.LoadByName("850NEW");
+    EXPECT_EQ(byName.Identity(), "850ACME");
+    TableMappings byIdentity(config, options);
+    byIdentity.LoadByIdentity("850NEW");
+    EXPECT_EQ(byIdentity.MapName(), "850NEW (2)");
+
+    // Two maps that shared a name before: both keep it on their saves, the first answers a load by that name,
+    // and the name is refused to a third map.
+    Execute("UPDATE mapnames SET mapname = 'Shared' WHERE mapid IN (1, 2)");
+    TableMappings first(config, options);
+    first.LoadByName("Shared");
+    EXPECT_EQ(first.Identity(), "850ACME");
+    first.IsFieldUsed("S", "more");
+    first.Save();
+    invoices->Save();
+    EXPECT_EQ(invoices->MapName(), "Shared");
+    EXPECT_THROW(fresh->Save("Shared"), nxedi::ExceptionEdi);
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM mapnames WHERE mapname = 'Shared'"), 2);
+}
+
+// Programs that rename maps at the same time cannot both give one name: the test and the rename are one
+// transaction under the write lock, so of several maps renamed to one name at once exactly one gets it.
+TEST_F(MapStore, ConcurrentRenamesToOneNameGiveItOnce) {
+    constexpr int Maps = 8;
+    std::vector<std::unique_ptr<TableMappings>> stores;
+    for (int i = 0; i < Maps; ++i) {
+        stores.push_back(std::make_unique<TableMappings>(config, options));
+        stores.back()->LoadByIdentity("ID" + std::to_string(i));
+        stores.back()->IsFieldUsed("S", "F");
+        stores.back()->Save();
+    }
+    std::atomic<int> renamed = 0, refused = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Maps; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                stores[i]->Save("Wanted");
+                ++renamed;
+            } catch (const nxedi::ExceptionEdi &) {
+                ++refused;
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(renamed, 1);
+    EXPECT_EQ(refused, Maps - 1);
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM mapnames WHERE mapname = 'Wanted'"), 1);
+    EXPECT_EQ(ScalarInt(config, "SELECT count(*) FROM mapnames"), Maps);
+}
+
 // Many runs saving maps into one config.db at once, on their own connections, new and existing identities mixed:
 // every save succeeds (lock waits, no "database is locked"), every map exists once under its own number, and
 // every map has each of its fields exactly once.
@@ -538,7 +640,7 @@ TEST_F(MapStore, ConcurrentSavesNeverInterleave) {
         store.Save(name);
     };
     for (int i = 0; i < Identities / 2; ++i) // half of the identities exist beforehand
-        fillAndSave("ID" + std::to_string(i), "existing");
+        fillAndSave("ID" + std::to_string(i), "existing " + std::to_string(i));
 
     std::mutex failuresLock;
     std::vector<std::string> failures;
@@ -547,7 +649,9 @@ TEST_F(MapStore, ConcurrentSavesNeverInterleave) {
         threads.emplace_back([&, t] {
             for (int s = 0; s < SavesPerThread; ++s) {
                 try {
-                    fillAndSave("ID" + std::to_string((t + s) % Identities), "saved by " + std::to_string(t));
+                    // Each identity has a name of its own: a name is never given to two maps.
+                    const std::string identity = "ID" + std::to_string((t + s) % Identities);
+                    fillAndSave(identity, "saved as " + identity);
                 } catch (const nxsl::ExceptionSl &error) {
                     std::lock_guard lock(failuresLock);
                     failures.push_back(error.GetString());

@@ -235,7 +235,8 @@ TEST(RuntimeHost, FailuresGiveTheBatchRunnersText) {
     translator.inputFile = Fixture("x12/batch/po850.edi");
     translator.edidDBFile = host / "no-such-edid.db";
     EXPECT_EQ(translator.Execute(), 1);
-    EXPECT_EQ(translator.errorMessage, "Error: 14,Connection failed.. SQL: " + host / "no-such-edid.db");
+    EXPECT_EQ(translator.errorMessage, "Error: 14,Connection failed.. SQL: " + host / "no-such-edid.db" + "\n" +
+                                           host / "no-such-edid.db" + ": unable to open database file");
     EXPECT_FALSE(std::filesystem::exists(host / "no-such-edid.db"));
 }
 

@@ -213,8 +213,8 @@ TEST_F(ReportRunTest, FailedOrStoppedRunLeavesTheEarlierOutputAndNoPartialFile) 
     EXPECT_EQ(filesInFolder(), before);
 }
 
-// An output path that names the input file, config.db or edid.db is refused before anything is read, so none
-// of them is touched and no map is saved.
+// An output path that names the input file, config.db or edid.db, or a file SQLite keeps beside a database, is
+// refused before anything is read, so none of them is touched and no map is saved.
 TEST_F(ReportRunTest, OutputThatNamesTheInputOrADatabaseIsRefused) {
     const std::string copy = folder.Write("po.edi", TempFolder::Read(input));
     input = copy;
@@ -226,6 +226,10 @@ TEST_F(ReportRunTest, OutputThatNamesTheInputOrADatabaseIsRefused) {
         {folder / "user/../user/config.db",
          "The output file is the map database config.db; choose another output file."},
         {Dictionary(), "The output file is the dictionary database edid.db; choose another output file."},
+        {folder / "user/config.db-wal",
+         "The output file belongs to the map database config.db; choose another output file."},
+        {Dictionary() + "-journal",
+         "The output file belongs to the dictionary database edid.db; choose another output file."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.output);
