@@ -1,6 +1,8 @@
 ; The Windows installer of Parvolin: a per-machine install of the programs, the runtime library, the dictionary
 ; and the manual into "Program Files\Parvolin", with Start menu entries for all users and an entry among the
-; installed programs. The per-user folder (%APPDATA%\ParvolinGui, the user's maps and settings) is the programs'
+; installed programs. The dictionary comes as its sources, unchanged (the UN/EDIFACT directory's licence allows
+; passing on the original files, not a converted directory): the installer converts them into edid.db with the
+; BuildDictionary.exe it installs, and the uninstaller removes that file with the others. The per-user folder (%APPDATA%\ParvolinGui, the user's maps and settings) is the programs'
 ; own: neither the installer nor the uninstaller ever touches it.
 ;
 ; Built by packaging/windows/build-installer.sh, which stages the program files and lists them for this script:
@@ -211,6 +213,20 @@ Section "${PRODUCT}" SectionProgram
     !insertmacro PARVOLIN_INSTALL_FILES
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
+    ; The dictionary database, converted from the sources just installed. Without it the programs cannot name
+    ; columns as the desktop program shows them, so a failed conversion fails the install (the uninstaller is
+    ; there to take the files away again).
+    DetailPrint "Converting the EDI dictionary into $INSTDIR\edid.db"
+    nsExec::ExecToLog '"$INSTDIR\BuildDictionary.exe" --sources "$INSTDIR\dictionary" "$INSTDIR\edid.db"'
+    Pop $0
+    ${If} $0 != 0
+        DetailPrint "The EDI dictionary could not be converted ($0)"
+        MessageBox MB_ICONSTOP "The EDI dictionary could not be converted ($0). Run the installer again, or \
+            uninstall ${PRODUCT}." /SD IDOK
+        SetErrorLevel 2
+        Abort
+    ${EndIf}
+
     SetShellVarContext all
     CreateDirectory "$SMPROGRAMS\${PRODUCT}"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk" "$INSTDIR\ParvolinGui.exe" "" \
@@ -267,7 +283,8 @@ SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionProgram} \
-        "The desktop program, the batch runner, the runtime library for .NET, the EDI dictionary and the manual."
+        "The desktop program, the batch runner, the runtime library for .NET, the EDI dictionary (converted from \
+        its sources at install) and the manual."
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionPath} \
         "Lets a command prompt start ParvolinBatch without its folder. Removed again by the uninstaller."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
@@ -302,6 +319,9 @@ FunctionEnd
 
 Section "Uninstall"
     !insertmacro PARVOLIN_DELETE_FILES
+    ; The dictionary that the installer converted, and what a conversion cut short may have left.
+    Delete "$INSTDIR\edid.db"
+    Delete "$INSTDIR\.edid.db.*"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
 

@@ -35,6 +35,9 @@ DictionaryWriter::DictionaryWriter(const std::filesystem::path &path) {
         message += text;
         throw std::runtime_error(message);
     }
+    // Freed space is zeroed, whatever the SQLite library's default, so that the same rows give the same bytes on
+    // every platform.
+    Execute("PRAGMA secure_delete = ON");
     Execute(std::string(nxsl::DictionarySchemaSql()).c_str());
     Execute("BEGIN");
     segment = Prepare("INSERT INTO ediSegments (segmName, segmId, stdid) VALUES (?, ?, ?)");
