@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Platform.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -68,6 +70,37 @@ TEST_F(DictionaryProvisioning, IncompleteSourcesLeaveNoDictionary) {
     for ([[maybe_unused]] const auto &entry : fs::directory_iterator(user))
         ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+// A program takes the dictionary built at install when it lies there, else converts the sources shipped with it
+// (the Windows zip), else uses the dictionary of the build it was run from.
+TEST_F(DictionaryProvisioning, ProgramsTakeTheBuiltDictionaryElseTheirSources) {
+    const fs::path prefix = scratch.Path();
+    const fs::path programFolder = RunsOnWindows() ? prefix / "Parvolin" : prefix / "bin";
+    const fs::path shared = RunsOnWindows() ? programFolder : prefix / "share/parvolin";
+    fs::create_directories(programFolder);
+    const std::string program = programFolder.string() + "/";
+
+    // Windows programs have no build's dictionary to fall back on: theirs lies beside them.
+    const auto none = nxdict::ProgramDictionary(program);
+    if (RunsOnWindows()) {
+        EXPECT_EQ(none, nullptr);
+    } else {
+        ASSERT_NE(none, nullptr) << "no build's dictionary";
+        EXPECT_EQ(none->Origin(), nxsl::DictionaryFile(PARVOLIN_BUILT_DICTIONARY).Origin());
+    }
+
+    fs::create_directories(shared / "dictionary");
+    fs::copy(kSources, shared / "dictionary", fs::copy_options::recursive);
+    const auto converted = nxdict::ProgramDictionary(program);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(fs::path(converted->Origin()), (shared / "dictionary").lexically_normal());
+    EXPECT_EQ(converted->Stamp(), nxsl::DictionaryStamp(PARVOLIN_BUILT_DICTIONARY));
+
+    fs::copy_file(PARVOLIN_BUILT_DICTIONARY, shared / "edid.db");
+    const auto built = nxdict::ProgramDictionary(program);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(fs::path(built->Origin()), (shared / "edid.db").lexically_normal());
 }
 
 // After an upgrade the per-user edid.db gives way to the programs' new dictionary when it is an earlier one of
