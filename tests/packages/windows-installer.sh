@@ -146,9 +146,12 @@ for setup in "$old_setup" "$new_setup"; do
         check "${setup##*/} holds no edid.db" test -z "$(find "$unpacked" -iname 'edid.db*')"
         databases=$(databases_in "$unpacked")
         check "${setup##*/} holds no SQLite database${databases:+: $databases}" test -z "$databases"
-        check "${setup##*/} holds the UN directory as published, with its licence" \
-            cmp -s "$unpacked/dictionary/untdid-d01b/UNCL.01B" "$source_dir/data/untdid-d01b/UNCL.01B" -a \
-            cmp -s "$unpacked/dictionary/untdid-d01b/LICENAGR.TXT" "$source_dir/data/untdid-d01b/LICENAGR.TXT"
+        same=1
+        for name in "${dictionary_files[@]}"; do
+            cmp -s "$unpacked/dictionary/$name" "$source_dir/data/$name" || same=0
+        done
+        check "${setup##*/} holds the dictionary's sources of data/ unchanged, the UN directory's licence too" \
+            test $same -eq 1
     else
         fail "7z cannot read ${setup##*/}"
     fi
