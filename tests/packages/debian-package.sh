@@ -18,6 +18,10 @@
 #     from the next ParvolinProvision, with the maps unchanged;
 #   - `apt-get remove parvolin` removes every file the package installed and the converted dictionary, and
 #     leaves the per-user folder alone.
+# With PARVOLIN_PREVIOUS_DEB naming a package of an earlier form, which shipped edid.db itself, that one is
+# installed first and provisions a user, so that the install is an upgrade from it: the install converts the
+# dictionary, and the user's copy of the previous package's dictionary gives way to it at the next
+# ParvolinProvision, the maps unchanged.
 # Screenshots of the desktop program started from its entry (desktop-installed.png) and of the entry's icon as a
 # menu shows it (desktop-entry-icon.png) are left in SHOTS_DIR.
 #
@@ -83,6 +87,22 @@ check "the converter is in the package" test -x "$work/unpacked/usr/lib/parvolin
 if dpkg-query -W -f='${Status}' parvolin 2>/dev/null | grep -q "install ok installed"; then
     apt_get remove parvolin
 fi
+previous=${PARVOLIN_PREVIOUS_DEB:-}
+if [ -n "$previous" ]; then
+    cp "$previous" "$work/previous.deb"
+    chmod 0644 "$work/previous.deb"
+    apt_get install "$work/previous.deb"
+    check "the previous package $(dpkg-deb -f "$work/previous.deb" Version) is installed" \
+        test "$(dpkg-query -W -f='${Version}' parvolin)" = "$(dpkg-deb -f "$work/previous.deb" Version)"
+    previous_home="$work/home-previous"
+    previous_user="$previous_home/.local/share/ParvolinGui"
+    mkdir -p "$previous_home"
+    env -u XDG_DATA_HOME HOME="$previous_home" ParvolinProvision >/dev/null
+    env -u XDG_DATA_HOME HOME="$previous_home" ParvolinBatch "-input=$source_dir/examples/x12-850-purchase-order.edi" \
+        "-output=$work/previous.csv" >/dev/null
+    check "  ... and its user has a map" test "$(sqlite3 "$previous_user/config.db" 'SELECT count(*) FROM mapnames')" -ge 1
+    previous_config=$(sha256sum <"$previous_user/config.db")
+fi
 apt_get install "$package"
 check "apt-get installs the package" dpkg-query -W parvolin
 dpkg-query -L parvolin | sort >"$work/installed-paths"
@@ -101,6 +121,13 @@ check "the install converted the dictionary: the build's, byte for byte" \
     cmp -s /usr/share/parvolin/edid.db "$host_build/data/edid.db"
 check "  ... which is no file of the package" bash -c "! grep -qx /usr/share/parvolin/edid.db '$work/installed-paths'"
 check "  ... and every user may read" test "$(stat -c %a /usr/share/parvolin/edid.db)" = 644
+if [ -n "$previous" ]; then
+    env -u XDG_DATA_HOME HOME="$previous_home" ParvolinProvision >"$work/provision-previous.console"
+    check "after the upgrade from the previous package, ParvolinProvision gives its user the new dictionary" \
+        grep -q "^edid.db: replaced by the dictionary of /usr/share/parvolin/edid.db\$" "$work/provision-previous.console"
+    check "  ... the installed one" cmp -s "$previous_user/edid.db" /usr/share/parvolin/edid.db
+    check "  ... and keeps the maps" test "$(sha256sum <"$previous_user/config.db")" = "$previous_config"
+fi
 apt_get install --reinstall "$package"
 check "re-installing the same version keeps the converted dictionary" \
     cmp -s /usr/share/parvolin/edid.db "$host_build/data/edid.db"
