@@ -213,20 +213,6 @@ Section "${PRODUCT}" SectionProgram
     !insertmacro PARVOLIN_INSTALL_FILES
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
-    ; The dictionary database, converted from the sources just installed. Without it the programs cannot name
-    ; columns as the desktop program shows them, so a failed conversion fails the install (the uninstaller is
-    ; there to take the files away again).
-    DetailPrint "Converting the EDI dictionary into $INSTDIR\edid.db"
-    nsExec::ExecToLog '"$INSTDIR\BuildDictionary.exe" --sources "$INSTDIR\dictionary" "$INSTDIR\edid.db"'
-    Pop $0
-    ${If} $0 != 0
-        DetailPrint "The EDI dictionary could not be converted ($0)"
-        MessageBox MB_ICONSTOP "The EDI dictionary could not be converted ($0). Run the installer again, or \
-            uninstall ${PRODUCT}." /SD IDOK
-        SetErrorLevel 2
-        Abort
-    ${EndIf}
-
     SetShellVarContext all
     CreateDirectory "$SMPROGRAMS\${PRODUCT}"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk" "$INSTDIR\ParvolinGui.exe" "" \
@@ -243,6 +229,19 @@ Section "${PRODUCT}" SectionProgram
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+
+    ; The dictionary database, converted from the sources just installed. Without it the programs cannot name
+    ; columns as the desktop program shows them, so a failed conversion fails the install (its entry among the
+    ; installed programs is there already, to take the files away again).
+    DetailPrint "Converting the EDI dictionary into $INSTDIR\edid.db"
+    nsExec::ExecToLog '"$INSTDIR\BuildDictionary.exe" --sources "$INSTDIR\dictionary" "$INSTDIR\edid.db"'
+    Pop $0
+    ${If} $0 != 0
+        DetailPrint "The EDI dictionary could not be converted ($0)"
+        MessageBox MB_ICONSTOP "The EDI dictionary could not be converted ($0). Run the installer again." /SD IDOK
+        SetErrorLevel 2
+        Abort
+    ${EndIf}
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
@@ -283,8 +282,7 @@ SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionProgram} \
-        "The desktop program, the batch runner, the runtime library for .NET, the EDI dictionary (converted from \
-        its sources at install) and the manual."
+        "The desktop program, the batch runner, the runtime library for .NET, the EDI dictionary and the manual."
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionPath} \
         "Lets a command prompt start ParvolinBatch without its folder. Removed again by the uninstaller."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
