@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package on a fresh Debian 12: a minimal system made with debootstrap in a folder of its own, where
 # `apt-get install ./parvolin_<version>_<arch>.deb` has to bring every library the programs need from the
-# archive, as on a new machine, and whose install converts the dictionary's sources. Then, for a new user with an empty home folder:
+# archive, as on a new machine, and whose install converts the dictionary's sources. Then, for a new user with
+# an empty home folder:
 #   - ParvolinBatch fails with the connection error and the line that names ParvolinProvision, and creates
 #     nothing;
 #   - ParvolinProvision prepares the per-user folder with the installed dictionary, and ParvolinBatch then writes
