@@ -12,6 +12,12 @@ std::string ProgramFolder();
 //! there is none, as for a program run from its build folder.
 std::string ShippedDictionary(const std::string &programFolder);
 
+//! The folder of the dictionary's sources shipped with the program whose folder is `programFolder` (the UN
+//! directory files as published, the X12 tables), from which the dictionary is converted where it is used: on
+//! Windows the folder "dictionary" beside the program; elsewhere `<prefix>/share/parvolin/dictionary` for a
+//! program installed in `<prefix>/bin`. Empty when there is none.
+std::string ShippedDictionarySources(const std::string &programFolder);
+
 //! The dictionary that provisioning copies into a new per-user folder for the program whose folder is
 //! `programFolder`: the shipped one; elsewhere than on Windows, without one, the dictionary this build made.
 std::string DefaultDictionary(const std::string &programFolder);

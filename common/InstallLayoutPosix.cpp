@@ -40,6 +40,14 @@ std::string ShippedDictionary(const std::string &programFolder) {
     return FileUtil::RegularFileExists(installed) ? installed : std::string();
 }
 
+std::string ShippedDictionarySources(const std::string &programFolder) {
+    if (programFolder.empty())
+        return {};
+    const std::string installed = Beside(programFolder, std::string(kDataFolder) + "dictionary");
+    std::error_code error;
+    return std::filesystem::is_directory(installed, error) ? installed : std::string();
+}
+
 std::string DefaultDictionary(const std::string &programFolder) {
     const std::string shipped = ShippedDictionary(programFolder);
     return shipped.empty() ? std::string(PARVOLIN_BUILT_DICTIONARY) : shipped;

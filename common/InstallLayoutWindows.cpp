@@ -25,6 +25,10 @@ std::string ShippedDictionary(const std::string &programFolder) {
     return programFolder + "edid.db";
 }
 
+std::string ShippedDictionarySources(const std::string &programFolder) {
+    return programFolder.empty() ? std::string() : programFolder + "dictionary";
+}
+
 std::string DefaultDictionary(const std::string &programFolder) {
     return ShippedDictionary(programFolder);
 }

@@ -11,6 +11,7 @@
 #include "engine/run/FailureText.h"
 #include "storage/ExceptionSl.h"
 #include "storage/Provisioning.h"
+#include "storage/tools/dictionary/DictionarySources.h"
 
 #include <wx/msgdlg.h>
 
@@ -99,9 +100,10 @@ void MainFrm::OpenUserDirectory(const wxString &appDirectory) {
     try {
         if (!folder)
             throw nxsl::ExceptionSl(0, "", "");
-        // Creates the folder (private to the user) and the two databases where they are missing; never
-        // overwrites a file.
-        nxsl::ProvisionUserFolder(*folder, nxco::DefaultDictionary(appDir));
+        // Creates the folder (private to the user) and the two databases where they are missing, and brings an
+        // earlier dictionary of the programs' up to date; never touches the maps.
+        const auto dictionary = nxdict::ProgramDictionary(appDir);
+        nxsl::ProvisionUserFolder(*folder, dictionary.get());
     } catch (const nxsl::ExceptionSl &) {
         wxMessageBox(kNoUserFolder, "Message", wxOK | wxCENTRE, this);
         startFailed = true;

@@ -23,10 +23,16 @@ std::error_code CreatePrivateFolder(const std::filesystem::path &folder, std::fi
 std::error_code CreateTemporaryBeside(const std::filesystem::path &target, std::filesystem::path &temporary);
 //! Lets only the user read and write the file, where the platform has such permissions.
 void MakePrivateFile(const std::filesystem::path &path);
+//! Lets everyone read the file and only its owner write it, where the platform has such permissions.
+void MakeReadableFile(const std::filesystem::path &path);
 //! Puts the complete file `temporary` in place as `target` unless something is already there (`existed`).
 //! `temporary` may keep its name or lose it; RemoveFile clears it either way.
 std::error_code PlaceIfAbsent(const std::filesystem::path &temporary, const std::filesystem::path &target,
                               bool &existed);
+//! Lets everyone read the file and only its owner write it, where the platform has such permissions.
+void MakeReadableFile(const std::filesystem::path &path);
+//! Puts the complete file `temporary` in place of `target`, which may exist, in one step.
+std::error_code ReplaceWith(const std::filesystem::path &temporary, const std::filesystem::path &target);
 //! Copies `source` over `destination`.
 std::error_code CopyFileOver(const std::filesystem::path &source, const std::filesystem::path &destination);
 //! Removes a file if it is there.

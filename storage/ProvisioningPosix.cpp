@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 namespace nxsl {
@@ -75,6 +76,14 @@ std::error_code PlaceIfAbsent(const fs::path &temporary, const fs::path &target,
         return {};
     existed = errno == EEXIST;
     return existed ? std::error_code() : LastError();
+}
+
+void MakeReadableFile(const fs::path &path) {
+    ::chmod(path.c_str(), S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+}
+
+std::error_code ReplaceWith(const fs::path &temporary, const fs::path &target) {
+    return ::rename(temporary.c_str(), target.c_str()) == 0 ? std::error_code() : LastError();
 }
 
 std::error_code CopyFileOver(const fs::path &source, const fs::path &destination) {

@@ -137,6 +137,15 @@ std::error_code PlaceIfAbsent(const fs::path &temporary, const fs::path &target,
     return existed ? std::error_code() : std::error_code(static_cast<int>(error), std::system_category());
 }
 
+void MakeReadableFile(const fs::path &) {}
+
+std::error_code ReplaceWith(const fs::path &temporary, const fs::path &target) {
+    if (MoveFileExA(Narrow(temporary).c_str(), Narrow(target).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    return LastError();
+}
+
 std::error_code CopyFileOver(const fs::path &source, const fs::path &destination) {
     if (CopyFileA(Narrow(source).c_str(), Narrow(destination).c_str(), FALSE))
         return {};

@@ -1,6 +1,8 @@
 ; The Windows installer of Parvolin: a per-machine install of the programs, the runtime library, the dictionary
 ; and the manual into "Program Files\Parvolin", with Start menu entries for all users and an entry among the
-; installed programs. The per-user folder (%APPDATA%\ParvolinGui, the user's maps and settings) is the programs'
+; installed programs. The dictionary comes as its sources, unchanged (the UN/EDIFACT directory's licence allows
+; passing on the original files, not a converted directory): the installer converts them into edid.db with the
+; BuildDictionary.exe it installs, and the uninstaller removes that file with the others. The per-user folder (%APPDATA%\ParvolinGui, the user's maps and settings) is the programs'
 ; own: neither the installer nor the uninstaller ever touches it.
 ;
 ; Built by packaging/windows/build-installer.sh, which stages the program files and lists them for this script:
@@ -227,6 +229,19 @@ Section "${PRODUCT}" SectionProgram
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+
+    ; The dictionary database, converted from the sources just installed. Without it the programs cannot name
+    ; columns as the desktop program shows them, so a failed conversion fails the install (its entry among the
+    ; installed programs is there already, to take the files away again).
+    DetailPrint "Converting the EDI dictionary into $INSTDIR\edid.db"
+    nsExec::ExecToLog '"$INSTDIR\BuildDictionary.exe" --sources "$INSTDIR\dictionary" "$INSTDIR\edid.db"'
+    Pop $0
+    ${If} $0 != 0
+        DetailPrint "The EDI dictionary could not be converted ($0)"
+        MessageBox MB_ICONSTOP "The EDI dictionary could not be converted ($0). Run the installer again." /SD IDOK
+        SetErrorLevel 2
+        Abort
+    ${EndIf}
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
@@ -302,6 +317,9 @@ FunctionEnd
 
 Section "Uninstall"
     !insertmacro PARVOLIN_DELETE_FILES
+    ; The dictionary that the installer converted, and what a conversion cut short may have left.
+    Delete "$INSTDIR\edid.db"
+    Delete "$INSTDIR\.edid.db.*"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
 

@@ -7,7 +7,11 @@
 #   packaging/windows/build-installer.sh WINDOWS_BUILD_DIR OUTPUT_DIR VERSION [FILE...]
 #
 # VERSION is the project's version (e.g. 0.1). Further FILEs are shipped beside the programs. Both downloads are
-# made from one staged copy of the files, so that they hold the same bytes. Needs makensis (NSIS 3) and zip;
+# made from one staged copy of the files, so that they hold the same bytes. The dictionary ships as its sources,
+# unchanged, in the folder dictionary/ (the UN/EDIFACT directory's licence allows passing on the original files,
+# not a converted directory), with the converter BuildDictionary.exe: the installer converts them into edid.db
+# beside the programs, and from the zip ParvolinProvision.exe and the desktop program's first start convert them
+# into the per-user folder. Needs makensis (NSIS 3) and zip;
 # ImageMagick, if installed, draws the picture of the installer's welcome page.
 # Exit code 0 on success, 1 when a file or tool is missing or a step fails, 2 on a usage error.
 set -euo pipefail
@@ -28,14 +32,21 @@ script_dir=$(cd "$(dirname "$0")" && pwd)
 
 # The files of an install, all made by the Windows build.
 program_files=(ParvolinBatch.exe ParvolinGui.exe ParvolinProvision.exe ParvolinRuntime.dll ParvolinRuntime.Net.dll
-    edid.db Parvolin.pdf)
+    BuildDictionary.exe Parvolin.pdf)
 sources=()
 for name in "${program_files[@]}"; do
     sources+=("$build/$name")
 done
 sources+=("$@")
+# The dictionary's sources as data/ of the source tree holds them, by their paths under dictionary/.
+data_dir="$script_dir/../../data"
+dictionary_folders=(untdid-d01b edifact x12 x12/licenses)
+dictionary_files=(untdid-d01b/EDSD.01B untdid-d01b/EDCD.01B untdid-d01b/EDED.01B untdid-d01b/UNCL.01B
+    untdid-d01b/LICENAGR.TXT edifact/service-segments.tsv x12/segments.tsv x12/segment_elements.tsv
+    x12/composites.tsv x12/element_names.tsv x12/codes.tsv x12/licenses/Apache-2.0.txt x12/licenses/oboe-LICENSE
+    x12/licenses/pyx12-LICENSE.txt x12/licenses/stupidedi-LICENSE)
 missing=0
-for file in "${sources[@]}"; do
+for file in "${sources[@]}" "${dictionary_files[@]/#/$data_dir/}"; do
     if [ ! -f "$file" ]; then
         echo "missing: $file" >&2
         missing=1
@@ -67,16 +78,37 @@ for file in "${sources[@]}"; do
     cp "$file" "$folder/$name"
     names+=("$name")
 done
+for folder_name in "${dictionary_folders[@]}"; do
+    mkdir -p "$folder/dictionary/$folder_name"
+done
+for file in "${dictionary_files[@]}"; do
+    cp "$data_dir/$file" "$folder/dictionary/$file"
+done
 
 # The installer's list of files: what it installs and what its uninstaller deletes, the same names.
 list="$stage/files.nsh"
 {
     echo "; The files of Parvolin $version, listed by build-installer.sh."
     echo "!macro PARVOLIN_INSTALL_FILES"
+    echo '    SetOutPath "$INSTDIR"'
     printf '    File "${SOURCE}/%s"\n' "${names[@]}"
+    for folder_name in "${dictionary_folders[@]}"; do
+        echo "    SetOutPath \"\$INSTDIR\\dictionary\\${folder_name//\//\\}\""
+        for file in "${dictionary_files[@]}"; do
+            if [ "${file%/*}" = "$folder_name" ]; then echo "    File \"\${SOURCE}/dictionary/$file\""; fi
+        done
+    done
+    echo '    SetOutPath "$INSTDIR"'
     echo "!macroend"
     echo "!macro PARVOLIN_DELETE_FILES"
     printf '    Delete "$INSTDIR\\%s"\n' "${names[@]}"
+    for file in "${dictionary_files[@]}"; do
+        echo "    Delete \"\$INSTDIR\\dictionary\\${file//\//\\}\""
+    done
+    for ((i = ${#dictionary_folders[@]} - 1; i >= 0; i--)); do
+        echo "    RMDir \"\$INSTDIR\\dictionary\\${dictionary_folders[i]//\//\\}\""
+    done
+    echo '    RMDir "$INSTDIR\dictionary"'
     echo "!macroend"
 } >"$list"
 

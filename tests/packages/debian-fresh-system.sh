@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The Debian package on a fresh Debian 12: a minimal system made with debootstrap in a folder of its own, where
 # `apt-get install ./parvolin_<version>_<arch>.deb` has to bring every library the programs need from the
-# archive, as on a new machine. Then, for a new user with an empty home folder:
+# archive, as on a new machine, and whose install converts the dictionary's sources. Then, for a new user with
+# an empty home folder:
 #   - ParvolinBatch fails with the connection error and the line that names ParvolinProvision, and creates
 #     nothing;
 #   - ParvolinProvision prepares the per-user folder with the installed dictionary, and ParvolinBatch then writes
 #     the same CSV as the build's own batch runner;
 #   - the desktop program, started through its menu entry on an interchange (on a virtual display, whose tools
 #     are installed after the checks of the libraries), shows its window titled with the file, and Alt+X ends it;
-#   - `apt-get remove parvolin` removes every file of the package and leaves the user's folder alone.
+#   - `apt-get remove parvolin` removes every file of the package and the dictionary its install converted, and
+#     leaves the user's folder alone.
 #
 #   tests/packages/debian-fresh-system.sh PACKAGE.deb HOST_BUILD
 #
@@ -68,6 +70,8 @@ else
     tail -20 "$work/install.log"
     fail "apt-get install $deb"
 fi
+check "the install converted the dictionary: the build's, byte for byte" \
+    cmp -s "$system/usr/share/parvolin/edid.db" "$host_build/data/edid.db"
 missing=$(in_system sh -c 'for f in /usr/bin/ParvolinBatch /usr/bin/ParvolinGui /usr/bin/ParvolinProvision \
     /usr/lib/parvolin/libParvolinRuntime.so; do ldd "$f" | grep "not found" | sed "s|^|$f: |"; done' || true)
 check "every library the programs link is installed${missing:+: $missing}" test -z "$missing"
@@ -133,6 +137,7 @@ while read -r path; do
     if [ -f "$system$path" ] || [ -L "$system$path" ]; then left="$left $path"; fi
 done <"$work/installed-paths"
 check "apt-get remove leaves no file of the package${left:+:$left}" test -z "$left"
+check "  ... nor the converted dictionary" test ! -e "$system/usr/share/parvolin"
 check "  ... and the user's maps stay" test -s "$user_folder/config.db"
 
 if [ $failures -ne 0 ]; then

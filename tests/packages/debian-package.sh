@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package, installed on this machine as a user would install it, used, and removed:
-#   - lintian finds no error in it;
+# The Debian package, installed on this machine as a user would install it, used, upgraded, and removed:
+#   - lintian finds no error in it; it holds no converted dictionary (no edid.db, no SQLite database at all) but
+#     the dictionary's sources as published, byte for byte, with the UN directory's licence;
 #   - `apt-get install ./parvolin_<version>_<arch>.deb` puts the commands on the PATH, the .NET component into
 #     /usr/lib/parvolin, the dictionary, the manual, the manual pages, the desktop entry, the MIME types and the
 #     icon into /usr/share; the desktop entry is valid and X12 and EDIFACT interchanges are recognised by their
@@ -10,7 +11,17 @@
 #     runner, byte for byte; the desktop program started from its menu entry, on an interchange, provisions the
 #     folder with the installed dictionary, shows its window titled with the file, and opens the installed
 #     manual from Help > Documentation;
-#   - `apt-get remove parvolin` removes every file the package installed and leaves the per-user folder alone.
+#   - the install converts the sources into /usr/share/parvolin/edid.db, the build's dictionary byte for byte,
+#     which is no file of the package; re-installing the same version keeps it;
+#   - an upgrade to a newer version (the same build with a higher version number) converts it again and leaves
+#     the users' maps alone; a user whose folder holds the dictionary of an earlier release gets the new one
+#     from the next ParvolinProvision, with the maps unchanged;
+#   - `apt-get remove parvolin` removes every file the package installed and the converted dictionary, and
+#     leaves the per-user folder alone.
+# With PARVOLIN_PREVIOUS_DEB naming a package of an earlier form, which shipped edid.db itself, that one is
+# installed first and provisions a user, so that the install is an upgrade from it: the install converts the
+# dictionary, and the user's copy of the previous package's dictionary gives way to it at the next
+# ParvolinProvision, the maps unchanged.
 # Screenshots of the desktop program started from its entry (desktop-installed.png) and of the entry's icon as a
 # menu shows it (desktop-entry-icon.png) are left in SHOTS_DIR.
 #
@@ -56,8 +67,41 @@ chmod 0644 "$package"
 lintian_errors=$(lintian --tag-display-limit 0 "$package" 2>/dev/null | grep '^E:' || true)
 check "lintian finds no error${lintian_errors:+: $lintian_errors}" test -z "$lintian_errors"
 
+# No converted dictionary travels in the package: its files are the sources, as the UN publishes the directory.
+dpkg-deb -c "$package" | awk '{print $NF}' >"$work/contents"
+check "the package holds no edid.db" bash -c "! grep -q 'edid\.db' '$work/contents'"
+dpkg-deb -x "$package" "$work/unpacked"
+databases=$(find "$work/unpacked" -type f -exec sh -c 'head -c 15 "$1" | grep -q "^SQLite format 3" && echo "${1#$2}"' \
+    sh {} "$work/unpacked" \; | tr '\n' ' ')
+check "the package holds no SQLite database${databases:+: $databases}" test -z "$databases"
+shipped=$work/unpacked/usr/share/parvolin/dictionary
+same=1
+for source in untdid-d01b/EDSD.01B untdid-d01b/EDCD.01B untdid-d01b/EDED.01B untdid-d01b/UNCL.01B \
+    untdid-d01b/LICENAGR.TXT edifact/service-segments.tsv x12/segments.tsv x12/segment_elements.tsv \
+    x12/composites.tsv x12/element_names.tsv x12/codes.tsv x12/licenses/stupidedi-LICENSE; do
+    cmp -s "$shipped/$source" "$source_dir/data/$source" || { same=0; echo "differs or missing: $source"; }
+done
+check "it ships the dictionary's sources of data/ unchanged, with the UN directory's licence" test $same -eq 1
+check "the converter is in the package" test -x "$work/unpacked/usr/lib/parvolin/BuildDictionary"
+
 if dpkg-query -W -f='${Status}' parvolin 2>/dev/null | grep -q "install ok installed"; then
     apt_get remove parvolin
+fi
+previous=${PARVOLIN_PREVIOUS_DEB:-}
+if [ -n "$previous" ]; then
+    cp "$previous" "$work/previous.deb"
+    chmod 0644 "$work/previous.deb"
+    apt_get install "$work/previous.deb"
+    check "the previous package $(dpkg-deb -f "$work/previous.deb" Version) is installed" \
+        test "$(dpkg-query -W -f='${Version}' parvolin)" = "$(dpkg-deb -f "$work/previous.deb" Version)"
+    previous_home="$work/home-previous"
+    previous_user="$previous_home/.local/share/ParvolinGui"
+    mkdir -p "$previous_home"
+    env -u XDG_DATA_HOME HOME="$previous_home" ParvolinProvision >/dev/null
+    env -u XDG_DATA_HOME HOME="$previous_home" ParvolinBatch "-input=$source_dir/examples/x12-850-purchase-order.edi" \
+        "-output=$work/previous.csv" >/dev/null
+    check "  ... and its user has a map" test "$(sqlite3 "$previous_user/config.db" 'SELECT count(*) FROM mapnames')" -ge 1
+    previous_config=$(sha256sum <"$previous_user/config.db")
 fi
 apt_get install "$package"
 check "apt-get installs the package" dpkg-query -W parvolin
@@ -73,8 +117,20 @@ for file in /usr/lib/parvolin/libParvolinRuntime.so /usr/lib/parvolin/ParvolinRu
     /usr/share/icons/hicolor/scalable/apps/parvolin.svg; do
     check "installed: $file" test -s "$file"
 done
-cmp -s /usr/share/parvolin/edid.db "$host_build/data/edid.db"
-check "the installed dictionary is the build's" test $? -eq 0
+check "the install converted the dictionary: the build's, byte for byte" \
+    cmp -s /usr/share/parvolin/edid.db "$host_build/data/edid.db"
+check "  ... which is no file of the package" bash -c "! grep -qx /usr/share/parvolin/edid.db '$work/installed-paths'"
+check "  ... and every user may read" test "$(stat -c %a /usr/share/parvolin/edid.db)" = 644
+if [ -n "$previous" ]; then
+    env -u XDG_DATA_HOME HOME="$previous_home" ParvolinProvision >"$work/provision-previous.console"
+    check "after the upgrade from the previous package, ParvolinProvision gives its user the new dictionary" \
+        grep -q "^edid.db: replaced by the dictionary of /usr/share/parvolin/edid.db\$" "$work/provision-previous.console"
+    check "  ... the installed one" cmp -s "$previous_user/edid.db" /usr/share/parvolin/edid.db
+    check "  ... and keeps the maps" test "$(sha256sum <"$previous_user/config.db")" = "$previous_config"
+fi
+apt_get install --reinstall "$package"
+check "re-installing the same version keeps the converted dictionary" \
+    cmp -s /usr/share/parvolin/edid.db "$host_build/data/edid.db"
 check "the desktop entry is valid" desktop-file-validate /usr/share/applications/parvolin.desktop
 
 # Interchanges are told by their first bytes, whatever their names.
@@ -174,16 +230,44 @@ done
         -bordercolor white -border 12 "$shots/desktop-entry-icon.png"
 check "screenshots written" test -s "$shots/desktop-entry-icon.png"
 
+# --- An upgrade: the same build with a higher version. The first user's folder holds the dictionary of an
+# earlier release (another stamp in its header) and maps.
+home="$work/home"
+user_folder="$home/.local/share/ParvolinGui"
+version=$(dpkg-deb -f "$package" Version)
+newer="$version+1"
+"$source_dir/packaging/debian/build-deb.sh" "$host_build" "$work/newer" "$newer" >/dev/null
+python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA user_version = 7"); c.close()' \
+    "$user_folder/edid.db"
+config_sum=$(sha256sum <"$user_folder/config.db")
+chmod 0644 "$work/newer"/*.deb
+apt_get install "$work/newer/parvolin_${newer}_$(dpkg --print-architecture).deb"
+check "apt-get upgrades the package to $newer" test "$(dpkg-query -W -f='${Version}' parvolin)" = "$newer"
+check "the upgrade converted the dictionary again" cmp -s /usr/share/parvolin/edid.db "$host_build/data/edid.db"
+check "the upgrade leaves the user's folder alone" test "$(sha256sum <"$user_folder/config.db")" = "$config_sum"
+as_user ParvolinProvision >"$work/provision-upgrade.console"
+check "ParvolinProvision gives the user the new dictionary in place of the earlier one" \
+    cmp -s "$user_folder/edid.db" /usr/share/parvolin/edid.db
+check "  ... and says so" grep -q "^edid.db: replaced by the dictionary of /usr/share/parvolin/edid.db\$" \
+    "$work/provision-upgrade.console"
+check "  ... and keeps the maps" test "$(sha256sum <"$user_folder/config.db")" = "$config_sum"
+as_user ParvolinBatch "-input=$work/order-x12.dat" "-output=$work/upgraded.csv" >/dev/null
+check "after the upgrade ParvolinBatch writes the build's CSV" cmp -s "$work/upgraded.csv" "$work/expected.csv"
+
 # --- Removal: every installed file goes; the user's folders stay as they were.
+user_folder="$work/home-desktop/.local/share/ParvolinGui"
 sum_before=$(sha256sum "$work/home/.local/share/ParvolinGui/config.db" | cut -d' ' -f1)
 apt_get remove parvolin
-check "apt-get removes the package" bash -c "! dpkg-query -W -f='\${Status}' parvolin 2>/dev/null | grep -q 'install ok'"
+status=$(dpkg-query -W -f='${Status}' parvolin 2>/dev/null || true)
+check "apt-get removes the package and leaves no record of it (status: ${status:-none})" \
+    test -z "$status" -o "$status" = "unknown ok not-installed"
 left=""
 while read -r path; do
     [ -f "$path" ] || [ -L "$path" ] || continue
     left="$left $path"
 done <"$work/installed-paths"
 check "no installed file is left${left:+:$left}" test -z "$left"
+check "the converted dictionary is removed" test ! -e /usr/share/parvolin/edid.db
 for folder in /usr/lib/parvolin /usr/share/parvolin /usr/share/doc/parvolin; do
     check "no folder $folder is left" test ! -e "$folder"
 done

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # The Windows installer under wine, in a fresh wine prefix of its own:
 #   1. an older installer (0.0.9, with one file that the current version no longer ships) and the current one,
-#      whose zip holds the same program files;
+#      whose zip holds the same program files; neither holds a converted dictionary (no edid.db, no SQLite
+#      database at all), both the dictionary's sources of data/ unchanged, with the UN directory's licence;
 #   2. a silent install of the older one with /PATH: the files, the Start menu, the entry among the installed
 #      programs and the system PATH;
-#   3. the installed programs work: ParvolinProvision.exe makes the per-user folder, ParvolinBatch.exe (once by
-#      its full name, once found through the PATH) writes the same CSVs as the Linux batch runner;
-#   4. a silent upgrade to the current version: the files are the new ones and no old one stays, one entry among
-#      the installed programs with the new version, the PATH choice kept, the per-user folder untouched;
-#   5. a silent uninstall: nothing of the install is left, the PATH loses its entry and no other, the per-user
-#      folder is untouched;
-#   6. the installer's and the uninstaller's pages on the screen, each photographed and its heading read back.
+#   3. the installed programs work: the install converted edid.db beside them (the Linux build's, byte for
+#      byte), ParvolinProvision.exe makes the per-user folder, ParvolinBatch.exe (once by its full name, once
+#      found through the PATH) writes the same CSVs as the Linux batch runner;
+#   4. a silent upgrade to the current version: the files are the new ones and no old one stays, the dictionary
+#      converted again, one entry among the installed programs with the new version, the PATH choice kept, the
+#      per-user folder untouched; a per-user dictionary of an earlier release then gives way to the new one at
+#      the next ParvolinProvision.exe, and the maps stay;
+#   5. a silent uninstall: nothing of the install is left, the converted dictionary included, the PATH loses its
+#      entry and no other, the per-user folder is untouched;
+#   6. the zip, where no installer runs: ParvolinProvision.exe from its folder converts the sources it ships into
+#      a new per-user folder;
+#   7. the installer's and the uninstaller's pages on the screen, each photographed and its heading read back.
 # One "ok:" or "FAIL:" line per check; the exit code is 1 when a check failed, 2 when something needed is missing.
 #
 #   tests/packages/windows-installer.sh [WINDOWS_BUILD [PACKAGES [HOST_BUILD]]]
@@ -20,7 +26,7 @@
 # installer is made from WINDOWS_BUILD with the project's version. HOST_BUILD (default build) is the Linux build
 # whose batch runner gives the expected CSVs. The pictures go to PARVOLIN_SCREENSHOTS (default
 # WINDOWS_BUILD/screenshots) as installer-<page>.png. Needs wine (64-bit), xvfb-run, xdotool, ImageMagick,
-# makensis, zip and unzip; with tesseract, the pages' headings are read back too.
+# makensis, zip, unzip and 7z; with tesseract, the pages' headings are read back too.
 set -uo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -35,10 +41,11 @@ if [ "${PARVOLIN_UNDER_XVFB:-}" != 1 ]; then
         </dev/null
 fi
 
-for tool in wine wineserver winepath xdotool import makensis zip unzip sha256sum; do
+for tool in wine wineserver winepath xdotool import makensis zip unzip 7z sha256sum; do
     command -v "$tool" >/dev/null || { echo "missing tool: $tool"; exit 2; }
 done
-for needed in "$windows_build/ParvolinBatch.exe" "$windows_build/ParvolinProvision.exe" "$windows_build/edid.db" \
+for needed in "$windows_build/ParvolinBatch.exe" "$windows_build/ParvolinProvision.exe" \
+    "$windows_build/BuildDictionary.exe" "$windows_build/edid.db" \
     "$host_build/batch/ParvolinBatch" "$host_build/storage/ParvolinProvision"; do
     [ -e "$needed" ] || { echo "missing: $needed"; exit 2; }
 done
@@ -60,9 +67,35 @@ settle() {
     timeout "$1" wineserver -w || { fail "wine's programs did not end within $1 s"; wineserver -k; }
 }
 
-# The files of an install.
+# The files of an install: the build's programs, the dictionary's sources of data/ under dictionary/, and what
+# the install makes (Uninstall.exe, and edid.db, which is checked on its own).
 program_files=(ParvolinBatch.exe ParvolinGui.exe ParvolinProvision.exe ParvolinRuntime.dll ParvolinRuntime.Net.dll
-    edid.db Parvolin.pdf Uninstall.exe)
+    BuildDictionary.exe Parvolin.pdf Uninstall.exe)
+dictionary_files=(untdid-d01b/EDSD.01B untdid-d01b/EDCD.01B untdid-d01b/EDED.01B untdid-d01b/UNCL.01B
+    untdid-d01b/LICENAGR.TXT edifact/service-segments.tsv x12/segments.tsv x12/segment_elements.tsv
+    x12/composites.tsv x12/element_names.tsv x12/codes.tsv x12/licenses/Apache-2.0.txt x12/licenses/oboe-LICENSE
+    x12/licenses/pyx12-LICENSE.txt x12/licenses/stupidedi-LICENSE)
+# The file the programs were built from, for one name of an install.
+built_file() {
+    case $1 in
+    dictionary/*) echo "$source_dir/data/${1#dictionary/}" ;;
+    *) echo "$windows_build/$1" ;;
+    esac
+}
+shipped_files=()
+for name in "${program_files[@]}"; do
+    [ "$name" = Uninstall.exe ] || shipped_files+=("$name")
+done
+shipped_files+=("${dictionary_files[@]/#/dictionary/}")
+# The SQLite databases among the files of folder $1, by their names under it.
+databases_in() {
+    find "$1" -type f -exec sh -c 'head -c 15 "$1" | grep -q "^SQLite format 3" && echo "${1#$2/}"' sh {} "$1" \; |
+        tr '\n' ' '
+}
+# Sets the stamp in the header of dictionary $1 to that of another release's sources.
+make_earlier_release() {
+    python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA user_version = 7"); c.close()' "$1"
+}
 
 # --- 1. The installers and the zip.
 old_version=0.0.9
@@ -91,18 +124,38 @@ if [ -f "$zip_file" ]; then
     mkdir "$work/zip"
     unzip -q "$zip_file" -d "$work/zip"
     listed=$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')
-    wanted=$(for name in "${program_files[@]}"; do
-        [ "$name" = Uninstall.exe ] || echo "./Parvolin-$version/$name"
-    done | sort | tr '\n' ' ')
-    check "the zip holds Parvolin-$version/ with the program files and nothing else" test "$listed" = "$wanted"
+    wanted=$(for name in "${shipped_files[@]}"; do echo "./Parvolin-$version/$name"; done | sort | tr '\n' ' ')
+    check "the zip holds Parvolin-$version/ with the program files and the dictionary's sources, nothing else" \
+        test "$listed" = "$wanted"
     same=1
-    for name in "${program_files[@]}"; do
-        [ "$name" = Uninstall.exe ] || cmp -s "$work/zip/Parvolin-$version/$name" "$windows_build/$name" || same=0
+    for name in "${shipped_files[@]}"; do
+        cmp -s "$work/zip/Parvolin-$version/$name" "$(built_file "$name")" || same=0
     done
-    check "its files are the build's" test $same -eq 1
+    check "its files are the build's and data/'s" test $same -eq 1
+    databases=$(databases_in "$work/zip")
+    check "the zip holds no SQLite database${databases:+: $databases}" test -z "$databases"
 else
     fail "no zip beside the installer: $zip_file"
 fi
+
+# The installers' own files, as 7-Zip reads an NSIS installer: the same, and no dictionary database among them.
+for setup in "$old_setup" "$new_setup"; do
+    mkdir -p "$work/unpacked-${setup##*/}"
+    if 7z x -y -o"$work/unpacked-${setup##*/}" "$setup" >/dev/null 2>&1; then
+        unpacked=$work/unpacked-${setup##*/}
+        check "${setup##*/} holds no edid.db" test -z "$(find "$unpacked" -iname 'edid.db*')"
+        databases=$(databases_in "$unpacked")
+        check "${setup##*/} holds no SQLite database${databases:+: $databases}" test -z "$databases"
+        same=1
+        for name in "${dictionary_files[@]}"; do
+            cmp -s "$unpacked/dictionary/$name" "$source_dir/data/$name" || same=0
+        done
+        check "${setup##*/} holds the dictionary's sources of data/ unchanged, the UN directory's licence too" \
+            test $same -eq 1
+    else
+        fail "7z cannot read ${setup##*/}"
+    fi
+done
 
 # --- The machine.
 # wine-boot waits for the prefix's programs to end.
@@ -152,12 +205,16 @@ set_system_path() { wine reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d 
 # The checks of an installed version $1 that ships the extra file $2 (or none).
 check_installed() {
     local name missing=() differing=()
-    for name in "${program_files[@]}"; do
+    for name in Uninstall.exe "${shipped_files[@]}"; do
         [ -f "$install_dir/$name" ] || missing+=("$name")
-        [ "$name" = Uninstall.exe ] || cmp -s "$install_dir/$name" "$windows_build/$name" || differing+=("$name")
+        [ "$name" = Uninstall.exe ] || cmp -s "$install_dir/$name" "$(built_file "$name")" || differing+=("$name")
     done
-    [ ${#missing[@]} -eq 0 ] && pass "the program files are installed" || fail "not installed: ${missing[*]}"
-    [ ${#differing[@]} -eq 0 ] && pass "they are the build's files" || fail "differ from the build: ${differing[*]}"
+    [ ${#missing[@]} -eq 0 ] && pass "the program files and the dictionary's sources are installed" ||
+        fail "not installed: ${missing[*]}"
+    [ ${#differing[@]} -eq 0 ] && pass "they are the build's and data/'s files" ||
+        fail "differ from the build: ${differing[*]}"
+    check "the install converted the dictionary: edid.db, the Linux build's, byte for byte" \
+        cmp -s "$install_dir/edid.db" "$windows_build/edid.db"
     if [ -n "$2" ]; then
         check "$2 of version $1 is installed" test -f "$install_dir/$2"
     else
@@ -264,6 +321,15 @@ check "the PATH choice of the installed version is kept: the folder named once" 
 check "the rest of the PATH is unchanged" test "$(system_path)" = "$path_before;$user_entry;$install_win"
 check "config.db with the maps of step 3 is unchanged" same_config
 check "the per-user folder is untouched (marker.txt and all)" same_user_folder
+# The user's dictionary came from an earlier release: the next provisioning brings the new one.
+make_earlier_release "$user_folder/edid.db"
+status=0
+wine "$install_win\\ParvolinProvision.exe" >"$work/provision-upgrade.console" 2>&1 || status=$?
+check "ParvolinProvision.exe after the upgrade ends with exit code 0 ($status)" test $status -eq 0
+check "  ... and gives the user the new dictionary in place of the earlier one" \
+    cmp -s "$user_folder/edid.db" "$install_dir/edid.db"
+check "  ... and keeps the maps" same_config
+user_sum=$(user_folder_sum)
 
 # --- 5. The silent uninstall. The uninstaller runs from a copy of itself and returns at once: wait for wine. One
 # more folder of the user's after the install's entry, with a trailing "\", so that the entry goes from between
@@ -284,7 +350,25 @@ check "the PATH stays REG_EXPAND_SZ" test "$(reg_type "$environment_key" Path)" 
 check "config.db is unchanged" same_config
 check "the per-user folder is untouched" same_user_folder
 
-# --- 6. The pages, installed and uninstalled by hand, with the components as they are by default.
+# --- 6. The zip, where no installer runs: provisioning from its folder converts the sources it ships.
+if [ -d "$work/zip/Parvolin-$version" ]; then
+    zip_user="$work/zip-user/ParvolinGui"
+    status=0
+    wine "$(winepath -w "$work/zip/Parvolin-$version/ParvolinProvision.exe")" "$(winepath -w "$zip_user")" \
+        >"$work/provision-zip.console" 2>&1 || status=$?
+    check "ParvolinProvision.exe from the zip ends with exit code 0 ($status)" test $status -eq 0
+    check "  ... and converts the dictionary's sources into the per-user folder: the Linux build's dictionary" \
+        cmp -s "$zip_user/edid.db" "$windows_build/edid.db"
+    check "  ... and writes nothing into the zip's folder" test ! -e "$work/zip/Parvolin-$version/edid.db"
+    make_earlier_release "$zip_user/edid.db"
+    config_before=$(sha256sum <"$zip_user/config.db")
+    wine "$(winepath -w "$work/zip/Parvolin-$version/ParvolinProvision.exe")" "$(winepath -w "$zip_user")" \
+        >/dev/null 2>&1
+    check "  ... and, from a newer zip, replaces a dictionary of an earlier release, keeping the maps" \
+        bash -c "cmp -s '$zip_user/edid.db' '$windows_build/edid.db' && [ \"\$(sha256sum <'$zip_user/config.db')\" = '$config_before' ]"
+fi
+
+# --- 7. The pages, installed and uninstalled by hand, with the components as they are by default.
 path_before=$(system_path)
 mkdir -p "$shots"
 

@@ -1,6 +1,7 @@
 #include "storage/tools/dictionary/DictionaryWriter.h"
 
 #include "storage/Provisioning.h"
+#include "storage/ProvisioningFiles.h"
 
 #include <sqlite3.h>
 
@@ -26,13 +27,17 @@ void DictionaryWriter::FinalizeStatement::operator()(sqlite3_stmt *statement) co
 
 DictionaryWriter::DictionaryWriter(const std::filesystem::path &path) {
     sqlite3 *handle = nullptr;
-    const int opened = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::string text = nxsl::PathText(path);
+    const int opened = sqlite3_open_v2(text.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     db.reset(handle);
     if (opened != SQLITE_OK) {
         std::string message = "cannot create ";
-        message += path.string();
+        message += text;
         throw std::runtime_error(message);
     }
+    // Freed space is zeroed, whatever the SQLite library's default, so that the same rows give the same bytes on
+    // every platform.
+    Execute("PRAGMA secure_delete = ON");
     Execute(std::string(nxsl::DictionarySchemaSql()).c_str());
     Execute("BEGIN");
     segment = Prepare("INSERT INTO ediSegments (segmName, segmId, stdid) VALUES (?, ?, ?)");
@@ -77,7 +82,12 @@ void DictionaryWriter::Definition(const std::string &elementId, const std::strin
     Step(definition.get());
 }
 
-void DictionaryWriter::Finish() {
+void DictionaryWriter::Finish(std::uint32_t stamp) {
+    // The header tells the programs' dictionaries from others, and which sources made this one.
+    const std::string header =
+        "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(nxsl::kDictionaryMark)) +
+        "; PRAGMA user_version = " + std::to_string(static_cast<std::int32_t>(stamp));
+    Execute(header.c_str());
     Execute("COMMIT");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,7 +16,7 @@ namespace nxdict {
 //! pass them with their standard's prefix ("X12:98", "UN:3035").
 class DictionaryWriter {
 public:
-    //! Creates `path` (which must not exist) with the dictionary tables. Throws std::runtime_error.
+    //! Creates `path` (which must not exist, or be empty) with the dictionary tables. Throws std::runtime_error.
     explicit DictionaryWriter(const std::filesystem::path &path);
     ~DictionaryWriter();
 
@@ -28,8 +29,9 @@ public:
                  std::optional<int> standard);
     void SubElement(const std::string &compositeId, const std::string &componentId, int position);
     void Definition(const std::string &elementId, const std::string &meaning, const std::string &code);
-    //! Commits the rows; without it the destructor leaves the tables empty.
-    void Finish();
+    //! Marks the database as a dictionary of the programs' own (nxsl::kDictionaryMark) made from the sources of
+    //! `stamp`, and commits the rows; without it the destructor leaves the tables empty.
+    void Finish(std::uint32_t stamp);
 
 private:
     struct CloseDatabase {

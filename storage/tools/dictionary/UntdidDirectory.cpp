@@ -1,5 +1,7 @@
 #include "storage/tools/dictionary/UntdidDirectory.h"
 
+#include "storage/tools/dictionary/SourceFile.h"
+
 #include <cctype>
 #include <fstream>
 #include <stdexcept>
@@ -20,12 +22,7 @@ constexpr char16_t Windows1252Controls[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x
 
 //! The lines of a file without their line ends.
 std::vector<std::string> ReadLines(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::string message = "cannot read ";
-        message += path.string();
-        throw std::runtime_error(message);
-    }
+    std::ifstream in = OpenSource(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
@@ -38,7 +35,7 @@ std::vector<std::string> ReadLines(const fs::path &path) {
 void RequireEntries(bool any, const fs::path &path) {
     if (!any) {
         std::string message = "no entries in ";
-        message += path.string();
+        message += nxsl::PathText(path);
         throw std::runtime_error(message);
     }
 }
