@@ -1,6 +1,6 @@
 #include "engine/table/TableTransfer.h"
 
-#include "engine/run/EventSink.h"
+#include "engine/sink/EventSink.h"
 #include "engine/syntax/EdiDocument.h"
 #include "engine/syntax/SegmentCursor.h"
 #include "engine/table/PartyGroups.h"

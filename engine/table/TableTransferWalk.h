@@ -3,7 +3,7 @@
 // How every pass of a TableTransfer looks at one segment (WalkFields), what it makes of a value (FieldText) and how
 // a value goes into the table (FillField). Only the TableTransfer*.cpp files include it.
 
-#include "engine/run/EventSink.h"
+#include "engine/sink/EventSink.h"
 #include "engine/syntax/EdiDocument.h"
 #include "engine/syntax/SegmentCursor.h"
 #include "engine/table/PartyGroups.h"
