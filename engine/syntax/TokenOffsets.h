@@ -19,6 +19,9 @@ namespace nxedi {
 //! - narrow: every number lies within 255 of the base and keeps that distance in one byte (a run of empty elements
 //!   or components, short values);
 //! - wide: the distances need 16 bits;
+//! - stepped (only where asked for): the numbers lie within 255 above a line of equal steps, which the first two
+//!   give; a byte a number and the step, 128 bytes a block (a table column's values in segments of thousands of
+//!   elements: one segment's bytes apart);
 //! - full: some number lies out of 16 bits' reach (after a very long value, or far below the first); the block
 //!   keeps its numbers in full aside.
 //! The distances of narrow and wide blocks follow each other in one array, 64 or 128 bytes a block. A block starts
@@ -26,8 +29,10 @@ namespace nxedi {
 class TokenOffsets {
 public:
     TokenOffsets() = default;
-    //! See MappedArray(bool).
-    explicit TokenOffsets(bool hugePages) : distances(hugePages), heads(hugePages) {}
+    //! See MappedArray(bool). With `stepped`, blocks whose numbers lie out of 16 bits' reach are kept stepped
+    //! where they can be.
+    explicit TokenOffsets(bool hugePages, bool stepped = false)
+        : distances(hugePages), heads(hugePages), stepped(stepped) {}
 
     std::size_t Size() const { return size; }
     //! How many numbers sit in blocks kept in full (for measurements).
@@ -52,10 +57,11 @@ public:
         blockFirst = 0;
         blockKind = kFull;
     }
-    //! Appends a number, making room first when needed.
+    //! Appends a number, making room first when needed: the distances' room grows as the blocks take it, not by
+    //! two bytes a number, since most blocks take one.
     void PushBack(std::uint32_t offset) {
-        if (size >= Capacity()) [[unlikely]]
-            Reserve(size < 64 ? 64 : size * 2);
+        if (size >= heads.Capacity() * kBlock) [[unlikely]]
+            heads.Reserve(size < kBlock ? 1 : (size + size / 2) / kBlock + 1);
         PushBackReserved(offset);
     }
     //! Appends a number where Reserve made room.
@@ -100,6 +106,8 @@ public:
             std::memcpy(&wide, distances.Data() + Place(head) + 2 * k, sizeof wide);
             return head.base + wide;
         }
+        if ((head.at & kWide) != 0) [[unlikely]]
+            return SteppedAt(head, k);
         return full[(head.at & kPlace) * kBlock + k];
     }
     //! Writes the numbers [from, from + count) to `out`, a block's run at a time.
@@ -119,6 +127,9 @@ public:
                     std::memcpy(&distance, wide + 2 * j, sizeof distance);
                     out[j] = head.base + distance;
                 }
+            } else if ((head.at & kWide) != 0) [[unlikely]] {
+                for (std::size_t j = 0; j < n; ++j)
+                    out[j] = SteppedAt(head, k + j);
             } else {
                 const std::uint32_t *numbers = full.data() + (head.at & kPlace) * kBlock + k;
                 std::copy(numbers, numbers + n, out);
@@ -135,8 +146,8 @@ public:
         const std::size_t lastBlock = std::min(count, size) / kBlock;
         for (std::size_t b = lastBlock; b > discardedBlocks; --b) {
             const Head head = heads[b - 1];
-            if ((head.at & kFull) == 0) {
-                distances.DiscardBefore(Place(head) + ((head.at & kWide) != 0 ? 2 : 1) * kBlock);
+            if (Kind(head) != kFull) {
+                distances.DiscardBefore(Place(head) + (Kind(head) != kNarrow ? 2 : 1) * kBlock);
                 break;
             }
         }
@@ -153,11 +164,13 @@ private:
     //! A block that follows one whose numbers spread over more than this starts wide: blocks of a stretch of a
     //! file tend to look alike, and a narrow block that must turn wide moves its numbers.
     static constexpr std::uint32_t kNarrowAfterSpan = 160;
-    //! A block's `at`: where its distances start, in units of 64 bytes, with kWide for two bytes a number; or kFull
-    //! and the place of its numbers in `full`, in blocks.
+    //! A block's `at`: where its distances start, in units of 64 bytes, with kWide for two bytes a number or
+    //! kStepped for a stepped block (its distances, then its step); or kFull and the place of its numbers in
+    //! `full`, in blocks.
     static constexpr std::uint32_t kNarrow = 0;
     static constexpr std::uint32_t kWide = 0x80000000u;
     static constexpr std::uint32_t kFull = 0x40000000u;
+    static constexpr std::uint32_t kStepped = kWide | kFull;
     static constexpr std::uint32_t kPlace = 0x3FFFFFFFu;
 
     struct Head {
@@ -166,13 +179,29 @@ private:
     };
 
     static std::size_t Place(const Head &head) { return static_cast<std::size_t>(head.at & kPlace) * kBlock; }
+    static std::uint32_t Kind(const Head &head) { return head.at & kStepped; }
+
+    //! Number k of a stepped block: its base, k steps and its distance.
+    std::uint32_t SteppedAt(const Head &head, std::size_t k) const {
+        std::uint32_t step;
+        std::memcpy(&step, distances.Data() + Place(head) + kBlock, sizeof step);
+        return head.base + static_cast<std::uint32_t>(k) * step + distances[Place(head) + k];
+    }
+
+    //! Sets the distances' size to `count` bytes, making room by half as much again where it has none (a Reserve
+    //! made room already where numbers are appended with PushBackReserved).
+    void ResizeDistances(std::size_t count) {
+        if (count > distances.Capacity()) [[unlikely]]
+            distances.Reserve(std::max(count, distances.Capacity() + distances.Capacity() / 2));
+        distances.Resize(count);
+    }
 
     //! Takes room for a block's distances at the end of the array; gives its `at`.
     std::uint32_t TakeRoom(bool wide) {
         const std::size_t place = distances.Size();
         if (place / kBlock > kPlace)
             throw std::bad_alloc();
-        distances.Resize(place + (wide ? 2 : 1) * kBlock);
+        ResizeDistances(place + (wide ? 2 : 1) * kBlock);
         if (wide)
             ++wideBlocks;
         return static_cast<std::uint32_t>(place / kBlock) | (wide ? kWide : 0);
@@ -201,20 +230,43 @@ private:
     //! Appends a number that does not fit the current block as it is: the block turns wide or full.
     [[gnu::noinline]] void PushBackSlowly(std::uint32_t offset, std::size_t within) {
         Head &head = heads[size / kBlock];
-        if ((head.at & (kWide | kFull)) == 0) {
+        if (Kind(head) == kNarrow) {
             // A block's first number always fits it narrow, so this is a later one.
             const std::uint32_t first = head.base + distances[Place(head)];
             const std::uint32_t wideBase = first - std::min(first, kWideBackReach);
             if (offset >= wideBase && offset - wideBase <= 0xFFFF)
                 Widen(head, wideBase);
-            else
-                KeepBlockInFull(head);
         }
-        if ((head.at & kWide) != 0) {
+        if (Kind(head) == kWide) {
             const std::uint32_t distance = offset - head.base;
             if (offset >= head.base && distance <= 0xFFFF) {
                 const auto wide = static_cast<std::uint16_t>(distance);
                 std::memcpy(distances.Data() + Place(head) + 2 * within, &wide, sizeof wide);
+                ++size;
+                CacheBlock();
+                return;
+            }
+        }
+        if (Kind(head) == kNarrow || Kind(head) == kWide) {
+            if (stepped && MakeStepped(head, offset, within)) {
+                ++size;
+                CacheBlock();
+                return;
+            }
+            KeepBlockInFull(head);
+        }
+        if (Kind(head) == kStepped) {
+            std::uint32_t step;
+            std::memcpy(&step, distances.Data() + Place(head) + kBlock, sizeof step);
+            const std::uint64_t line = head.base + std::uint64_t{step} * within;
+            if (offset >= line && offset - line <= 0xFF) {
+                distances[Place(head) + within] = static_cast<std::uint8_t>(offset - line);
+                ++size;
+                CacheBlock();
+                return;
+            }
+            // Off the line: a line through all the numbers may still hold them.
+            if (MakeStepped(head, offset, within)) {
                 ++size;
                 CacheBlock();
                 return;
@@ -224,6 +276,43 @@ private:
         full[(head.at & kPlace) * kBlock + within] = offset;
         ++size;
         CacheBlock();
+    }
+
+    //! Makes the current block, the last in the array, stepped with `offset` as its number `within`, when its
+    //! numbers lie within reach of a line from the first to that one (a line from the first two would drift off
+    //! where the segments' lengths vary); false, and the block as it was, when they do not.
+    [[gnu::cold, gnu::noinline]] bool MakeStepped(Head &head, std::uint32_t offset, std::size_t within) {
+        const std::size_t begin = size / kBlock * kBlock;
+        std::array<std::uint32_t, kBlock> numbers;
+        for (std::size_t k = 0; k < within; ++k)
+            numbers[k] = (*this)[begin + k];
+        numbers[within] = offset;
+        if (within == 0 || numbers[within] < numbers[0])
+            return false;
+        const std::uint32_t step = (numbers[within] - numbers[0]) / static_cast<std::uint32_t>(within);
+        // The base is the line's lowest point under the numbers, so that every distance is at least 0.
+        std::uint64_t base = numbers[0];
+        for (std::size_t k = 1; k <= within; ++k) {
+            const std::uint64_t steps = std::uint64_t{step} * k;
+            if (numbers[k] < steps)
+                return false;
+            base = std::min<std::uint64_t>(base, numbers[k] - steps);
+        }
+        for (std::size_t k = 0; k <= within; ++k) {
+            if (numbers[k] - base - std::uint64_t{step} * k > 0xFF)
+                return false;
+        }
+        const std::size_t place = Place(head);
+        if (Kind(head) == kWide)
+            --wideBlocks;
+        ResizeDistances(place + 2 * kBlock);
+        std::uint8_t *bytes = distances.Data() + place;
+        for (std::size_t k = 0; k <= within; ++k)
+            bytes[k] = static_cast<std::uint8_t>(numbers[k] - base - std::uint64_t{step} * k);
+        std::memcpy(bytes + kBlock, &step, sizeof step);
+        head.base = static_cast<std::uint32_t>(base);
+        head.at = kStepped | (head.at & kPlace);
+        return true;
     }
 
     //! Appends a whole block where the last one is complete: at once when every number is within reach of the
@@ -264,7 +353,7 @@ private:
     [[gnu::cold, gnu::noinline]] void Widen(Head &head, std::uint32_t wideBase) {
         const std::size_t begin = size / kBlock * kBlock;
         const std::size_t place = Place(head);
-        distances.Resize(place + 2 * kBlock);
+        ResizeDistances(place + 2 * kBlock);
         ++wideBlocks;
         std::uint8_t *bytes = distances.Data() + place;
         // From the back, so that no distance is overwritten before it is read. The narrow base lay at most
@@ -286,7 +375,7 @@ private:
         full.resize(full.size() + kBlock);
         for (std::size_t i = begin; i < size; ++i)
             full[fullBlock * kBlock + (i - begin)] = (*this)[i];
-        if ((head.at & kWide) != 0)
+        if (Kind(head) == kWide)
             --wideBlocks;
         distances.Resize(Place(head));
         head.at = kFull | static_cast<std::uint32_t>(fullBlock);
@@ -297,6 +386,7 @@ private:
     std::vector<std::uint32_t> full;     //!< the numbers of blocks kept in full, 64 per block
     std::size_t size = 0;
     std::size_t wideBlocks = 0;
+    bool stepped = false;            //!< blocks out of 16 bits' reach are kept stepped where they can be
     std::size_t discardedBlocks = 0; //!< blocks whose distances DiscardBefore has let go
     std::uint32_t blockFirst = 0;    //!< the first number of the last block
     // The current block, for appending (see CacheBlock): its base, its kind (kNarrow, kWide or kFull; kFull too

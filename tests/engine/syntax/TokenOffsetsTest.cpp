@@ -72,6 +72,56 @@ TEST(TokenOffsets, MakesRoomAsAppended) {
         ASSERT_EQ(kept[i], numbers[i]) << "number " << i;
 }
 
+// A table column's references in segments of thousands of elements lie a segment's bytes apart, beyond 16 bits'
+// reach: kept stepped, they take a byte each instead of four, where the segments' lengths vary within 255 bytes of
+// the line of the block's first two; a number off that line keeps its block in full. Each case reads back as
+// appended, one by one and in runs, and after the memory of the first blocks is given back.
+TEST(TokenOffsets, SteppedBlocksReadBackAsAppended) {
+    struct Case {
+        const char *name;
+        std::uint32_t step;
+        std::uint32_t wobble;   // added to every third number
+        std::size_t offLine;    // a number this far into the array jumps off the line (0: none)
+        std::size_t keptInFull; // numbers in blocks kept in full
+    };
+    const Case cases[] = {
+        {"one segment apart", 100000, 0, 0, 0},
+        {"lengths vary within the reach", 70000, 200, 0, 0},
+        {"a number off the line", 100000, 0, 150, 64},
+        {"steps below 16 bits stay narrow or wide", 300, 7, 0, 0},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::uint32_t> numbers;
+        std::uint32_t at = 5000;
+        for (std::size_t i = 0; i < 500; ++i, at += c.step) {
+            std::uint32_t number = at + (i % 3 == 0 ? c.wobble : 0);
+            if (c.offLine != 0 && i == c.offLine)
+                number += 1000;
+            numbers.push_back(number);
+        }
+        nxedi::TokenOffsets kept(false, true);
+        nxedi::TokenOffsets plain(false);
+        for (std::uint32_t number : numbers) {
+            kept.PushBack(number);
+            plain.PushBack(number);
+        }
+        ASSERT_EQ(kept.Size(), numbers.size()) << c.name;
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            ASSERT_EQ(kept[i], numbers[i]) << c.name << ", number " << i;
+        std::vector<std::uint32_t> decoded(numbers.size());
+        kept.Decode(3, numbers.size() - 3, decoded.data());
+        for (std::size_t i = 3; i < numbers.size(); ++i)
+            ASSERT_EQ(decoded[i - 3], numbers[i]) << c.name << ", decoded number " << i;
+        EXPECT_EQ(kept.KeptInFull(), c.keptInFull) << c.name;
+        if (c.step > 0xFFFF) {
+            EXPECT_GE(plain.KeptInFull(), numbers.size()) << c.name;
+        }
+        kept.DiscardBefore(256);
+        for (std::size_t i = 256; i < numbers.size(); ++i)
+            ASSERT_EQ(kept[i], numbers[i]) << c.name << ", number " << i << " after a discard";
+    }
+}
+
 // Numbers appended from another array, a range at a time, read back as if appended one by one, whatever the fill of
 // the last block they land after and wherever the range starts.
 TEST(TokenOffsets, AppendedFromAnotherAsOneByOne) {
