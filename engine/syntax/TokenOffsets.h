@@ -19,18 +19,21 @@ namespace nxedi {
 //! - narrow: every number lies within 255 of the base and keeps that distance in one byte (a run of empty elements
 //!   or components, short values);
 //! - wide: the distances need 16 bits;
-//! - stepped (only where asked for): the numbers lie within 255 above a line of equal steps, which the first two
-//!   give; a byte a number and the step, 128 bytes a block (a table column's values in segments of thousands of
-//!   elements: one segment's bytes apart);
+//! - line and stepped (only where asked for, as a table column's rows and references): the numbers lie on a line
+//!   of equal steps (rows of a value each; references in segments of one length), which takes no bytes but the
+//!   step, or within 255 above such a line through the first and the last (references in segments of thousands of
+//!   elements, a segment's bytes apart), a byte a number; a block starts as a line and leaves it at the first
+//!   number off it, as if it had started narrow;
 //! - full: some number lies out of 16 bits' reach (after a very long value, or far below the first); the block
 //!   keeps its numbers in full aside.
-//! The distances of narrow and wide blocks follow each other in one array, 64 or 128 bytes a block. A block starts
+//! The distances of narrow, wide and stepped blocks follow each other in one array, 64 or 128 bytes a block; the
+//! steps lie aside, one a block. A block starts
 //! narrow, or wide after a block whose numbers spread wide, and turns wide, then full, as its numbers require.
 class TokenOffsets {
 public:
     TokenOffsets() = default;
-    //! See MappedArray(bool). With `stepped`, blocks whose numbers lie out of 16 bits' reach are kept stepped
-    //! where they can be.
+    //! See MappedArray(bool). With `stepped`, blocks start as lines, and those whose numbers lie out of 16 bits'
+    //! reach are kept stepped where they can be.
     explicit TokenOffsets(bool hugePages, bool stepped = false)
         : distances(hugePages), heads(hugePages), stepped(stepped) {}
 
@@ -51,6 +54,8 @@ public:
         distances.Clear();
         heads.Clear();
         full.clear();
+        steps.clear();
+        lineLeft = false;
         size = 0;
         wideBlocks = 0;
         discardedBlocks = 0;
@@ -81,6 +86,10 @@ public:
             ++size;
             return;
         }
+        if (blockKind == kLine && offset == blockBase + static_cast<std::uint32_t>(within) * blockStep) {
+            ++size;
+            return;
+        }
         PushBackSlowly(offset, within);
     }
     //! Appends the numbers [from, to) of `other`, where Reserve made room; the same as appending them one by one.
@@ -107,7 +116,7 @@ public:
             return head.base + wide;
         }
         if ((head.at & kWide) != 0) [[unlikely]]
-            return SteppedAt(head, k);
+            return SteppedAt(i / kBlock, head, k);
         return full[(head.at & kPlace) * kBlock + k];
     }
     //! Writes the numbers [from, from + count) to `out`, a block's run at a time.
@@ -129,7 +138,7 @@ public:
                 }
             } else if ((head.at & kWide) != 0) [[unlikely]] {
                 for (std::size_t j = 0; j < n; ++j)
-                    out[j] = SteppedAt(head, k + j);
+                    out[j] = SteppedAt(from / kBlock, head, k + j);
             } else {
                 const std::uint32_t *numbers = full.data() + (head.at & kPlace) * kBlock + k;
                 std::copy(numbers, numbers + n, out);
@@ -142,12 +151,12 @@ public:
     //! Gives the memory of the numbers before `count` back (see MappedArray::DiscardBefore).
     void DiscardBefore(std::size_t count) {
         // The distances lie in block order: those of the blocks before the block of `count` can go. A full block
-        // has none; the last block before it that is not full tells where they end.
+        // or a line has none; the last block before it that has tells where they end.
         const std::size_t lastBlock = std::min(count, size) / kBlock;
         for (std::size_t b = lastBlock; b > discardedBlocks; --b) {
             const Head head = heads[b - 1];
-            if (Kind(head) != kFull) {
-                distances.DiscardBefore(Place(head) + (Kind(head) != kNarrow ? 2 : 1) * kBlock);
+            if (DistanceBytes(head) != 0) {
+                distances.DiscardBefore(Place(head) + DistanceBytes(head));
                 break;
             }
         }
@@ -165,13 +174,14 @@ private:
     //! file tend to look alike, and a narrow block that must turn wide moves its numbers.
     static constexpr std::uint32_t kNarrowAfterSpan = 160;
     //! A block's `at`: where its distances start, in units of 64 bytes, with kWide for two bytes a number or
-    //! kStepped for a stepped block (its distances, then its step); or kFull and the place of its numbers in
+    //! kStepped for a stepped block; kLine for a line (no distances); or kFull and the place of its numbers in
     //! `full`, in blocks.
     static constexpr std::uint32_t kNarrow = 0;
     static constexpr std::uint32_t kWide = 0x80000000u;
     static constexpr std::uint32_t kFull = 0x40000000u;
     static constexpr std::uint32_t kStepped = kWide | kFull;
-    static constexpr std::uint32_t kPlace = 0x3FFFFFFFu;
+    static constexpr std::uint32_t kLine = kStepped | 0x20000000u;
+    static constexpr std::uint32_t kPlace = 0x1FFFFFFFu;
 
     struct Head {
         std::uint32_t base;
@@ -179,13 +189,17 @@ private:
     };
 
     static std::size_t Place(const Head &head) { return static_cast<std::size_t>(head.at & kPlace) * kBlock; }
-    static std::uint32_t Kind(const Head &head) { return head.at & kStepped; }
+    static std::uint32_t Kind(const Head &head) { return head.at & kLine; }
+    //! The bytes of a block's distances.
+    static std::size_t DistanceBytes(const Head &head) {
+        const std::uint32_t kind = Kind(head);
+        return kind == kNarrow || kind == kStepped ? kBlock : kind == kWide ? 2 * kBlock : 0;
+    }
 
-    //! Number k of a stepped block: its base, k steps and its distance.
-    std::uint32_t SteppedAt(const Head &head, std::size_t k) const {
-        std::uint32_t step;
-        std::memcpy(&step, distances.Data() + Place(head) + kBlock, sizeof step);
-        return head.base + static_cast<std::uint32_t>(k) * step + distances[Place(head) + k];
+    //! Number k of block b, a line or stepped: its base, k steps and its distance (none on a line).
+    std::uint32_t SteppedAt(std::size_t b, const Head &head, std::size_t k) const {
+        const std::uint32_t distance = Kind(head) == kLine ? 0 : distances[Place(head) + k];
+        return head.base + static_cast<std::uint32_t>(k) * steps[b] + distance;
     }
 
     //! Sets the distances' size to `count` bytes, making room by half as much again where it has none (a Reserve
@@ -211,7 +225,17 @@ private:
     void StartBlock(std::uint32_t first) {
         const bool wide = size > 0 && (*this)[size - 1] - blockFirst > kNarrowAfterSpan;
         blockFirst = first;
-        heads.PushBackReserved({first - std::min(first, wide ? kWideBackReach : kNarrowBackReach), TakeRoom(wide)});
+        if (stepped && !lineLeft) {
+            // A line, at first with the step of the block before.
+            const std::size_t b = size / kBlock;
+            if (steps.size() <= b)
+                steps.resize(b + 1);
+            steps[b] = b > 0 ? steps[b - 1] : 0;
+            heads.PushBackReserved({first, kLine});
+        } else {
+            heads.PushBackReserved({first - std::min(first, wide ? kWideBackReach : kNarrowBackReach), TakeRoom(wide)});
+        }
+        lineLeft = false;
         CacheBlock();
     }
 
@@ -223,13 +247,26 @@ private:
         }
         const Head head = heads[size / kBlock];
         blockBase = head.base;
-        blockKind = head.at & (kWide | kFull);
+        blockKind = Kind(head);
         blockData = distances.Data() + Place(head);
+        if (blockKind == kLine)
+            blockStep = steps[size / kBlock];
     }
 
     //! Appends a number that does not fit the current block as it is: the block turns wide or full.
     [[gnu::noinline]] void PushBackSlowly(std::uint32_t offset, std::size_t within) {
         Head &head = heads[size / kBlock];
+        if (Kind(head) == kLine) {
+            // The second number gives a line its step; a later one off it ends the line.
+            if (within == 1) {
+                steps[size / kBlock] = offset - head.base;
+                ++size;
+                CacheBlock();
+            } else {
+                LeaveLine(offset, within);
+            }
+            return;
+        }
         if (Kind(head) == kNarrow) {
             // A block's first number always fits it narrow, so this is a later one.
             const std::uint32_t first = head.base + distances[Place(head)];
@@ -256,8 +293,7 @@ private:
             KeepBlockInFull(head);
         }
         if (Kind(head) == kStepped) {
-            std::uint32_t step;
-            std::memcpy(&step, distances.Data() + Place(head) + kBlock, sizeof step);
+            const std::uint32_t step = steps[size / kBlock];
             const std::uint64_t line = head.base + std::uint64_t{step} * within;
             if (offset >= line && offset - line <= 0xFF) {
                 distances[Place(head) + within] = static_cast<std::uint8_t>(offset - line);
@@ -276,6 +312,21 @@ private:
         full[(head.at & kPlace) * kBlock + within] = offset;
         ++size;
         CacheBlock();
+    }
+
+    //! Ends the current block's line at `offset`, its number `within`: the block is made again from its numbers as
+    //! if it had started narrow.
+    [[gnu::cold, gnu::noinline]] void LeaveLine(std::uint32_t offset, std::size_t within) {
+        const std::size_t begin = size / kBlock * kBlock;
+        std::array<std::uint32_t, kBlock> numbers;
+        for (std::size_t k = 0; k < within; ++k)
+            numbers[k] = (*this)[begin + k];
+        numbers[within] = offset;
+        heads.Resize(heads.Size() - 1);
+        size = begin;
+        lineLeft = true;
+        for (std::size_t k = 0; k <= within; ++k)
+            PushBackReserved(numbers[k]);
     }
 
     //! Makes the current block, the last in the array, stepped with `offset` as its number `within`, when its
@@ -305,11 +356,14 @@ private:
         const std::size_t place = Place(head);
         if (Kind(head) == kWide)
             --wideBlocks;
-        ResizeDistances(place + 2 * kBlock);
+        ResizeDistances(place + kBlock);
         std::uint8_t *bytes = distances.Data() + place;
         for (std::size_t k = 0; k <= within; ++k)
             bytes[k] = static_cast<std::uint8_t>(numbers[k] - base - std::uint64_t{step} * k);
-        std::memcpy(bytes + kBlock, &step, sizeof step);
+        const std::size_t b = size / kBlock;
+        if (steps.size() <= b)
+            steps.resize(b + 1);
+        steps[b] = step;
         head.base = static_cast<std::uint32_t>(base);
         head.at = kStepped | (head.at & kPlace);
         return true;
@@ -377,22 +431,25 @@ private:
             full[fullBlock * kBlock + (i - begin)] = (*this)[i];
         if (Kind(head) == kWide)
             --wideBlocks;
-        distances.Resize(Place(head));
+        distances.Resize(distances.Size() - DistanceBytes(head));
         head.at = kFull | static_cast<std::uint32_t>(fullBlock);
     }
 
     MappedArray<std::uint8_t> distances; //!< per narrow block 64 bytes, per wide block 128 bytes (16 bits a number)
     MappedArray<Head> heads;             //!< per block: its base and where its distances or numbers lie
     std::vector<std::uint32_t> full;     //!< the numbers of blocks kept in full, 64 per block
+    std::vector<std::uint32_t> steps;    //!< per block, where lines and stepped blocks are asked for: the step
     std::size_t size = 0;
     std::size_t wideBlocks = 0;
-    bool stepped = false;            //!< blocks out of 16 bits' reach are kept stepped where they can be
+    bool stepped = false;            //!< blocks start as lines and are kept stepped where they can be
+    bool lineLeft = false;           //!< the block about to start is made again after its line ended
     std::size_t discardedBlocks = 0; //!< blocks whose distances DiscardBefore has let go
     std::uint32_t blockFirst = 0;    //!< the first number of the last block
     // The current block, for appending (see CacheBlock): its base, its kind (kNarrow, kWide or kFull; kFull too
     // when no block is open) and its distances.
     std::uint32_t blockBase = 0;
     std::uint32_t blockKind = kFull;
+    std::uint32_t blockStep = 0; //!< of a line
     std::uint8_t *blockData = nullptr;
 };
 

@@ -122,6 +122,44 @@ TEST(TokenOffsets, SteppedBlocksReadBackAsAppended) {
     }
 }
 
+// A table column's rows, a value in every row or every few, lie on lines, which take no bytes; a number off its
+// block's line makes the block again as if it had started narrow, wide or stepped, and the next block starts as a
+// line once more. Lines of steps past the top of 32 bits, and of steps back, read back too.
+TEST(TokenOffsets, LinesReadBackAsAppended) {
+    struct Case {
+        const char *name;
+        std::vector<std::uint32_t> numbers;
+    };
+    std::vector<Case> cases = {{"every row", {}},
+                               {"every third row, one row skipped", {}},
+                               {"off the line at the second and at the last of a block", {}},
+                               {"steps past the top", {}},
+                               {"steps back", {}},
+                               {"lines and copies", {}}};
+    for (std::uint32_t i = 0; i < 700; ++i) {
+        cases[0].numbers.push_back(i);
+        cases[1].numbers.push_back(3 * i + (i >= 100 ? 1 : 0));
+        cases[2].numbers.push_back(10 * i + (i % 64 == 1 ? 5 : 0) + (i % 64 == 63 ? 70000 : 0));
+        cases[3].numbers.push_back(0xF0000000u + i * 0x10000000u);
+        cases[4].numbers.push_back(100000000u - 1000 * i);
+        cases[5].numbers.push_back(i % 200 == 7 ? 0x80000000u | i : 50 * i);
+    }
+    for (const Case &c : cases) {
+        nxedi::TokenOffsets kept(false, true);
+        for (std::uint32_t number : c.numbers)
+            kept.PushBack(number);
+        ASSERT_EQ(kept.Size(), c.numbers.size()) << c.name;
+        for (std::size_t i = 0; i < c.numbers.size(); ++i)
+            ASSERT_EQ(kept[i], c.numbers[i]) << c.name << ", number " << i;
+        std::vector<std::uint32_t> decoded(c.numbers.size());
+        kept.Decode(0, c.numbers.size(), decoded.data());
+        EXPECT_TRUE(decoded == c.numbers) << c.name;
+        kept.DiscardBefore(320);
+        for (std::size_t i = 320; i < c.numbers.size(); ++i)
+            ASSERT_EQ(kept[i], c.numbers[i]) << c.name << ", number " << i << " after a discard";
+    }
+}
+
 // Numbers appended from another array, a range at a time, read back as if appended one by one, whatever the fill of
 // the last block they land after and wherever the range starts.
 TEST(TokenOffsets, AppendedFromAnotherAsOneByOne) {
