@@ -34,7 +34,8 @@ constexpr const char *valuesNotWrittenAfter = " ]. A column already had a value 
 constexpr int loopDetectionSegments = 350;
 //! The sink is called every this many segments plus one.
 constexpr int progressInterval = 30;
-//! Segments between two calls of the walked-tokens handler.
+//! Tokens between two calls of the walked-tokens handler, at least, as in a range of a walk on several threads:
+//! counted in tokens, not segments, so that a file of few very wide segments lets go of them too.
 constexpr int walkedInterval = 16384;
 //! Documents of at least this many segments are walked on threads of their own beside the table's filling.
 constexpr int twoThreadsFrom = 20000;
@@ -92,9 +93,11 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
     }
 }
 
-void TableTransfer::LetGoOfWalked(int segments, const SegmentCursor &cursor) const {
-    if (segments % walkedInterval == 0 && walkedTokens)
-        walkedTokens(cursor.GetIndex());
+void TableTransfer::LetGoOfWalked(int &walkedUpTo, const SegmentCursor &cursor) const {
+    if (cursor.GetIndex() - walkedUpTo < walkedInterval || !walkedTokens)
+        return;
+    walkedUpTo = cursor.GetIndex();
+    walkedTokens(walkedUpTo);
 }
 
 int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
@@ -102,11 +105,12 @@ int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table
     SegmentCursor cursor = document.GetCursor();
     int segments = 0;
     int ticks = 0;
+    int walkedUpTo = 0;
     std::string decoded;
     while (cursor.Next()) {
         ++segments;
         CheckProgress(ticks, segments, sink);
-        LetGoOfWalked(segments, cursor);
+        LetGoOfWalked(walkedUpTo, cursor);
         table.SetSegmentNumber(segments);
         WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
             if (!IsUsed(slot, mappings))

@@ -138,9 +138,10 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
     const auto walk = [&]() noexcept {
         WalkIntoQueue(queue, [&](ChunkFill &fill, int &segments) {
             SegmentCursor cursor = document.GetCursor();
+            int walkedUpTo = 0;
             while (cursor.Next()) {
                 ++segments;
-                LetGoOfWalked(segments, cursor);
+                LetGoOfWalked(walkedUpTo, cursor);
                 WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
                     fill.Value(segments, &slot, raw, inDocument);
                 });
