@@ -22,6 +22,9 @@ namespace {
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 //! Most rows of a piece. A piece of a table whose lines are longer than kPieceBytes holds one line.
 constexpr std::size_t kMaxRowsPerPiece = 4096;
+//! What the formatting threads may hold at once, about: each its piece, the piece waiting in its slot, and the
+//! states and kept cells of every column. A table of very many columns or long lines gets fewer threads.
+constexpr std::size_t kBytesInFlight = std::size_t{24} << 20;
 //! Rows formatted first, to measure a line, at most: fewer when their lines reach kPieceBytes before.
 constexpr int kSampleRows = 64;
 //! Cells of this many bytes or more are formatted straight into their line each time it is built, from the bytes
@@ -240,7 +243,11 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
     // a condition of its own, so that a piece taken wakes the one thread that waits for that slot, not all of
     // them (waking threads costs the writing thread more than the write).
     const int pieces = (rowCount - sampleRows + rowsPerPiece - 1) / rowsPerPiece;
-    const auto workers = static_cast<int>(std::min<unsigned>(threads, static_cast<unsigned>(pieces)));
+    const std::size_t pieceBytes = std::max(kPieceBytes, bytesPerRow) + kPieceBytes / 4;
+    const std::size_t workerBytes = 2 * pieceBytes + columns.size() * sizeof(State) + 2 * bytesPerRow;
+    const auto workers =
+        static_cast<int>(std::min({threads, static_cast<unsigned>(pieces),
+                                   static_cast<unsigned>(std::max<std::size_t>(1, kBytesInFlight / workerBytes))}));
     struct Slot {
         FormatBuffer buffer;
         bool ready = false; //!< holds its thread's next piece, or the failure that ended the thread
