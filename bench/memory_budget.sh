@@ -7,7 +7,7 @@
 #
 #   bench/memory_budget.sh [BUILD] [megabytes...]   (default: build, 48 190)
 #
-# Works in a temporary folder with a per-user folder of its own (HOME), removed at the end.
+# Works in a temporary folder with per-user folders of its own (HOME), removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -18,13 +18,16 @@ budget=3.0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" LC_ALL=C
-mkdir -p "$HOME"
-"$build/storage/ParvolinProvision" >/dev/null
+export LC_ALL=C
 
 failed=0
 printf '%-22s %-9s %-6s %8s %9s %9s %8s\n' input switch cores MB seconds 'peak MB' peak/in
 for shape in widesegments narrowsegments; do
+    # A per-user folder for each shape: both have one identity, and the wide one's map of 50,000 fields would
+    # give the narrow one's table as many columns.
+    export HOME="$work/home-$shape"
+    mkdir -p "$HOME"
+    "$build/storage/ParvolinProvision" >/dev/null
     declare -A seconds=()
     for size in "${sizes[@]}"; do
         input="$work/$shape-$size.edi"
