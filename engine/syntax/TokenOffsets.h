@@ -20,15 +20,15 @@ namespace nxedi {
 //!   or components, short values);
 //! - wide: the distances need 16 bits;
 //! - line and stepped (only where asked for, as a table column's rows and references): the numbers lie on a line
-//!   of equal steps (rows of a value each; references in segments of one length), which takes no bytes but the
-//!   step, or within 255 above such a line through the first and the last (references in segments of thousands of
-//!   elements, a segment's bytes apart), a byte a number; a block starts as a line and leaves it at the first
-//!   number off it, as if it had started narrow;
+//!   of equal steps (rows of a value each; references in segments of one length), which takes no bytes (its step
+//!   lies in its head), or within 255 above such a line through the first and the last (references in segments
+//!   of thousands of elements, a segment's bytes apart), a byte a number; a block starts as a line and leaves it
+//!   at the first number off it, as if it had started narrow;
 //! - full: some number lies out of 16 bits' reach (after a very long value, or far below the first); the block
 //!   keeps its numbers in full aside.
-//! The distances of narrow, wide and stepped blocks follow each other in one array, 64 or 128 bytes a block; the
-//! steps lie aside, one a block. A block starts
-//! narrow, or wide after a block whose numbers spread wide, and turns wide, then full, as its numbers require.
+//! The distances of narrow, wide and stepped blocks follow each other in one array, 64 or 128 bytes a block; a
+//! stepped block's step lies aside. A block starts narrow, or wide after a block whose numbers spread wide, and
+//! turns wide, then full, as its numbers require.
 class TokenOffsets {
 public:
     TokenOffsets() = default;
@@ -64,13 +64,13 @@ public:
     }
     //! Appends a number, making room first when needed: the distances' room grows as the blocks take it, not by
     //! two bytes a number, since most blocks take one.
-    void PushBack(std::uint32_t offset) {
+    [[gnu::always_inline]] void PushBack(std::uint32_t offset) {
         if (size >= heads.Capacity() * kBlock) [[unlikely]]
             heads.Reserve(size < kBlock ? 1 : (size + size / 2) / kBlock + 1);
         PushBackReserved(offset);
     }
     //! Appends a number where Reserve made room.
-    void PushBackReserved(std::uint32_t offset) {
+    [[gnu::always_inline]] void PushBackReserved(std::uint32_t offset) {
         const std::size_t within = size & (kBlock - 1);
         if (within == 0)
             StartBlock(offset);
@@ -110,12 +110,15 @@ public:
         const std::size_t k = i & (kBlock - 1);
         if ((head.at & (kWide | kFull)) == 0)
             return head.base + distances[Place(head) + k];
+        // A line's `at` is the highest of all kinds: one comparison tells it.
+        if (head.at >= kLine)
+            return head.base + static_cast<std::uint32_t>(k) * (head.at & kPlace);
         if ((head.at & kFull) == 0) {
             std::uint16_t wide;
             std::memcpy(&wide, distances.Data() + Place(head) + 2 * k, sizeof wide);
             return head.base + wide;
         }
-        if ((head.at & kWide) != 0) [[unlikely]]
+        if ((head.at & kWide) != 0)
             return SteppedAt(i / kBlock, head, k);
         return full[(head.at & kPlace) * kBlock + k];
     }
@@ -174,8 +177,8 @@ private:
     //! file tend to look alike, and a narrow block that must turn wide moves its numbers.
     static constexpr std::uint32_t kNarrowAfterSpan = 160;
     //! A block's `at`: where its distances start, in units of 64 bytes, with kWide for two bytes a number or
-    //! kStepped for a stepped block; kLine for a line (no distances); or kFull and the place of its numbers in
-    //! `full`, in blocks.
+    //! kStepped for a stepped block; kLine and the line's step; or kFull and the place of its numbers in `full`, in
+    //! blocks.
     static constexpr std::uint32_t kNarrow = 0;
     static constexpr std::uint32_t kWide = 0x80000000u;
     static constexpr std::uint32_t kFull = 0x40000000u;
@@ -196,10 +199,11 @@ private:
         return kind == kNarrow || kind == kStepped ? kBlock : kind == kWide ? 2 * kBlock : 0;
     }
 
-    //! Number k of block b, a line or stepped: its base, k steps and its distance (none on a line).
+    //! Number k of block b, a line or stepped: its base and k steps, and for a stepped block its distance.
     std::uint32_t SteppedAt(std::size_t b, const Head &head, std::size_t k) const {
-        const std::uint32_t distance = Kind(head) == kLine ? 0 : distances[Place(head) + k];
-        return head.base + static_cast<std::uint32_t>(k) * steps[b] + distance;
+        if (Kind(head) == kLine)
+            return head.base + static_cast<std::uint32_t>(k) * (head.at & kPlace);
+        return head.base + static_cast<std::uint32_t>(k) * steps[b] + distances[Place(head) + k];
     }
 
     //! Sets the distances' size to `count` bytes, making room by half as much again where it has none (a Reserve
@@ -226,12 +230,9 @@ private:
         const bool wide = size > 0 && (*this)[size - 1] - blockFirst > kNarrowAfterSpan;
         blockFirst = first;
         if (stepped && !lineLeft) {
-            // A line, at first with the step of the block before.
-            const std::size_t b = size / kBlock;
-            if (steps.size() <= b)
-                steps.resize(b + 1);
-            steps[b] = b > 0 ? steps[b - 1] : 0;
-            heads.PushBackReserved({first, kLine});
+            // A line, at first with the step of the block before where that was one.
+            const bool lineBefore = size > 0 && Kind(heads[size / kBlock - 1]) == kLine;
+            heads.PushBackReserved({first, kLine | (lineBefore ? heads[size / kBlock - 1].at & kPlace : 0)});
         } else {
             heads.PushBackReserved({first - std::min(first, wide ? kWideBackReach : kNarrowBackReach), TakeRoom(wide)});
         }
@@ -248,18 +249,20 @@ private:
         const Head head = heads[size / kBlock];
         blockBase = head.base;
         blockKind = Kind(head);
-        blockData = distances.Data() + Place(head);
         if (blockKind == kLine)
-            blockStep = steps[size / kBlock];
+            blockStep = head.at & kPlace;
+        else
+            blockData = distances.Data() + Place(head);
     }
 
     //! Appends a number that does not fit the current block as it is: the block turns wide or full.
     [[gnu::noinline]] void PushBackSlowly(std::uint32_t offset, std::size_t within) {
         Head &head = heads[size / kBlock];
         if (Kind(head) == kLine) {
-            // The second number gives a line its step; a later one off it ends the line.
-            if (within == 1) {
-                steps[size / kBlock] = offset - head.base;
+            // The second number gives a line its step, where it is one forward that `at` can keep; a later one off
+            // it ends the line.
+            if (within == 1 && offset >= head.base && offset - head.base <= kPlace) {
+                head.at = kLine | (offset - head.base);
                 ++size;
                 CacheBlock();
             } else {
@@ -344,10 +347,10 @@ private:
         // The base is the line's lowest point under the numbers, so that every distance is at least 0.
         std::uint64_t base = numbers[0];
         for (std::size_t k = 1; k <= within; ++k) {
-            const std::uint64_t steps = std::uint64_t{step} * k;
-            if (numbers[k] < steps)
+            const std::uint64_t along = std::uint64_t{step} * k;
+            if (numbers[k] < along)
                 return false;
-            base = std::min<std::uint64_t>(base, numbers[k] - steps);
+            base = std::min<std::uint64_t>(base, numbers[k] - along);
         }
         for (std::size_t k = 0; k <= within; ++k) {
             if (numbers[k] - base - std::uint64_t{step} * k > 0xFF)
@@ -438,7 +441,7 @@ private:
     MappedArray<std::uint8_t> distances; //!< per narrow block 64 bytes, per wide block 128 bytes (16 bits a number)
     MappedArray<Head> heads;             //!< per block: its base and where its distances or numbers lie
     std::vector<std::uint32_t> full;     //!< the numbers of blocks kept in full, 64 per block
-    std::vector<std::uint32_t> steps;    //!< per block, where lines and stepped blocks are asked for: the step
+    std::vector<std::uint32_t> steps;    //!< per block up to the last stepped one: the step of a stepped block
     std::size_t size = 0;
     std::size_t wideBlocks = 0;
     bool stepped = false;            //!< blocks start as lines and are kept stepped where they can be
