@@ -12,6 +12,8 @@
 //   emptytags    distinct segment tags with one empty element each: "T0000001*~..."
 //   longelement  one element of <size> megabytes
 //   elements     one segment of one-byte elements: "ZZZ*1*1*1...~"
+//   widesegments segments of 50,000 one-byte elements each: a table of 50,000 columns, a row per segment
+//   narrowsegments the same values in segments of 50 elements: 50 columns, a row per segment
 //   rows         one column in millions of rows: "ZZZ*1~ZZZ*1~..."
 //   deepempty    segments of 1,000 empty elements each
 //   terminators  nothing but segment terminators after the header: "~~~~..."
@@ -69,11 +71,13 @@ bool Write(const char *path, long target, const std::function<void(std::string &
 
 int main(int argc, char **argv) {
     if (argc != 4) {
-        std::fprintf(stderr,
-                     "usage: %s flood|columns|tags|emptytags|repeats|longelement|elements|rows|deepempty|terminators|"
-                     "linebreaks|noterminator|edifact-flood|edifact-elements|edifact-deepempty|edifact-terminators|"
-                     "released <size> <path>\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s flood|columns|tags|emptytags|repeats|longelement|elements|widesegments|narrowsegments|rows|"
+            "deepempty|terminators|"
+            "linebreaks|noterminator|edifact-flood|edifact-elements|edifact-deepempty|edifact-terminators|"
+            "released <size> <path>\n",
+            argv[0]);
         return 2;
     }
     const std::string shape = argv[1];
@@ -115,6 +119,13 @@ int main(int argc, char **argv) {
     } else if (shape == "elements") {
         done = Write(
             path, target, [](std::string &out, long) { out += "*1"; }, "ZZZ", "~");
+    } else if (shape == "widesegments" || shape == "narrowsegments") {
+        std::string segment = "ZZZ";
+        for (int i = 0; i < (shape == "widesegments" ? 50000 : 50); ++i)
+            segment += "*1";
+        segment += '~';
+        done = Write(
+            path, target, [&](std::string &out, long) { out += segment; }, "", "");
     } else if (shape == "rows") {
         done = Write(
             path, target, [](std::string &out, long) { out += "ZZZ*1~"; }, "", "");

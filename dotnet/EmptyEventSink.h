@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/run/EventSink.h"
+#include "engine/sink/EventSink.h"
 
 namespace nxedi {
 

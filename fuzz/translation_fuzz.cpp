@@ -4,7 +4,7 @@
 #include "FuzzDocument.h"
 #include "engine/output/CSVOutputAdapter.h"
 #include "engine/output/XMLOutputAdapter.h"
-#include "engine/run/EventSink.h"
+#include "engine/sink/EventSink.h"
 #include "engine/syntax/EdiDocument.h"
 #include "engine/table/ResultTable.h"
 #include "engine/table/TableTransfer.h"

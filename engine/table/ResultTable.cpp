@@ -1,7 +1,7 @@
 #include "engine/table/ResultTable.h"
 
 #include "engine/output/OutputAdapter.h"
-#include "engine/run/EventSink.h"
+#include "engine/sink/EventSink.h"
 #include "engine/syntax/EdiDocument.h"
 #include "engine/table/TableLines.h"
 #include "storage/TableMapField.h"

@@ -1,6 +1,6 @@
 #include "engine/table/ResultTable.h"
 
-#include "engine/run/EventSink.h"
+#include "engine/sink/EventSink.h"
 #include "storage/TableMapField.h"
 #include "storage/TableMappings.h"
 

@@ -64,9 +64,10 @@ public:
 private:
     struct Store {
         // A table has many columns: their arrays do without huge pages, whose unused ends would add up. A block of
-        // references with a copied text among references into the document keeps its numbers in full.
-        TokenOffsets rows{false};
-        TokenOffsets refs{false};
+        // references with a copied text among references into the document keeps its numbers in full. The
+        // references of a column of very wide segments lie one segment's bytes apart: their blocks are stepped.
+        TokenOffsets rows{false, true};
+        TokenOffsets refs{false, true};
     };
     std::unique_ptr<Store> store; //!< every value, from the second on
     int firstRow = -1;            //!< the first value, until there is a store; -1 for none

@@ -20,10 +20,12 @@ namespace {
 //! Bytes of output formatted as one piece: large enough that handing a piece from one thread to another costs
 //! little, small enough that the pieces in flight take little memory.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
-//! Bounds of the rows of a piece.
-constexpr std::size_t kMinRowsPerPiece = 16;
+//! Most rows of a piece. A piece of a table whose lines are longer than kPieceBytes holds one line.
 constexpr std::size_t kMaxRowsPerPiece = 4096;
-//! Rows formatted first, to measure a line.
+//! What the formatting threads may hold at once, about: each its piece, the piece waiting in its slot, and the
+//! states and kept cells of every column. A table of very many columns or long lines gets fewer threads.
+constexpr std::size_t kBytesInFlight = std::size_t{24} << 20;
+//! Rows formatted first, to measure a line, at most: fewer when their lines reach kPieceBytes before.
 constexpr int kSampleRows = 64;
 //! Cells of this many bytes or more are formatted straight into their line each time it is built, from the bytes
 //! the table refers to, instead of being kept formatted: a value of hundreds of megabytes is then not held twice.
@@ -206,14 +208,22 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
     // The first rows are formatted here, and their size sets how many rows make a piece of about kPieceBytes:
     // a line of a wide table in XML runs to kilobytes, and the buffers of the pieces in flight count in the
     // run's memory.
+    // The sample is formatted in doubling runs of rows and written after each, so that it takes no more memory
+    // than a piece where the lines are long (a table of tens of thousands of columns).
     FormatBuffer buffer;
-    const int sampleRows = std::min(rowCount, kSampleRows);
-    Format(adapter, buffer, 0, sampleRows);
-    adapter.WriteFormatted(buffer.View());
+    int sampleRows = 0;
+    std::size_t sampleBytes = 0;
+    for (int run = 1; sampleRows < std::min(rowCount, kSampleRows) && sampleBytes < kPieceBytes; run *= 2) {
+        const int last = std::min({rowCount, kSampleRows, sampleRows + run});
+        buffer.Clear();
+        Format(adapter, buffer, sampleRows, last);
+        adapter.WriteFormatted(buffer.View());
+        sampleBytes += buffer.Size();
+        sampleRows = last;
+    }
     const std::size_t bytesPerRow =
-        std::max<std::size_t>(1, buffer.Size() / static_cast<std::size_t>(std::max(1, sampleRows)));
-    const int rowsPerPiece =
-        static_cast<int>(std::clamp<std::size_t>(kPieceBytes / bytesPerRow, kMinRowsPerPiece, kMaxRowsPerPiece));
+        std::max<std::size_t>(1, sampleBytes / static_cast<std::size_t>(std::max(1, sampleRows)));
+    const int rowsPerPiece = static_cast<int>(std::clamp<std::size_t>(kPieceBytes / bytesPerRow, 1, kMaxRowsPerPiece));
     // The rest on this thread alone: with one thread, a single piece left, or no thread to be had.
     const auto formatHere = [&] {
         for (int next = sampleRows; next < rowCount; next += rowsPerPiece) {
@@ -233,7 +243,11 @@ void TableLines::Write(OutputAdapter &adapter, int rowCount, unsigned threads) c
     // a condition of its own, so that a piece taken wakes the one thread that waits for that slot, not all of
     // them (waking threads costs the writing thread more than the write).
     const int pieces = (rowCount - sampleRows + rowsPerPiece - 1) / rowsPerPiece;
-    const auto workers = static_cast<int>(std::min<unsigned>(threads, static_cast<unsigned>(pieces)));
+    const std::size_t pieceBytes = std::max(kPieceBytes, bytesPerRow) + kPieceBytes / 4;
+    const std::size_t workerBytes = 2 * pieceBytes + columns.size() * sizeof(State) + 2 * bytesPerRow;
+    const auto workers =
+        static_cast<int>(std::min({threads, static_cast<unsigned>(pieces),
+                                   static_cast<unsigned>(std::max<std::size_t>(1, kBytesInFlight / workerBytes))}));
     struct Slot {
         FormatBuffer buffer;
         bool ready = false; //!< holds its thread's next piece, or the failure that ended the thread

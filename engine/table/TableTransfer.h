@@ -48,7 +48,7 @@ public:
     void Transfer(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink,
                   const std::string &mapName);
 
-    //! Called during Transfer, every few thousand segments, with the token index of the segment reached: the
+    //! Called during Transfer, every few thousand tokens, with the token index of the segment reached: the
     //! pass reads no token before it again, and the table keeps none (a run lets go of their memory).
     void SetWalkedTokens(std::function<void(int)> handler) { walkedTokens = std::move(handler); }
     //! Threads of a Transfer: 1 walks the segments and fills the table on the calling thread; 2 walks them on a
@@ -119,8 +119,9 @@ private:
     FieldSlot &ResolveSlot(SegmentShape &shape, const TagInfo &info, const std::string &label, int element,
                            int component, int width, TableMappings &mappings);
     void CheckProgress(int &ticks, int position, EventSink &sink) const;
-    //! Calls the walked-tokens handler every few thousand segments, with the index of the cursor's segment.
-    void LetGoOfWalked(int segments, const SegmentCursor &cursor) const;
+    //! Calls the walked-tokens handler with the index of the cursor's segment, when the walk has come some
+    //! thousands of tokens past `walkedUpTo` (the index it was last called with, which it sets).
+    void LetGoOfWalked(int &walkedUpTo, const SegmentCursor &cursor) const;
     //! The text of a field's value as written: release characters removed, decoded to UTF-8 with `values` (in
     //! `decoded` where that changes it), and a code of the field's element replaced by its meaning. `asWritten`
     //! tells whether the text is the raw bytes themselves and those are the document's own (`inDocument`).

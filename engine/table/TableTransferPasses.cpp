@@ -1,30 +1,23 @@
 #include "engine/table/TableTransfer.h"
 
-#include "engine/run/EventSink.h"
+#include "engine/sink/EventSink.h"
 #include "engine/syntax/EdiDocument.h"
 #include "engine/syntax/SegmentCursor.h"
-#include "engine/table/PartyGroups.h"
-#include "engine/table/PassQueue.h"
 #include "engine/table/ResultTable.h"
 #include "engine/table/TableTransferParts.h"
+#include "engine/table/TableTransferWalk.h"
 #include "engine/table/ValueDecoder.h"
 #include "storage/Connection.h"
 #include "storage/ExceptionEdi.h"
-#include "storage/TableMapField.h"
 #include "storage/TableMappings.h"
-#include "storage/TransDefinitions.h"
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <mutex>
-#include <optional>
-#include <stdexcept>
-#include <system_error>
+#include <memory>
+#include <string>
 #include <thread>
-#include <vector>
 
 namespace nxedi {
 
@@ -41,7 +34,8 @@ constexpr const char *valuesNotWrittenAfter = " ]. A column already had a value 
 constexpr int loopDetectionSegments = 350;
 //! The sink is called every this many segments plus one.
 constexpr int progressInterval = 30;
-//! Segments between two calls of the walked-tokens handler.
+//! Tokens between two calls of the walked-tokens handler, at least, as in a range of a walk on several threads:
+//! counted in tokens, not segments, so that a file of few very wide segments lets go of them too.
 constexpr int walkedInterval = 16384;
 //! Documents of at least this many segments are walked on threads of their own beside the table's filling.
 constexpr int twoThreadsFrom = 20000;
@@ -50,161 +44,6 @@ constexpr int twoThreadsFrom = 20000;
 constexpr unsigned defaultPassThreads = 5;
 
 } // namespace
-
-using transfer::CodeCache;
-using transfer::IsIncluded;
-using transfer::IsX12Envelope;
-using transfer::labelElements;
-using transfer::WithoutLineBreaks;
-
-// Both passes look at a segment the same way: every non-empty element, or every component of an element with
-// components, gets a column name; visit(slot, raw, inDocument) runs for the fields the map may use, with the
-// value as written, which is the document's own bytes unless line breaks had to be taken out.
-// Names depend only on the tag, the label and the position, so they are worked out once per kind of segment.
-// Values reach the table as text (FieldText): release characters removed and decoded to UTF-8 (see
-// ValueDecoder); codes are looked up in that text. A pass on two threads does that on the thread that fills the
-// table, which has time to spare while the walk has none.
-template <typename Visit>
-void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappings, Visit &&visit) {
-    // A segment without elements has no fields (a file may hold very many empty segments).
-    if (cursor.GetElementCount() <= 0)
-        return;
-    const EdiDocument &document = *cursorDocument;
-    const ValueDecoder &values = *decoder;
-    std::string scratch;
-    std::string decoded;
-    // Text of a token without the line breaks a document may have inside its segments.
-    const bool lineBreaks = document.HasLineBreaksInSegments();
-    const auto clean = [&](std::string_view raw) { return lineBreaks ? WithoutLineBreaks(raw, scratch) : raw; };
-    // The tag's text has a scratch of its own: it is looked up after the first elements' texts are made.
-    std::string tagScratch;
-    const std::string_view rawTag = document.GetTokenView(cursor.GetIndex() + 1);
-    const std::string_view tagView = lineBreaks ? WithoutLineBreaks(rawTag, tagScratch) : rawTag;
-    if (!IsIncluded(mappings, IsX12Envelope(tagView))) {
-        partyLabel = nullptr;
-        return;
-    }
-    // What the dictionary says of the tag is looked up at the first non-empty element: a segment without values
-    // needs none of it (a file may hold very many distinct tags of such segments).
-    TagInfo *info = nullptr;
-
-    // The label and the shape it gives are settled at the first non-empty element: only the first non-empty
-    // element among the first three can name the segment, and the empty ones before it have no fields.
-    SegmentShape *shape = nullptr;
-    const std::string *label = nullptr;
-    bool labelSettled = false;
-    std::string labelScratch;
-    // p: the element's position; its cleaned text, components and bytes.
-    const auto settleLabel = [&](int p, std::string_view text, int components,
-                                 const SegmentCursor::ElementText *bytes) {
-        labelSettled = true;
-        info = &InfoFor(tagView);
-        shape = &info->defaultShape;
-        label = &info->defaultLabel;
-        // 1) The label: the meaning of that element, when the dictionary defines it as a code, else, for a
-        //    composite, the meaning of its first component; else such a code that the dictionary does not
-        //    define (a national code list's) itself; else the default label.
-        bool labelledByCode = false;
-        if (p < labelElements) {
-            CodeCache *codes = nullptr;
-            const std::string *meaning = nullptr;
-            std::string_view code;
-            if (info->mayQualify[p]) {
-                codes = &info->labels->labelCodes[p];
-                code = values.Decode(text, decoded);
-                meaning = codes->Meaning(dictionary, info->labels->qualifierIds[p], code);
-            }
-            if (meaning == nullptr && info->componentMayQualify[p] && components > 0) {
-                const std::string_view raw = bytes->Component(0);
-                const std::string_view first = lineBreaks ? WithoutLineBreaks(raw, labelScratch) : raw;
-                codes = &info->labels->componentLabelCodes[p];
-                code = values.Decode(first, decoded);
-                meaning = codes->Meaning(dictionary, info->labels->componentQualifierIds[p], code);
-            }
-            // A whole composite is no code of its element's list.
-            const bool undefined = meaning == nullptr && codes != nullptr &&
-                                   (components == 0) == (codes == &info->labels->labelCodes[p]) &&
-                                   codes->IsUndefined(code);
-            if (meaning != nullptr || undefined) {
-                // The shape of a label is kept with the code that gave it, so a repeated code needs no lookup.
-                auto *labelled = static_cast<TagInfo::LabelledShape *>(codes->attached);
-                if (labelled == nullptr) {
-                    labelled = &*info->labels->codedShapes.try_emplace(meaning ? *meaning : std::string(code)).first;
-                    if (!labelled->second)
-                        labelled->second = std::make_unique<SegmentShape>();
-                    codes->attached = labelled;
-                }
-                shape = labelled->second.get();
-                label = &labelled->first;
-                labelledByCode = true;
-            }
-        }
-        // 2) Party groups: a party labelled by its role code opens one; its members carry its label before
-        //    their own.
-        switch (info->role) {
-        case PartyGroups::Role::Party:
-            partyLabel = labelledByCode ? label : nullptr;
-            break;
-        case PartyGroups::Role::Member:
-            if (partyLabel != nullptr) {
-                TagInfo::Labels &labels = info->LabelsMade();
-                TagInfo::LabelledShape *&member = labels.partyShapeIndex[{partyLabel, label}];
-                if (member == nullptr) {
-                    member = &*labels.partyShapes.try_emplace(*partyLabel + " " + *label).first;
-                    if (!member->second)
-                        member->second = std::make_unique<SegmentShape>();
-                }
-                shape = member->second.get();
-                label = &member->first;
-            }
-            break;
-        case PartyGroups::Role::Other:
-            partyLabel = nullptr;
-            break;
-        }
-    };
-
-    // 3) The fields, as written: the visitor makes them into text (see FieldText). Without line breaks they are
-    //    the document's own bytes.
-    const bool inDocument = !lineBreaks;
-    cursor.ForEachElement([&](int e, int, int components, const SegmentCursor::ElementText &bytes) {
-        const std::string_view element = clean(bytes.Whole());
-        if (element.empty())
-            return;
-        if (!labelSettled)
-            settleLabel(e, element, components, &bytes);
-        if (components == 0) {
-            FieldSlot &slot = Slot(*shape, *info, *label, e, 0, 1, mappings);
-            if (slot.use.load(std::memory_order_relaxed) != 0)
-                visit(slot, element, inDocument);
-            return;
-        }
-        for (int s = 0; s < components; ++s) {
-            FieldSlot &slot = Slot(*shape, *info, *label, e, s + 1, components + 1, mappings);
-            if (slot.use.load(std::memory_order_relaxed) != 0)
-                visit(slot, clean(bytes.Component(s)), inDocument);
-        }
-    });
-    // A segment whose elements are all empty ends a party group, unless it is a member of one.
-    if (!labelSettled && PartyGroups::RoleOf(standardNumber, tagView) != PartyGroups::Role::Member)
-        partyLabel = nullptr;
-}
-
-inline std::string_view TableTransfer::FieldText(FieldSlot &slot, std::string_view raw, bool inDocument,
-                                                 const ValueDecoder &values, std::string &decoded, bool &asWritten) {
-    // Decode gives the raw bytes themselves when they are already the text.
-    const std::string_view text = values.Decode(raw, decoded);
-    const bool plain = text.data() == raw.data();
-    if (slot.hasCodes) {
-        FieldDetail &detail = *static_cast<DetailedSlot &>(slot).detail;
-        if (const std::string *meaning = detail.cache.Meaning(dictionary, detail.codesId, text)) {
-            asWritten = false;
-            return *meaning;
-        }
-    }
-    asWritten = inDocument && plain;
-    return text;
-}
 
 void TableTransfer::StartPass(const EdiDocument &document) {
     if (cursorDocument != &document || !decoder)
@@ -254,30 +93,11 @@ void TableTransfer::DetectLoops(const EdiDocument &document, ResultTable &table,
     }
 }
 
-inline void TableTransfer::FillField(FieldSlot &slot, const EdiDocument &document, std::string_view value,
-                                     ValueForm form, ResultTable &table, TableMappings &mappings, EventSink &sink) {
-    if (slot.field == nullptr || slot.column < 0) [[unlikely]]
-        FindFieldAndColumn(slot, table, mappings);
-    if (slot.field != nullptr)
-        slot.field->IncrementCount();
-    if (slot.column < 0)
+void TableTransfer::LetGoOfWalked(int &walkedUpTo, const SegmentCursor &cursor) const {
+    if (cursor.GetIndex() - walkedUpTo < walkedInterval || !walkedTokens)
         return;
-    switch (form) {
-    case ValueForm::Reference:
-        table.SetColumnReference(slot.column, document, value, sink);
-        break;
-    case ValueForm::AsWritten:
-        table.SetColumnTokenView(slot.column, document, value, sink);
-        break;
-    case ValueForm::Copy:
-        table.SetColumnValue(slot.column, value, sink);
-        break;
-    }
-}
-
-void TableTransfer::LetGoOfWalked(int segments, const SegmentCursor &cursor) const {
-    if (segments % walkedInterval == 0 && walkedTokens)
-        walkedTokens(cursor.GetIndex());
+    walkedUpTo = cursor.GetIndex();
+    walkedTokens(walkedUpTo);
 }
 
 int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
@@ -285,11 +105,12 @@ int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table
     SegmentCursor cursor = document.GetCursor();
     int segments = 0;
     int ticks = 0;
+    int walkedUpTo = 0;
     std::string decoded;
     while (cursor.Next()) {
         ++segments;
         CheckProgress(ticks, segments, sink);
-        LetGoOfWalked(segments, cursor);
+        LetGoOfWalked(walkedUpTo, cursor);
         table.SetSegmentNumber(segments);
         WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
             if (!IsUsed(slot, mappings))
@@ -302,340 +123,12 @@ int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table
     return segments;
 }
 
-namespace {
-
-// What a walk on a thread of its own finds goes into chunks of its queue: a segment's number before the first of
-// its values (segments without values take no room), each value, and in a walk on several threads the end of each
-// range. A full chunk is handed on; HandOn throws PassQueue::Closed when nobody takes entries any more.
-class ChunkFill {
-public:
-    explicit ChunkFill(PassQueue &queue) : queue(queue), chunk(queue.Take()) {}
-    void Value(int segment, void *slot, std::string_view raw, bool inDocument) {
-        if (marked != segment) {
-            Room(0);
-            chunk->AddSegment(segment);
-            marked = segment;
-        }
-        Room(inDocument ? 0 : raw.size());
-        chunk->AddValue(slot, raw, inDocument);
-    }
-    //! Ends a range of `segments` segments and hands its entries on at once.
-    void RangeEnd(int segments) {
-        Room(0);
-        chunk->AddRangeEnd(segments);
-        queue.HandOn(chunk);
-        marked = 0;
-    }
-    //! Hands on what was found before the walk ended (as one thread would have put it in before failing) and
-    //! says where it ended.
-    void Finish(int reached, std::exception_ptr failure, bool closed) noexcept {
-        try {
-            if (!closed && chunk && !chunk->Entries().empty())
-                queue.Push(std::move(chunk));
-        } catch (...) {
-        }
-        queue.Finish(reached, std::move(failure));
-    }
-
-private:
-    void Room(std::size_t bytes) {
-        if (chunk->IsFull(bytes)) [[unlikely]]
-            queue.HandOn(chunk);
-    }
-
-    PassQueue &queue;
-    std::unique_ptr<PassQueue::Chunk> chunk;
-    int marked = 0; //!< the segment whose number went in last
-};
-
-//! Runs walk(fill, segments) on a walking thread, and ends it as one thread would: what was found before a failure
-//! is handed on, and the queue hears where the walk ended (`segments`) and why.
-template <typename Walk> void WalkIntoQueue(PassQueue &queue, Walk &&walk) noexcept {
-    std::exception_ptr failure;
-    bool closed = false;
-    int segments = 0;
-    std::optional<ChunkFill> fill;
-    try {
-        fill.emplace(queue);
-        walk(*fill, segments);
-    } catch (const PassQueue::Closed &) {
-        closed = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (fill)
-        fill->Finish(segments, failure, closed);
-    else
-        queue.Finish(segments, failure);
-}
-
-//! Slots resolved while it lives leave the question of their field's use to the thread that fills the table.
-class UseLaterDuringWalk {
-public:
-    explicit UseLaterDuringWalk(bool &later) : later(later) { later = true; }
-    UseLaterDuringWalk(const UseLaterDuringWalk &) = delete;
-    UseLaterDuringWalk &operator=(const UseLaterDuringWalk &) = delete;
-    ~UseLaterDuringWalk() { later = false; }
-
-private:
-    bool &later;
-};
-
-//! Tokens of a range of a walk on several threads, about (a range starts at a segment): small enough that a
-//! walker finishes its next range while the table is filled from the ranges before it, large enough that the
-//! end of a range costs little.
-constexpr int rangeTokens = 16384;
-
-} // namespace
-
-inline void TableTransfer::FillFound(void *found, std::string_view raw, bool inDocument, const EdiDocument &document,
-                                     const ValueDecoder &values, std::string &decoded, ResultTable &table,
-                                     TableMappings &mappings, EventSink &sink) {
-    FieldSlot &slot = *static_cast<FieldSlot *>(found);
-    if (!IsUsed(slot, mappings))
-        return;
-    bool asWritten = false;
-    const std::string_view text = FieldText(slot, raw, inDocument, values, decoded, asWritten);
-    FillField(slot, document, text, asWritten ? ValueForm::AsWritten : ValueForm::Copy, table, mappings, sink);
-}
-
-// The walk (the cursor, labels, names, codes and the decoding of values) runs on a thread of its own and hands
-// what it finds to this thread, which fills the table and counts the fields in file order, as one thread would.
-// Only this thread calls the sink and changes the map: the walk leaves a field's first use for it to ask.
-int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
-                                   EventSink &sink) {
-    PassQueue queue;
-    // This thread makes the values into text with a decoder of its own: the walk decodes labels meanwhile.
-    const ValueDecoder fillValues(*decoder);
-    std::string decoded;
-    // Slots resolved during this walk leave the question of their use to this thread, until the walk is over.
-    const UseLaterDuringWalk useLater(fieldUseLater);
-    const auto walk = [&]() noexcept {
-        WalkIntoQueue(queue, [&](ChunkFill &fill, int &segments) {
-            SegmentCursor cursor = document.GetCursor();
-            while (cursor.Next()) {
-                ++segments;
-                LetGoOfWalked(segments, cursor);
-                WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
-                    fill.Value(segments, &slot, raw, inDocument);
-                });
-            }
-        });
-    };
-
-    std::jthread walker;
-    try {
-        walker = std::jthread(walk);
-    } catch (const std::system_error &) {
-        // No thread to be had: this one walks too.
-        fieldUseLater = false;
-        return WalkIntoTable(document, table, mappings, sink);
-    }
-    int segments = 0;
-    {
-        // Whatever ends this thread's part, the walk is told to stop before the walker is joined.
-        struct CloseOnExit {
-            PassQueue &queue;
-            ~CloseOnExit() { queue.Close(); }
-        } closeOnExit{queue};
-        // The sink hears of every segment, in order, as when one thread walks: those without values between two
-        // with values too.
-        int ticks = 0;
-        const auto reach = [&](int segment) {
-            while (segments < segment)
-                CheckProgress(ticks, ++segments, sink);
-        };
-        while (std::unique_ptr<PassQueue::Chunk> chunk = queue.Pop()) {
-            for (const PassQueue::Entry &entry : chunk->Entries()) {
-                if (entry.slot == nullptr) {
-                    reach(static_cast<int>(entry.size));
-                    table.SetSegmentNumber(segments);
-                    continue;
-                }
-                FillFound(entry.slot, std::string_view(entry.data, entry.size), entry.inDocument, document, fillValues,
-                          decoded, table, mappings, sink);
-            }
-            queue.Recycle(std::move(chunk));
-        }
-        reach(queue.Reached());
-        if (std::exception_ptr failure = queue.Failure())
-            std::rethrow_exception(failure);
-    }
-    return segments;
-}
-
-int TableTransfer::RangeStart(const EdiDocument &document, int from, int to) const {
-    SegmentCursor cursor(&document, from);
-    std::string scratch;
-    while (cursor.Next() && cursor.GetIndex() < to) {
-        if (cursor.GetElementCount() <= 0)
-            continue;
-        const std::string_view raw = document.GetTokenView(cursor.GetIndex() + 1);
-        const std::string_view tag = document.HasLineBreaksInSegments() ? WithoutLineBreaks(raw, scratch) : raw;
-        if (PartyGroups::RoleOf(standardNumber, tag) != PartyGroups::Role::Member)
-            return cursor.GetIndex();
-    }
-    return -1;
-}
-
 void TableTransfer::ForgetWalk() {
     tags.clear();
     shortTags.fill({});
     std::deque<FieldSlot>().swap(slotStore);
     std::deque<DetailedSlot>().swap(detailedSlotStore);
     partyLabel = nullptr;
-}
-
-// The segments are walked in ranges of about rangeTokens tokens, each range whole by one walker, the next range
-// by the walker free first, each walker with what a walk works out of its own (this object's for the first), while
-// this thread fills the table from the ranges in file order, as one thread would. A range starts at a segment whose
-// fields depend on no segment before it, where the walk of the range before ends; so where a stretch of tokens holds no
-// such segment, the range before takes it in. The tokens before a range are let go once the ranges before it are in the
-// table: no walker reads them again.
-int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
-                                EventSink &sink, unsigned walkers) {
-    const int tokens = document.GetTokenCount();
-    const int ranges = tokens / rangeTokens + 1;
-    // The first segment of range r, or -1 when the range is taken in by the one before.
-    const auto rangeStart = [&](int r) {
-        return r == 0 ? 0 : RangeStart(document, r * rangeTokens, std::min(tokens, (r + 1) * rangeTokens));
-    };
-    const UseLaterDuringWalk useLater(fieldUseLater);
-    std::vector<std::unique_ptr<TableTransfer>> others;
-    std::vector<TableTransfer *> walks = {this};
-    for (unsigned w = 1; w < walkers; ++w) {
-        others.push_back(std::make_unique<TableTransfer>(dictionaryPath, dictionary, standardNumber));
-        others.back()->fieldUseLater = true;
-        others.back()->StartPass(document);
-        walks.push_back(others.back().get());
-    }
-    std::deque<PassQueue> queues(walkers);
-    // Each walker takes the next range no walker has taken yet, so that a walker on a slower core takes fewer;
-    // this thread finds the walker of each range here.
-    std::mutex rangesMutex;
-    std::condition_variable rangeTaken;
-    int nextRange = 0;
-    std::vector<int> walkerOf(static_cast<std::size_t>(ranges), -1);
-    const auto takeRange = [&](unsigned w) {
-        int r = 0;
-        {
-            const std::lock_guard lock(rangesMutex);
-            if (nextRange >= ranges)
-                return ranges;
-            r = nextRange++;
-            walkerOf[static_cast<std::size_t>(r)] = static_cast<int>(w);
-        }
-        rangeTaken.notify_one();
-        return r;
-    };
-    const auto walk = [&](unsigned w) noexcept {
-        TableTransfer &own = *walks[w];
-        std::string decoded;
-        WalkIntoQueue(queues[w], [&](ChunkFill &fill, int &segments) {
-            for (int r = takeRange(w); r < ranges; r = takeRange(w)) {
-                segments = 0;
-                const int start = rangeStart(r);
-                if (start >= 0) {
-                    int end = tokens;
-                    for (int next = r + 1; next < ranges && end == tokens; ++next) {
-                        const int nextStart = rangeStart(next);
-                        if (nextStart >= 0)
-                            end = nextStart;
-                    }
-                    SegmentCursor cursor(&document, start);
-                    own.partyLabel = nullptr;
-                    while (cursor.Next() && cursor.GetIndex() < end) {
-                        ++segments;
-                        // The walkers make the values into text here: the thread that fills the table has the
-                        // least time to spare.
-                        own.WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
-                            bool asWritten = false;
-                            const std::string_view text =
-                                own.FieldText(slot, raw, inDocument, *own.decoder, decoded, asWritten);
-                            // Values as written that the table may refer to are handed on as references, the
-                            // others as copies.
-                            fill.Value(segments, &slot, text, asWritten && ResultTable::IsReference(document, text));
-                        });
-                    }
-                }
-                fill.RangeEnd(segments);
-            }
-            segments = 0;
-        });
-    };
-
-    std::vector<std::jthread> threads;
-    struct CloseOnExit {
-        std::deque<PassQueue> &queues;
-        ~CloseOnExit() {
-            for (PassQueue &queue : queues)
-                queue.Close();
-        }
-    };
-    int segments = 0;
-    {
-        // Whatever ends this thread's part, the walks are told to stop before the walkers are joined.
-        const CloseOnExit closeOnExit{queues};
-        try {
-            threads.reserve(walkers);
-            for (unsigned w = 0; w < walkers; ++w)
-                threads.emplace_back(walk, w);
-        } catch (const std::system_error &) {
-            // Not every thread to be had: the walks that started are stopped, and this thread walks alone.
-            for (PassQueue &queue : queues)
-                queue.Close();
-            threads.clear();
-            ForgetWalk();
-            fieldUseLater = false;
-            return WalkIntoTable(document, table, mappings, sink);
-        }
-        int ticks = 0;
-        const auto reach = [&](int segment) {
-            while (segments < segment)
-                CheckProgress(ticks, ++segments, sink);
-        };
-        int before = 0; // segments of the ranges before
-        for (int r = 0; r < ranges; ++r) {
-            int w = -1;
-            {
-                std::unique_lock lock(rangesMutex);
-                rangeTaken.wait(lock, [&] { return walkerOf[static_cast<std::size_t>(r)] >= 0; });
-                w = walkerOf[static_cast<std::size_t>(r)];
-            }
-            PassQueue &queue = queues[static_cast<std::size_t>(w)];
-            bool ended = false;
-            while (!ended) {
-                std::unique_ptr<PassQueue::Chunk> chunk = queue.Pop();
-                if (!chunk) {
-                    // The walker of this range stopped within it.
-                    reach(before + queue.Reached());
-                    if (std::exception_ptr failure = queue.Failure())
-                        std::rethrow_exception(failure);
-                    throw std::logic_error("a walk ended before its range");
-                }
-                for (const PassQueue::Entry &entry : chunk->Entries()) {
-                    if (entry.slot != nullptr) {
-                        // The value's text: a reference into the document's bytes, or a copy.
-                        FieldSlot &slot = *static_cast<FieldSlot *>(entry.slot);
-                        if (IsUsed(slot, mappings))
-                            FillField(slot, document, std::string_view(entry.data, entry.size),
-                                      entry.inDocument ? ValueForm::Reference : ValueForm::Copy, table, mappings, sink);
-                    } else if (entry.inDocument) {
-                        before += static_cast<int>(entry.size);
-                        ended = true;
-                    } else {
-                        reach(before + static_cast<int>(entry.size));
-                        table.SetSegmentNumber(segments);
-                    }
-                }
-                queue.Recycle(std::move(chunk));
-            }
-            reach(before);
-            if (walkedTokens && r + 1 < ranges)
-                walkedTokens((r + 1) * rangeTokens);
-        }
-    }
-    return segments;
 }
 
 void TableTransfer::Transfer(const EdiDocument &document, ResultTable &table, TableMappings &mappings, EventSink &sink,

@@ -5,7 +5,7 @@
 
 #include "common/TempFolder.h"
 #include "common/Utf8.h"
-#include "engine/run/EventSink.h"
+#include "engine/sink/EventSink.h"
 #include "engine/syntax/EdiTestSupport.h"
 #include "storage/Connection.h"
 #include "storage/Provisioning.h"

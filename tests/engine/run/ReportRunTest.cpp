@@ -1,7 +1,7 @@
 #include "engine/run/ReportRun.h"
 
 #include "common/TempFolder.h"
-#include "engine/run/EventSink.h"
+#include "engine/sink/EventSink.h"
 #include "storage/Connection.h"
 #include "storage/ExceptionEdi.h"
 #include "storage/ExceptionSl.h"

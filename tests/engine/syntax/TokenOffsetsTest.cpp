@@ -72,6 +72,94 @@ TEST(TokenOffsets, MakesRoomAsAppended) {
         ASSERT_EQ(kept[i], numbers[i]) << "number " << i;
 }
 
+// A table column's references in segments of thousands of elements lie a segment's bytes apart, beyond 16 bits'
+// reach: kept stepped, they take a byte each instead of four, where the segments' lengths vary within 255 bytes of
+// the line of the block's first two; a number off that line keeps its block in full. Each case reads back as
+// appended, one by one and in runs, and after the memory of the first blocks is given back.
+TEST(TokenOffsets, SteppedBlocksReadBackAsAppended) {
+    struct Case {
+        const char *name;
+        std::uint32_t step;
+        std::uint32_t wobble;   // added to every third number
+        std::size_t offLine;    // a number this far into the array jumps off the line (0: none)
+        std::size_t keptInFull; // numbers in blocks kept in full
+    };
+    const Case cases[] = {
+        {"one segment apart", 100000, 0, 0, 0},
+        {"lengths vary within the reach", 70000, 200, 0, 0},
+        {"a number off the line", 100000, 0, 150, 64},
+        {"steps below 16 bits stay narrow or wide", 300, 7, 0, 0},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::uint32_t> numbers;
+        std::uint32_t at = 5000;
+        for (std::size_t i = 0; i < 500; ++i, at += c.step) {
+            std::uint32_t number = at + (i % 3 == 0 ? c.wobble : 0);
+            if (c.offLine != 0 && i == c.offLine)
+                number += 1000;
+            numbers.push_back(number);
+        }
+        nxedi::TokenOffsets kept(false, true);
+        nxedi::TokenOffsets plain(false);
+        for (std::uint32_t number : numbers) {
+            kept.PushBack(number);
+            plain.PushBack(number);
+        }
+        ASSERT_EQ(kept.Size(), numbers.size()) << c.name;
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            ASSERT_EQ(kept[i], numbers[i]) << c.name << ", number " << i;
+        std::vector<std::uint32_t> decoded(numbers.size());
+        kept.Decode(3, numbers.size() - 3, decoded.data());
+        for (std::size_t i = 3; i < numbers.size(); ++i)
+            ASSERT_EQ(decoded[i - 3], numbers[i]) << c.name << ", decoded number " << i;
+        EXPECT_EQ(kept.KeptInFull(), c.keptInFull) << c.name;
+        if (c.step > 0xFFFF) {
+            EXPECT_GE(plain.KeptInFull(), numbers.size()) << c.name;
+        }
+        kept.DiscardBefore(256);
+        for (std::size_t i = 256; i < numbers.size(); ++i)
+            ASSERT_EQ(kept[i], numbers[i]) << c.name << ", number " << i << " after a discard";
+    }
+}
+
+// A table column's rows, a value in every row or every few, lie on lines, which take no bytes; a number off its
+// block's line makes the block again as if it had started narrow, wide or stepped, and the next block starts as a
+// line once more. Lines of steps past the top of 32 bits, and of steps back, read back too.
+TEST(TokenOffsets, LinesReadBackAsAppended) {
+    struct Case {
+        const char *name;
+        std::vector<std::uint32_t> numbers;
+    };
+    std::vector<Case> cases = {{"every row", {}},
+                               {"every third row, one row skipped", {}},
+                               {"off the line at the second and at the last of a block", {}},
+                               {"steps past the top", {}},
+                               {"steps back", {}},
+                               {"lines and copies", {}}};
+    for (std::uint32_t i = 0; i < 700; ++i) {
+        cases[0].numbers.push_back(i);
+        cases[1].numbers.push_back(3 * i + (i >= 100 ? 1 : 0));
+        cases[2].numbers.push_back(10 * i + (i % 64 == 1 ? 5 : 0) + (i % 64 == 63 ? 70000 : 0));
+        cases[3].numbers.push_back(0xF0000000u + i * 0x10000000u);
+        cases[4].numbers.push_back(100000000u - 1000 * i);
+        cases[5].numbers.push_back(i % 200 == 7 ? 0x80000000u | i : 50 * i);
+    }
+    for (const Case &c : cases) {
+        nxedi::TokenOffsets kept(false, true);
+        for (std::uint32_t number : c.numbers)
+            kept.PushBack(number);
+        ASSERT_EQ(kept.Size(), c.numbers.size()) << c.name;
+        for (std::size_t i = 0; i < c.numbers.size(); ++i)
+            ASSERT_EQ(kept[i], c.numbers[i]) << c.name << ", number " << i;
+        std::vector<std::uint32_t> decoded(c.numbers.size());
+        kept.Decode(0, c.numbers.size(), decoded.data());
+        EXPECT_TRUE(decoded == c.numbers) << c.name;
+        kept.DiscardBefore(320);
+        for (std::size_t i = 320; i < c.numbers.size(); ++i)
+            ASSERT_EQ(kept[i], c.numbers[i]) << c.name << ", number " << i << " after a discard";
+    }
+}
+
 // Numbers appended from another array, a range at a time, read back as if appended one by one, whatever the fill of
 // the last block they land after and wherever the range starts.
 TEST(TokenOffsets, AppendedFromAnotherAsOneByOne) {

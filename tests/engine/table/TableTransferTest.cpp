@@ -1,4 +1,4 @@
-#include "engine/run/RecordingSink.h"
+#include "engine/sink/RecordingSink.h"
 #include "engine/syntax/EdiTestSupport.h"
 
 #include "common/TempFolder.h"
@@ -435,6 +435,28 @@ TEST(TableTransfer, WalkedTokensAreLetGo) {
     ASSERT_EQ(walked.rows.size(), 100000u);
     EXPECT_TRUE(walked.rows == whole.rows);
     EXPECT_EQ(walked.rows.back(), whole.rows.back());
+}
+
+// A file of few very wide segments lets go of the tokens walked too, as the pass goes: its segments are counted
+// in tokens, not in segments.
+TEST(TableTransfer, WalkedTokensOfWideSegmentsAreLetGo) {
+    std::string text = IsaHeader() + "GS*PO*S*R*20240101~ST*850*1~";
+    for (int segment = 0; segment < 4; ++segment) {
+        text += "ZZZ";
+        for (int element = 0; element < 20000; ++element)
+            text += "*" + std::to_string(segment);
+        text += "~";
+    }
+    text += "SE*6*1~GE*1*1~IEA*1*1~";
+    Translation kept;
+    Translation released;
+    RecordingSink keptSink(false);
+    RecordingSink releasedSink(false);
+    const auto whole = kept.Run(text, keptSink, {}, false, 1);
+    const auto walked = released.Run(text, releasedSink, {}, true, 1);
+    EXPECT_TRUE(walked.tokensReleased);
+    EXPECT_EQ(walked.columns, whole.columns);
+    EXPECT_TRUE(walked.rows == whole.rows);
 }
 
 TEST(TableTransfer, NamedMapIsCreatedUnderItsName) {

@@ -1,4 +1,4 @@
-#include "engine/run/EventSink.h"
+#include "engine/sink/EventSink.h"
 
 #include <iostream>
 
