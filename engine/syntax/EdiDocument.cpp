@@ -165,6 +165,7 @@ void EdiDocument::Parse(const std::vector<std::size_t> &partStarts) {
     segmentEnds.clear();
     emptyRepeats.clear();
     delimiterClasses.clear();
+    interchangeHeaders.clear();
     releasedTokens.store(0, std::memory_order_relaxed);
     segmentCount = 0;
     lineBreaksInSegments = false;
@@ -285,6 +286,7 @@ void EdiDocument::ClearTokens() {
     segmentEnds.clear();
     emptyRepeats.clear();
     delimiterClasses.clear();
+    interchangeHeaders.clear();
     segmentCount = 0;
 }
 
@@ -412,8 +414,13 @@ void EdiDocument::Split(SplitState &state, std::size_t limit, EdiDocument &into)
     while (segStart < limit) {
         // An interchange header or service string advice sets the delimiters of the segments after it.
         if (syntax == EdiStandard::X12) {
-            if (StartsWith(data, length, segStart, "ISA", 3) && ReadX12Header(segStart, delimiters))
+            if (StartsWith(data, length, segStart, "ISA", 3) && ReadX12Header(segStart, delimiters)) {
                 useDelimiters(segStart);
+                into.interchangeHeaders.push_back(segStart);
+            }
+        } else if (StartsWith(data, length, segStart, "UNB", 3) && segStart + 3 < length &&
+                   data[segStart + 3] == delimiters.elementSeparator) {
+            into.interchangeHeaders.push_back(segStart);
         } else if (StartsWith(data, length, segStart, "UNA", unaTagLength) &&
                    ReadServiceStringAdvice(segStart, delimiters)) {
             useDelimiters(segStart);
@@ -529,6 +536,7 @@ void EdiDocument::Join(EdiDocument &part) {
         emptyRepeats.emplace_back(token + shift, repeats);
     // The part's first delimiters are those in force where it starts.
     delimiterClasses.insert(delimiterClasses.end(), part.delimiterClasses.begin() + 1, part.delimiterClasses.end());
+    interchangeHeaders.insert(interchangeHeaders.end(), part.interchangeHeaders.begin(), part.interchangeHeaders.end());
     segmentCount += part.segmentCount;
     lineBreaksInSegments = lineBreaksInSegments || part.lineBreaksInSegments;
 }
@@ -549,6 +557,19 @@ int EdiDocument::SegmentEnd(std::size_t at) const {
 std::uint32_t EdiDocument::EmptyRepeats(int i) const {
     auto run = std::lower_bound(emptyRepeats.begin(), emptyRepeats.end(), std::make_pair(i, std::uint32_t{0}));
     return run != emptyRepeats.end() && run->first == i ? run->second : 0;
+}
+
+std::vector<std::pair<std::size_t, char>> EdiDocument::GetReleaseCharacters() const {
+    std::vector<std::pair<std::size_t, char>> releases;
+    for (const DelimiterClasses &classes : delimiterClasses) {
+        const char release =
+            standard == EdiStandard::X12 || classes.release < 0 ? '\0' : static_cast<char>(classes.release);
+        if (releases.empty() || releases.back().second != release)
+            releases.emplace_back(releases.empty() ? 0 : classes.from, release);
+    }
+    if (releases.empty())
+        releases.emplace_back(0, '\0');
+    return releases;
 }
 
 EdiToken EdiDocument::GetToken(int i) const {

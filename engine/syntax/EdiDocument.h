@@ -84,6 +84,12 @@ public:
     char GetElementSeparator() const { return elementSeparator; }
     char GetSubElementSeparator() const { return subElementSeparator; }
     char GetReleaseCharacter() const { return releaseCharacter; }
+    //! Where each interchange header (an ISA or UNB segment) starts in the bytes, in file order.
+    const std::vector<std::size_t> &GetInterchangeHeaders() const { return interchangeHeaders; }
+    //! The release characters of the file: (the byte from which on it is in force, the release character, NUL for
+    //! none), first from byte 0, then wherever a service string advice or an X12 header changes the delimiters.
+    //! X12 has none.
+    std::vector<std::pair<std::size_t, char>> GetReleaseCharacters() const;
 
     int GetTokenCount() const { return static_cast<int>(tokenKinds.Size()); }
     //! Kind of token i; i outside [0, GetTokenCount()) gives Segment.
@@ -255,8 +261,9 @@ private:
     //! The file's first delimiters, then those of each later interchange header or service string advice that
     //! changes them or the release character.
     std::vector<DelimiterClasses> delimiterClasses;
-    bool lineBreaksInSegments = false; //!< whether any CR or LF lies inside a segment
-    bool nulBytes = false;             //!< whether any byte of the file is NUL
+    std::vector<std::size_t> interchangeHeaders; //!< see GetInterchangeHeaders
+    bool lineBreaksInSegments = false;           //!< whether any CR or LF lies inside a segment
+    bool nulBytes = false;                       //!< whether any byte of the file is NUL
 
     ByteBuffer bytes;
 };

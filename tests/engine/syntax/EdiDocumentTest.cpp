@@ -394,11 +394,19 @@ TEST(Reader, ReleasedTokensReadAsOutsideTheList) {
 namespace {
 
 //! Everything splitting leaves behind, token by token: kinds, spans, shared empty segments, values found from
-//! their start, and the document's counts and flags.
+//! their start, the document's counts and flags, its interchange headers and release characters.
 std::vector<std::string> SplitResult(const EdiDocument &document) {
     std::vector<std::string> lines = {std::to_string(document.GetSegmentCount()) + " segments, line breaks " +
                                       std::to_string(document.HasLineBreaksInSegments()) + ", NUL bytes " +
                                       std::to_string(document.HasNulBytes())};
+    std::string headers = "headers at";
+    for (const std::size_t header : document.GetInterchangeHeaders())
+        headers += " " + std::to_string(header);
+    lines.push_back(headers);
+    std::string releases = "releases";
+    for (const auto &[from, release] : document.GetReleaseCharacters())
+        releases += " " + std::to_string(from) + ":" + std::to_string(static_cast<int>(release));
+    lines.push_back(releases);
     for (int i = 0; i < document.GetTokenCount(); ++i) {
         const nxedi::EdiToken token = document.GetToken(i);
         lines.push_back(std::to_string(static_cast<int>(token.kind)) + " " + std::to_string(token.start) + "-" +
