@@ -1,6 +1,7 @@
 #include "engine/syntax/EdiDocument.h"
 
 #include "common/SValidate.h"
+#include "common/Utf8.h"
 #include "engine/syntax/PartsAtOnce.h"
 #include "engine/syntax/ReaderMessages.h"
 #include "engine/syntax/SegmentCursor.h"
@@ -13,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -70,6 +72,26 @@ bool IsReleased(const unsigned char *data, std::size_t segStart, std::size_t p, 
         --p;
     }
     return run % 2 == 1;
+}
+
+//! How many bytes the character at `p` takes: the length of a well-formed UTF-8 sequence of several bytes there,
+//! else 1.
+std::size_t CharacterLength(const unsigned char *data, std::size_t length, std::size_t p) {
+    char32_t codePoint = 0;
+    return p < length ? std::max<std::size_t>(1, nxco::Utf8::Sequence(data + p, data + length, codePoint)) : 1;
+}
+
+//! Whether a segment starts at `p`, after any layout bytes: a tag of letters and digits, then `separator`.
+bool SegmentFollows(const unsigned char *data, std::size_t length, std::size_t p, std::string_view separator) {
+    while (p < length && IsLayoutByte(data[p]))
+        ++p;
+    const std::size_t tag = p;
+    const auto tagByte = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    };
+    while (p < length && p - tag < 3 && tagByte(data[p]))
+        ++p;
+    return p > tag && separator.size() <= length - p && std::memcmp(data + p, separator.data(), separator.size()) == 0;
 }
 
 std::array<std::uint8_t, 256> ClassTable(unsigned char terminator, unsigned char element, unsigned char sub) {
@@ -318,7 +340,12 @@ bool EdiDocument::ReadX12Header(std::size_t isaStart, Delimiters &delimiters) co
     if (first >= length)
         return false;
     const char *data = bytes.Data();
+    const auto *bytesAt = reinterpret_cast<const unsigned char *>(data);
     const char separator = data[first];
+    // ISA01 is a code of digits: a byte that continues a character of several bytes is no start of it.
+    if (const std::size_t size = CharacterLength(bytesAt, length, first); size > 1)
+        throw ExceptionEdi(messages::MultiByteDelimiter("element separator", "interchange header", isaStart, first,
+                                                        std::string_view(data + first, size)));
     const std::size_t windowEnd = std::min(length, first + isaSeparatorWindow);
     std::size_t found = 0;
     for (std::size_t q = first; q < windowEnd; ++q) {
@@ -327,6 +354,7 @@ bool EdiDocument::ReadX12Header(std::size_t isaStart, Delimiters &delimiters) co
         if (++found == isaElementCount) {
             if (q + 2 >= length)
                 return false;
+            CheckX12Ending(isaStart, q, separator);
             delimiters.elementSeparator = static_cast<unsigned char>(separator);
             delimiters.subElementSeparator = static_cast<unsigned char>(data[q + 1]);
             delimiters.terminator = static_cast<unsigned char>(data[q + 2]);
@@ -343,11 +371,62 @@ bool EdiDocument::ReadServiceStringAdvice(std::size_t unaStart, Delimiters &deli
     if (unaStart + unaLength > static_cast<std::size_t>(bytes.GetLength()))
         return false;
     const unsigned char *advice = reinterpret_cast<const unsigned char *>(bytes.Data()) + unaStart + unaTagLength;
+    CheckServiceStringAdvice(unaStart);
     delimiters.subElementSeparator = advice[0];
     delimiters.elementSeparator = advice[1];
     delimiters.release = advice[3] == ' ' ? -1 : advice[3];
     delimiters.terminator = advice[5];
     return true;
+}
+
+// The advice's six characters are followed by a segment, the interchange header. Where none follows them read as
+// six bytes but one follows them read as characters, some of several bytes, the advice declares such a character.
+void EdiDocument::CheckServiceStringAdvice(std::size_t unaStart) const {
+    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.Data());
+    const std::size_t first = unaStart + unaTagLength;
+    if (SegmentFollows(data, length, unaStart + unaLength, std::string_view(bytes.Data() + first + 1, 1)))
+        return;
+    static constexpr const char *roles[] = {"component separator", "element separator",  "decimal mark",
+                                            "release character",   "reserved character", "segment terminator"};
+    std::array<std::size_t, std::size(roles)> starts{};
+    std::array<std::size_t, std::size(roles)> sizes{};
+    std::size_t p = first;
+    for (std::size_t k = 0; k < std::size(roles); ++k) {
+        starts[k] = p;
+        sizes[k] = CharacterLength(data, length, p);
+        p += sizes[k];
+    }
+    if (p == unaStart + unaLength || p > length ||
+        !SegmentFollows(data, length, p, std::string_view(bytes.Data() + starts[1], sizes[1])))
+        return;
+    const std::size_t k = static_cast<std::size_t>(
+        std::find_if(sizes.begin(), sizes.end(), [](std::size_t size) { return size > 1; }) - sizes.begin());
+    throw ExceptionEdi(messages::MultiByteDelimiter(roles[k], "service string advice", unaStart, starts[k],
+                                                    std::string_view(bytes.Data() + starts[k], sizes[k])));
+}
+
+// The header's last element is the component separator and the byte after it the segment terminator, so that a
+// segment follows. Where none follows them read as single bytes but one follows them read as characters of
+// several bytes, the header declares such a character, which no byte-wise reading can split by.
+void EdiDocument::CheckX12Ending(std::size_t isaStart, std::size_t lastSeparator, char separator) const {
+    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.Data());
+    const std::string_view elementSeparator(&separator, 1);
+    const std::size_t component = lastSeparator + 1;
+    if (SegmentFollows(data, length, component + 2, elementSeparator))
+        return;
+    const std::size_t componentSize = CharacterLength(data, length, component);
+    const std::size_t terminator = component + componentSize;
+    const std::size_t terminatorSize = CharacterLength(data, length, terminator);
+    if (componentSize + terminatorSize == 2 ||
+        !SegmentFollows(data, length, terminator + terminatorSize, elementSeparator))
+        return;
+    const bool isComponent = componentSize > 1;
+    const std::size_t at = isComponent ? component : terminator;
+    throw ExceptionEdi(messages::MultiByteDelimiter(
+        isComponent ? "component separator" : "segment terminator", "interchange header", isaStart, at,
+        std::string_view(bytes.Data() + at, isComponent ? componentSize : terminatorSize)));
 }
 
 std::size_t EdiDocument::SkipLayout(const unsigned char *data, std::size_t length, std::size_t pos,

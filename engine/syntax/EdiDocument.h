@@ -182,6 +182,11 @@ private:
     void DetectSyntax(std::size_t firstStart, Delimiters &delimiters);
     bool ReadX12Header(std::size_t isaStart, Delimiters &delimiters) const;
     bool ReadServiceStringAdvice(std::size_t unaStart, Delimiters &delimiters) const;
+    //! Throws ExceptionEdi when the X12 header at `isaStart`, whose 16th element separator stands at
+    //! `lastSeparator`, declares a component separator or terminator of several bytes.
+    void CheckX12Ending(std::size_t isaStart, std::size_t lastSeparator, char separator) const;
+    //! Throws ExceptionEdi when the service string advice at `unaStart` declares a character of several bytes.
+    void CheckServiceStringAdvice(std::size_t unaStart) const;
     //! Splits the segments that start before `limit` into the tokens of `into` (this document, or a part that
     //! is joined to it later), from `state` on, and leaves `state` after the last of them. Reads only the bytes
     //! and the standard of this document, so two parts can be split at once.
