@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace nxedi {
 
@@ -185,8 +187,14 @@ ValueDecoders::ValueDecoders(const EdiDocument &document) {
         rules.emplace_back('\0', std::string());
     }
 
+    // Stretches that read alike share a decoder: a file may hold very many interchanges.
+    std::map<std::pair<char, std::string>, std::size_t> decoderOfRules;
     for (std::size_t k = 0; k < froms.size(); ++k) {
-        ValueDecoder &decoder = decoders.emplace_back(rules[k].second, rules[k].first);
+        const auto [known, made] = decoderOfRules.try_emplace(rules[k], decoders.size());
+        if (made)
+            decoders.emplace_back(rules[k].second, rules[k].first).active = false;
+        decoderOf.push_back(known->second);
+        ValueDecoder &decoder = decoders[known->second];
         // Most interchanges hold neither a release character nor a byte outside ASCII: then no value needs a look.
         // A service string advice names the release character itself, so the look for it starts after the advice.
         const std::size_t from = froms[k];
@@ -201,12 +209,13 @@ ValueDecoders::ValueDecoders(const EdiDocument &document) {
             values += 9;
         const int release = decoder.release;
         decoder.active =
+            decoder.active ||
             (release >= 0 && values < to && std::memchr(bytes.Data() + values, release, to - values) != nullptr) ||
             HasByteOutsideAscii(bytes.Data() + from, to - from);
     }
 }
 
-ValueDecoders::ValueDecoders(const ValueDecoders &other) : froms(other.froms) {
+ValueDecoders::ValueDecoders(const ValueDecoders &other) : froms(other.froms), decoderOf(other.decoderOf) {
     for (const ValueDecoder &decoder : other.decoders)
         decoders.emplace_back(decoder);
 }

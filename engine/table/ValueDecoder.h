@@ -127,14 +127,15 @@ public:
         if (froms.size() == 1)
             return decoders.front();
         const auto after = std::upper_bound(froms.begin() + 1, froms.end(), segmentStart);
-        return decoders[static_cast<std::size_t>(after - froms.begin()) - 1];
+        return decoders[decoderOf[static_cast<std::size_t>(after - froms.begin()) - 1]];
     }
     //! How many stretches the file was cut into.
     std::size_t Count() const { return froms.size(); }
 
 private:
-    std::vector<std::size_t> froms; //!< the first byte of each stretch, ascending from 0
-    std::deque<ValueDecoder> decoders;
+    std::vector<std::size_t> froms;     //!< the first byte of each stretch, ascending from 0
+    std::vector<std::size_t> decoderOf; //!< the decoder of each stretch
+    std::deque<ValueDecoder> decoders;  //!< one for each way of reading
 };
 
 } // namespace nxedi

@@ -167,6 +167,16 @@ TEST(ValueDecoder, EachInterchangeByItsOwnRules) {
         check(ValueDecoders(decoders), "a copy");
     }
 
+    // Interchanges that read alike share their decoder.
+    const std::string unoc = "UNB+UNOC:3+S+R'UNH+1+ORDERS'UNT+2+1'UNZ+1+1'";
+    const std::string unoy = "UNB+UNOY:3+S+R'UNH+1+ORDERS'UNT+2+1'UNZ+1+1'";
+    const auto alternating = ParseText(unoc + unoy + "UNB+UNOC:3+S+R'UNH+1+ORDERS'FTX+AAA+++caf\xE9'UNT+3+1'UNZ+1+1'");
+    const ValueDecoders shared(*alternating);
+    EXPECT_EQ(shared.Count(), 3u);
+    EXPECT_EQ(&shared.At(0), &shared.At(2 * unoc.size()));
+    EXPECT_EQ(shared.At(unoc.size()).CharacterSet(), "UTF-8");
+    EXPECT_EQ(Decode(ValueDecoders(shared).At(2 * unoc.size()), "caf\xE9"), "caf\u00e9");
+
     const auto x12 = ParseText(IsaHeader() + "GS*PO*A*B~ST*850*1~SE*2*1~GE*1*1~IEA*1*1~\n" +
                                IsaHeader("OTHER", '^', '>', '\'') + "GS^PO^A^B'ST^850^2'N1^ST^caf\xE9'");
     const ValueDecoders x12Decoders(*x12);
