@@ -84,7 +84,8 @@ public:
     char GetElementSeparator() const { return elementSeparator; }
     char GetSubElementSeparator() const { return subElementSeparator; }
     char GetReleaseCharacter() const { return releaseCharacter; }
-    //! Where each interchange header (an ISA or UNB segment) starts in the bytes, in file order.
+    //! Where each interchange starts in the bytes, in file order: at its header (an ISA or UNB segment), and in
+    //! EDIFACT also at a service string advice (UNA), which opens the interchange whose header follows it.
     const std::vector<std::size_t> &GetInterchangeHeaders() const { return interchangeHeaders; }
     //! The release characters of the file: (the byte from which on it is in force, the release character, NUL for
     //! none), first from byte 0, then wherever a service string advice or an X12 header changes the delimiters.

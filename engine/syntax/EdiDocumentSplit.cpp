@@ -167,6 +167,7 @@ void EdiDocument::Split(SplitState &state, std::size_t limit, EdiDocument &into)
         } else if (StartsWith(data, length, segStart, "UNA", unaTagLength) &&
                    ReadServiceStringAdvice(segStart, delimiters)) {
             useDelimiters(segStart);
+            into.interchangeHeaders.push_back(segStart);
             // The advice is one segment with the tag "UNA" and no elements; its last byte is its terminator.
             into.AddToken(EdiTokenKind::Segment, segStart);
             into.AddToken(EdiTokenKind::Tag, segStart + unaTagLength);

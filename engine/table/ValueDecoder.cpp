@@ -156,8 +156,23 @@ ValueDecoders::ValueDecoders(const EdiDocument &document) {
     // Identifiers by where their interchange starts; before the first header, the first header's.
     std::vector<std::pair<std::size_t, std::string>> identifiers;
     if (edifact && !byteOrderMark) {
-        for (const std::size_t header : document.GetInterchangeHeaders())
-            identifiers.emplace_back(header, SyntaxIdentifier(document, header));
+        // A service string advice opens an interchange: the one of the header right after it, or one that names
+        // no character set.
+        const std::vector<std::size_t> &headers = document.GetInterchangeHeaders();
+        const char *data = bytes.Data();
+        for (std::size_t k = 0; k < headers.size(); ++k) {
+            const std::size_t header = headers[k];
+            if (length - header < 3 || std::memcmp(data + header, "UNA", 3) != 0) {
+                identifiers.emplace_back(header, SyntaxIdentifier(document, header));
+                continue;
+            }
+            std::size_t next = std::min(length, header + 9);
+            while (next < length &&
+                   (data[next] == ' ' || data[next] == '\t' || data[next] == '\r' || data[next] == '\n'))
+                ++next;
+            const bool opensNext = k + 1 < headers.size() && headers[k + 1] == next;
+            identifiers.emplace_back(header, opensNext ? SyntaxIdentifier(document, next) : std::string());
+        }
     }
     const std::vector<std::pair<std::size_t, char>> releases = document.GetReleaseCharacters();
     std::vector<std::size_t> cuts;

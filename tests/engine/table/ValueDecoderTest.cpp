@@ -149,10 +149,11 @@ TEST(ValueDecoder, EachInterchangeByItsOwnRules) {
     auto document = ParseText(text);
     const auto check = [&](const ValueDecoders &decoders, const std::string &how) {
         SCOPED_TRACE(how);
-        ASSERT_EQ(decoders.Count(), 3u);
+        ASSERT_EQ(decoders.Count(), 2u);
         EXPECT_EQ(decoders.At(0).CharacterSet(), "ISO-8859-1");
         EXPECT_EQ(Decode(decoders.At(secondAt - 1), "caf\xE9 A?+B"), "caf\u00e9 A+B");
-        EXPECT_EQ(decoders.At(secondAt).CharacterSet(), "ISO-8859-1"); // the advice holds no value
+        // The advice opens the interchange of the header after it.
+        EXPECT_EQ(&decoders.At(secondAt), &decoders.At(secondAt + 9));
         EXPECT_EQ(decoders.At(secondAt + 9).CharacterSet(), "UTF-8");
         EXPECT_EQ(Decode(decoders.At(secondAt + 9), "caf\u00e9 C!+D?E"), "caf\u00e9 C+D?E");
         // The third interchange keeps the advice's delimiters and so its release character.
@@ -166,6 +167,12 @@ TEST(ValueDecoder, EachInterchangeByItsOwnRules) {
         check(decoders, "parts from " + std::to_string(cut));
         check(ValueDecoders(decoders), "a copy");
     }
+
+    // An advice whose interchange has no header that this reader finds (here a tag that is no UNB) opens an
+    // interchange that names no character set: it does not read in the set of the interchange before it.
+    const std::string latin = "UNB+UNOC:3+S+R'UNH+1+ORDERS'UNT+2+1'UNZ+1+1'";
+    const auto headless = ParseText(latin + "UNA:+.? 'XUNB+UNOC:3'FTX+AAA+++caf\xC3\xA9'");
+    EXPECT_EQ(Decode(ValueDecoders(*headless).At(latin.size()), "caf\xC3\xA9"), "caf\u00e9");
 
     // Interchanges that read alike share their decoder.
     const std::string unoc = "UNB+UNOC:3+S+R'UNH+1+ORDERS'UNT+2+1'UNZ+1+1'";
