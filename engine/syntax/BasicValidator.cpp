@@ -6,6 +6,9 @@
 #include "engine/syntax/ValidationMessageList.h"
 #include "engine/syntax/ValidationMessages.h"
 
+#include <string>
+#include <string_view>
+
 namespace nxedi {
 
 void BasicValidator::AddError(ValidationMessageList &list, const std::string &text) {
@@ -24,13 +27,27 @@ void BasicValidator::CheckCount(int count, int minimumElements, const CountTexts
         CompareCount(count, texts, cursor, list);
 }
 
-// Counts are compared as text, so a count written with a leading zero is wrong.
+namespace {
+
+//! Whether `written` is the decimal digits of `count`, zeros in front allowed ("007956" is 7956). Anything else
+//! (a sign, a blank, a letter, no digit at all) is no count.
+bool IsCount(std::string_view written, int count) {
+    if (written.empty() || written.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    const std::size_t significant = written.find_first_not_of('0');
+    const std::string_view digits = significant == std::string_view::npos ? "0" : written.substr(significant);
+    return digits == std::to_string(count);
+}
+
+} // namespace
+
+// Counts are compared as numbers: a count written with zeros in front is right.
 void BasicValidator::CompareCount(int count, const CountTexts &texts, const SegmentCursor &cursor,
                                   ValidationMessageList &list) {
     bool differs = false;
     bool failed = false;
     try {
-        differs = std::to_string(count) != cursor.GetElement(0);
+        differs = !IsCount(cursor.GetElement(0), count);
     } catch (nxco::ExceptionCo *failure) {
         delete failure;
         failed = true;

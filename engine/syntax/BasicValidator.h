@@ -30,8 +30,9 @@ public:
     //! Appends an error about the segment `cursor` stands on.
     static void AddError(ValidationMessageList &list, const std::string &text, const SegmentCursor &cursor);
 
-    //! Compares a trailer's count, element 0, with `count` written as decimal text: a segment with fewer than
-    //! `minimumElements` elements gets `missing`, a different count `wrong`, a failure while comparing `invalid`.
+    //! Compares a trailer's count, element 0, with `count` as numbers (zeros in front do not matter): a segment with
+    //! fewer than `minimumElements` elements gets `missing`, a different count or one that is not a number `wrong`,
+    //! a failure while comparing `invalid`.
     static void CheckCount(int count, int minimumElements, const CountTexts &texts, const SegmentCursor &cursor,
                            ValidationMessageList &list);
     //! The comparison of CheckCount alone, for a segment known to hold its count.

@@ -84,6 +84,13 @@ public:
     char GetElementSeparator() const { return elementSeparator; }
     char GetSubElementSeparator() const { return subElementSeparator; }
     char GetReleaseCharacter() const { return releaseCharacter; }
+    //! Where each interchange starts in the bytes, in file order: at its header (an ISA or UNB segment), and in
+    //! EDIFACT also at a service string advice (UNA), which opens the interchange whose header follows it.
+    const std::vector<std::size_t> &GetInterchangeHeaders() const { return interchangeHeaders; }
+    //! The release characters of the file: (the byte from which on it is in force, the release character, NUL for
+    //! none), first from byte 0, then wherever a service string advice or an X12 header changes the delimiters.
+    //! X12 has none.
+    std::vector<std::pair<std::size_t, char>> GetReleaseCharacters() const;
 
     int GetTokenCount() const { return static_cast<int>(tokenKinds.Size()); }
     //! Kind of token i; i outside [0, GetTokenCount()) gives Segment.
@@ -176,6 +183,11 @@ private:
     void DetectSyntax(std::size_t firstStart, Delimiters &delimiters);
     bool ReadX12Header(std::size_t isaStart, Delimiters &delimiters) const;
     bool ReadServiceStringAdvice(std::size_t unaStart, Delimiters &delimiters) const;
+    //! Throws ExceptionEdi when the X12 header at `isaStart`, whose 16th element separator stands at
+    //! `lastSeparator`, declares a component separator or terminator of several bytes.
+    void CheckX12Ending(std::size_t isaStart, std::size_t lastSeparator, char separator) const;
+    //! Throws ExceptionEdi when the service string advice at `unaStart` declares a character of several bytes.
+    void CheckServiceStringAdvice(std::size_t unaStart) const;
     //! Splits the segments that start before `limit` into the tokens of `into` (this document, or a part that
     //! is joined to it later), from `state` on, and leaves `state` after the last of them. Reads only the bytes
     //! and the standard of this document, so two parts can be split at once.
@@ -255,8 +267,9 @@ private:
     //! The file's first delimiters, then those of each later interchange header or service string advice that
     //! changes them or the release character.
     std::vector<DelimiterClasses> delimiterClasses;
-    bool lineBreaksInSegments = false; //!< whether any CR or LF lies inside a segment
-    bool nulBytes = false;             //!< whether any byte of the file is NUL
+    std::vector<std::size_t> interchangeHeaders; //!< see GetInterchangeHeaders
+    bool lineBreaksInSegments = false;           //!< whether any CR or LF lies inside a segment
+    bool nulBytes = false;                       //!< whether any byte of the file is NUL
 
     ByteBuffer bytes;
 };

@@ -24,7 +24,7 @@ public:
     //! set), or a value of the field slot `slot`.
     struct Entry {
         void *slot;         //!< the field's slot; null for a segment's number or a range's end
-        const char *data;   //!< the value's bytes
+        const char *data;   //!< the value's bytes, or the segment's
         std::uint32_t size; //!< the value's length, the segment's number, or the range's segments
         bool inDocument;    //!< the bytes are the document's own, not a copy
     };
@@ -41,8 +41,9 @@ public:
         bool IsFull(std::size_t copyBytes) const {
             return count == kEntries || (copyBytes <= kTextBytes && textBytes + copyBytes > kTextBytes);
         }
-        void AddSegment(int number) {
-            entries[count++] = {nullptr, nullptr, static_cast<std::uint32_t>(number), false};
+        //! The number of the segment whose values follow, and where its bytes start.
+        void AddSegment(int number, const char *start) {
+            entries[count++] = {nullptr, start, static_cast<std::uint32_t>(number), false};
         }
         //! Ends a range of a walk on several threads, which held `segments` segments.
         void AddRangeEnd(int segments) {

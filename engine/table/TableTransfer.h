@@ -21,6 +21,7 @@ enum class FieldCoding : std::int8_t;
 class TableMappings;
 class TransDefinitions;
 class ValueDecoder;
+class ValueDecoders;
 
 //! Turns the segments of a parsed interchange into the rows and columns of a ResultTable under a translation
 //! map. A run calls DetectLoops (which loads the map and counts field occurrences over the first 350
@@ -57,6 +58,9 @@ public:
     //! in file order; 0 (the default) takes one thread per core for a large document, up to five. The table, the
     //! map and the sink's calls are the same either way, and the sink is only called on the calling thread.
     void SetPassThreads(unsigned threads) { passThreads = threads; }
+    //! Tokens of a range of a walk in ranges, about (a range starts at a segment); 0 (the default) takes the size
+    //! that suits a large document. Small ranges let a test or a fuzzer walk a small document in many ranges.
+    void SetRangeTokens(int tokens) { rangeTokens = tokens; }
 
     //! Whether the segment's fields are translated: X12 envelope segments only with the envelope switch.
     bool IsSegmentIncluded(const TableMappings &mappings, std::string_view tag) const;
@@ -165,10 +169,11 @@ private:
     int standardNumber;
     std::function<void(int)> walkedTokens; //!< see SetWalkedTokens
     unsigned passThreads = 0;              //!< see SetPassThreads
+    int rangeTokens = 0;                   //!< see SetRangeTokens
     //! Slots leave asking the map whether their field is used to the thread that fills the table.
     bool fieldUseLater = false;
     const EdiDocument *cursorDocument = nullptr; //!< the document the current pass walks
-    std::unique_ptr<ValueDecoder> decoder;       //!< turns that document's values into UTF-8 text
+    std::unique_ptr<ValueDecoders> decoder;      //!< turns that document's values into UTF-8 text
     const std::string *partyLabel = nullptr;     //!< the label of the open party group, or null
     const TransDefinitions &dictionary;
     //! What the dictionary says of each segment tag, and the names and map decisions per tag and label, so

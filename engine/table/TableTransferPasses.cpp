@@ -47,7 +47,7 @@ constexpr unsigned defaultPassThreads = 5;
 
 void TableTransfer::StartPass(const EdiDocument &document) {
     if (cursorDocument != &document || !decoder)
-        decoder = std::make_unique<ValueDecoder>(document);
+        decoder = std::make_unique<ValueDecoders>(document);
     cursorDocument = &document;
     partyLabel = nullptr;
 }
@@ -112,11 +112,12 @@ int TableTransfer::WalkIntoTable(const EdiDocument &document, ResultTable &table
         CheckProgress(ticks, segments, sink);
         LetGoOfWalked(walkedUpTo, cursor);
         table.SetSegmentNumber(segments);
+        const ValueDecoder &values = decoder->At(document.GetTokenStart(cursor.GetIndex()));
         WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
             if (!IsUsed(slot, mappings))
                 return;
             bool asWritten = false;
-            const std::string_view text = FieldText(slot, raw, inDocument, *decoder, decoded, asWritten);
+            const std::string_view text = FieldText(slot, raw, inDocument, values, decoded, asWritten);
             FillField(slot, document, text, asWritten ? ValueForm::AsWritten : ValueForm::Copy, table, mappings, sink);
         });
     }

@@ -35,10 +35,11 @@ namespace {
 class ChunkFill {
 public:
     explicit ChunkFill(PassQueue &queue) : queue(queue), chunk(queue.Take()) {}
-    void Value(int segment, void *slot, std::string_view raw, bool inDocument) {
+    //! A value of segment number `segment`, whose bytes start at `segmentStart`.
+    void Value(int segment, const char *segmentStart, void *slot, std::string_view raw, bool inDocument) {
         if (marked != segment) {
             Room(0);
-            chunk->AddSegment(segment);
+            chunk->AddSegment(segment, segmentStart);
             marked = segment;
         }
         Room(inDocument ? 0 : raw.size());
@@ -109,7 +110,7 @@ private:
 //! Tokens of a range of a walk on several threads, about (a range starts at a segment): small enough that a
 //! walker finishes its next range while the table is filled from the ranges before it, large enough that the
 //! end of a range costs little.
-constexpr int rangeTokens = 16384;
+constexpr int defaultRangeTokens = 16384;
 
 } // namespace
 
@@ -130,8 +131,9 @@ inline void TableTransfer::FillFound(void *found, std::string_view raw, bool inD
 int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
                                    EventSink &sink) {
     PassQueue queue;
-    // This thread makes the values into text with a decoder of its own: the walk decodes labels meanwhile.
-    const ValueDecoder fillValues(*decoder);
+    // This thread makes the values into text with decoders of its own: the walk decodes labels meanwhile.
+    const ValueDecoders fillDecoders(*decoder);
+    const ValueDecoder *fillValues = &fillDecoders.At(0);
     std::string decoded;
     // Slots resolved during this walk leave the question of their use to this thread, until the walk is over.
     const UseLaterDuringWalk useLater(fieldUseLater);
@@ -142,8 +144,9 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
             while (cursor.Next()) {
                 ++segments;
                 LetGoOfWalked(walkedUpTo, cursor);
+                const char *segmentStart = document.Bytes().Data() + document.GetTokenStart(cursor.GetIndex());
                 WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
-                    fill.Value(segments, &slot, raw, inDocument);
+                    fill.Value(segments, segmentStart, &slot, raw, inDocument);
                 });
             }
         });
@@ -176,9 +179,10 @@ int TableTransfer::WalkBesideTable(const EdiDocument &document, ResultTable &tab
                 if (entry.slot == nullptr) {
                     reach(static_cast<int>(entry.size));
                     table.SetSegmentNumber(segments);
+                    fillValues = &fillDecoders.At(static_cast<std::size_t>(entry.data - document.Bytes().Data()));
                     continue;
                 }
-                FillFound(entry.slot, std::string_view(entry.data, entry.size), entry.inDocument, document, fillValues,
+                FillFound(entry.slot, std::string_view(entry.data, entry.size), entry.inDocument, document, *fillValues,
                           decoded, table, mappings, sink);
             }
             queue.Recycle(std::move(chunk));
@@ -213,10 +217,11 @@ int TableTransfer::RangeStart(const EdiDocument &document, int from, int to) con
 int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table, TableMappings &mappings,
                                 EventSink &sink, unsigned walkers) {
     const int tokens = document.GetTokenCount();
-    const int ranges = tokens / rangeTokens + 1;
+    const int perRange = rangeTokens > 0 ? rangeTokens : defaultRangeTokens;
+    const int ranges = tokens / perRange + 1;
     // The first segment of range r, or -1 when the range is taken in by the one before.
     const auto rangeStart = [&](int r) {
-        return r == 0 ? 0 : RangeStart(document, r * rangeTokens, std::min(tokens, (r + 1) * rangeTokens));
+        return r == 0 ? 0 : RangeStart(document, r * perRange, std::min(tokens, (r + 1) * perRange));
     };
     const UseLaterDuringWalk useLater(fieldUseLater);
     std::vector<std::unique_ptr<TableTransfer>> others;
@@ -264,15 +269,19 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
                     own.partyLabel = nullptr;
                     while (cursor.Next() && cursor.GetIndex() < end) {
                         ++segments;
+                        const std::uint32_t segmentAt = document.GetTokenStart(cursor.GetIndex());
+                        const char *segmentStart = document.Bytes().Data() + segmentAt;
+                        const ValueDecoder &values = own.decoder->At(segmentAt);
                         // The walkers make the values into text here: the thread that fills the table has the
                         // least time to spare.
                         own.WalkFields(cursor, mappings, [&](FieldSlot &slot, std::string_view raw, bool inDocument) {
                             bool asWritten = false;
                             const std::string_view text =
-                                own.FieldText(slot, raw, inDocument, *own.decoder, decoded, asWritten);
+                                own.FieldText(slot, raw, inDocument, values, decoded, asWritten);
                             // Values as written that the table may refer to are handed on as references, the
                             // others as copies.
-                            fill.Value(segments, &slot, text, asWritten && ResultTable::IsReference(document, text));
+                            fill.Value(segments, segmentStart, &slot, text,
+                                       asWritten && ResultTable::IsReference(document, text));
                         });
                     }
                 }
@@ -350,7 +359,7 @@ int TableTransfer::WalkInRanges(const EdiDocument &document, ResultTable &table,
             }
             reach(before);
             if (walkedTokens && r + 1 < ranges)
-                walkedTokens((r + 1) * rangeTokens);
+                walkedTokens((r + 1) * perRange);
         }
     }
     return segments;

@@ -35,7 +35,7 @@ void TableTransfer::WalkFields(const SegmentCursor &cursor, TableMappings &mappi
     if (cursor.GetElementCount() <= 0)
         return;
     const EdiDocument &document = *cursorDocument;
-    const ValueDecoder &values = *decoder;
+    const ValueDecoder &values = decoder->At(document.GetTokenStart(cursor.GetIndex()));
     std::string scratch;
     std::string decoded;
     // Text of a token without the line breaks a document may have inside its segments.

@@ -2,13 +2,14 @@
 
 #include "common/Utf8.h"
 #include "engine/syntax/EdiDocument.h"
-#include "engine/syntax/SegmentCursor.h"
 #include "engine/table/SingleByteDecoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace nxedi {
 
@@ -31,27 +32,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> namedSet
 }};
 
 constexpr std::string_view utf8 = "UTF-8";
-//! The syntax identifier of the document's first EDIFACT interchange header, or empty.
-std::string SyntaxIdentifier(const EdiDocument &document) {
-    if (document.GetStandard() != EdiStandard::Edifact)
-        return {};
-    // A UTF-8 byte-order mark says more about the bytes than any identifier: the writer saved UTF-8.
-    const ByteBuffer &bytes = document.Bytes();
-    if (bytes.GetLength() >= 3 && std::memcmp(bytes.Data(), "\xEF\xBB\xBF", 3) == 0)
-        return {};
-    SegmentCursor cursor = document.GetCursor();
-    while (cursor.Next()) {
-        const std::string tag = cursor.GetTag();
-        if (tag == "UNH")
-            break;
-        if (tag != "UNB" || cursor.GetElementCount() < 1)
-            continue;
-        std::string identifier = cursor.GetSubElementCount(0) > 0 ? cursor.GetSubElement(0, 0) : cursor.GetElement(0);
-        while (!identifier.empty() && identifier.back() == ' ')
-            identifier.pop_back();
-        return identifier;
-    }
-    return {};
+//! The syntax identifier of the EDIFACT interchange header that starts at byte `header`: its first component,
+//! without line breaks and trailing blanks.
+std::string SyntaxIdentifier(const EdiDocument &document, std::size_t header) {
+    // "UNB" and the element separator come first.
+    std::string identifier(document.ValueAt(static_cast<std::uint32_t>(header + 4)));
+    std::erase_if(identifier, [](char c) { return c == '\r' || c == '\n'; });
+    while (!identifier.empty() && identifier.back() == ' ')
+        identifier.pop_back();
+    return identifier;
 }
 
 //! Whether any of the bytes has its top bit set; eight bytes at a time, since it reads the whole file.
@@ -78,23 +67,6 @@ bool HasByteOutsideAscii(const char *data, std::size_t length) {
 }
 
 } // namespace
-
-ValueDecoder::ValueDecoder(const EdiDocument &document) {
-    const bool edifact = document.GetStandard() == EdiStandard::Edifact;
-    // X12 has no release character (the reader stands a NUL byte in for it); in EDIFACT a NUL one means none.
-    const char releaseCharacter = edifact ? document.GetReleaseCharacter() : '\0';
-    Open(SyntaxIdentifier(document), releaseCharacter);
-    // Most interchanges hold neither a release character nor a byte outside ASCII: then no value needs a look.
-    // A service string advice names the release character itself, so the look for it starts after the advice.
-    const ByteBuffer &bytes = document.Bytes();
-    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
-    std::size_t from = 0;
-    SegmentCursor first = document.GetCursor();
-    if (first.Next() && first.GetTag() == "UNA")
-        from = std::min(length, static_cast<std::size_t>(document.GetToken(first.GetIndex()).end) + 1);
-    active = (release >= 0 && from < length && std::memchr(bytes.Data() + from, release, length - from) != nullptr) ||
-             HasByteOutsideAscii(bytes.Data(), length);
-}
 
 ValueDecoder::ValueDecoder(std::string_view syntaxIdentifier, char release) {
     Open(syntaxIdentifier, release);
@@ -173,6 +145,94 @@ void ValueDecoder::AppendDecoded(std::string_view text, std::string &out) const 
         return;
     }
     converter->Append(text, out);
+}
+
+ValueDecoders::ValueDecoders(const EdiDocument &document) {
+    const bool edifact = document.GetStandard() == EdiStandard::Edifact;
+    const ByteBuffer &bytes = document.Bytes();
+    const std::size_t length = static_cast<std::size_t>(bytes.GetLength());
+    // A UTF-8 byte-order mark says more about the bytes than any identifier: the writer saved UTF-8.
+    const bool byteOrderMark = length >= 3 && std::memcmp(bytes.Data(), "\xEF\xBB\xBF", 3) == 0;
+    // Identifiers by where their interchange starts; before the first header, the first header's.
+    std::vector<std::pair<std::size_t, std::string>> identifiers;
+    if (edifact && !byteOrderMark) {
+        // A service string advice opens an interchange: the one of the header right after it, or one that names
+        // no character set.
+        const std::vector<std::size_t> &headers = document.GetInterchangeHeaders();
+        const char *data = bytes.Data();
+        for (std::size_t k = 0; k < headers.size(); ++k) {
+            const std::size_t header = headers[k];
+            if (length - header < 3 || std::memcmp(data + header, "UNA", 3) != 0) {
+                identifiers.emplace_back(header, SyntaxIdentifier(document, header));
+                continue;
+            }
+            std::size_t next = std::min(length, header + 9);
+            while (next < length &&
+                   (data[next] == ' ' || data[next] == '\t' || data[next] == '\r' || data[next] == '\n'))
+                ++next;
+            const bool opensNext = k + 1 < headers.size() && headers[k + 1] == next;
+            identifiers.emplace_back(header, opensNext ? SyntaxIdentifier(document, next) : std::string());
+        }
+    }
+    const std::vector<std::pair<std::size_t, char>> releases = document.GetReleaseCharacters();
+    std::vector<std::size_t> cuts;
+    for (const auto &[from, release] : releases)
+        cuts.push_back(from);
+    for (const auto &[from, identifier] : identifiers)
+        cuts.push_back(from);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+    std::vector<std::pair<char, std::string>> rules; // of each stretch, as long as they change
+    for (const std::size_t cut : cuts) {
+        const auto inForce = [cut](const auto &list) {
+            auto at = std::upper_bound(list.begin(), list.end(), cut,
+                                       [](std::size_t from, const auto &entry) { return from < entry.first; });
+            return at == list.begin() ? list.begin() : std::prev(at);
+        };
+        const char release = inForce(releases)->second;
+        const std::string identifier = identifiers.empty() ? std::string() : inForce(identifiers)->second;
+        if (!rules.empty() && rules.back().first == release && rules.back().second == identifier)
+            continue;
+        froms.push_back(cut);
+        rules.emplace_back(release, identifier);
+    }
+    if (froms.empty()) {
+        froms.push_back(0);
+        rules.emplace_back('\0', std::string());
+    }
+
+    // Stretches that read alike share a decoder: a file may hold very many interchanges.
+    std::map<std::pair<char, std::string>, std::size_t> decoderOfRules;
+    for (std::size_t k = 0; k < froms.size(); ++k) {
+        const auto [known, made] = decoderOfRules.try_emplace(rules[k], decoders.size());
+        if (made)
+            decoders.emplace_back(rules[k].second, rules[k].first).active = false;
+        decoderOf.push_back(known->second);
+        ValueDecoder &decoder = decoders[known->second];
+        // Most interchanges hold neither a release character nor a byte outside ASCII: then no value needs a look.
+        // A service string advice names the release character itself, so the look for it starts after the advice.
+        const std::size_t from = froms[k];
+        const std::size_t to = k + 1 < froms.size() ? froms[k + 1] : length;
+        std::size_t values = from;
+        if (values == 0 && byteOrderMark)
+            values = 3;
+        while (values < to && (bytes.Data()[values] == ' ' || bytes.Data()[values] == '\t' ||
+                               bytes.Data()[values] == '\r' || bytes.Data()[values] == '\n'))
+            ++values;
+        if (to - values >= 9 && std::memcmp(bytes.Data() + values, "UNA", 3) == 0)
+            values += 9;
+        const int release = decoder.release;
+        decoder.active =
+            decoder.active ||
+            (release >= 0 && values < to && std::memchr(bytes.Data() + values, release, to - values) != nullptr) ||
+            HasByteOutsideAscii(bytes.Data() + from, to - from);
+    }
+}
+
+ValueDecoders::ValueDecoders(const ValueDecoders &other) : froms(other.froms), decoderOf(other.decoderOf) {
+    for (const ValueDecoder &decoder : other.decoders)
+        decoders.emplace_back(decoder);
 }
 
 } // namespace nxedi

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nxedi {
 
@@ -24,12 +27,11 @@ class SingleByteDecoder;
 //!    byte that the named set leaves undefined becomes U+FFFD.
 //!
 //! ASCII text without release characters is its own UTF-8: IsPlain says so at the cost of one look at a flag
-//! for a document that holds neither, and of a few word tests per value otherwise.
+//! for a stretch of a document that holds neither, and of a few word tests per value otherwise.
+//!
+//! One decoder reads the values of one interchange, or of a stretch of one; ValueDecoders has those of a document.
 class ValueDecoder {
 public:
-    //! The decoder for `document`: its syntax, release character and, for EDIFACT, the syntax identifier of
-    //! its first interchange header.
-    explicit ValueDecoder(const EdiDocument &document);
     //! A decoder for a character set given by its EDIFACT syntax identifier (empty: UTF-8, else ISO 8859-1)
     //! and a release character (NUL: none).
     ValueDecoder(std::string_view syntaxIdentifier, char release);
@@ -75,6 +77,8 @@ public:
     static std::string CharacterSetOf(std::string_view syntaxIdentifier);
 
 private:
+    friend class ValueDecoders;
+
     template <typename T> static T Load(const char *at) {
         T value;
         std::memcpy(&value, at, sizeof value);
@@ -93,7 +97,7 @@ private:
     //! Appends the UTF-8 form of the bytes of `text` (no release characters left) to `out`.
     void AppendDecoded(std::string_view text, std::string &out) const;
 
-    //! Whether any value may need work: the document holds a release character or a byte above 0x7F.
+    //! Whether any value may need work: the stretch read holds a release character or a byte above 0x7F.
     bool active = true;
     //! The release character, or -1 when nothing is released.
     int release = -1;
@@ -105,6 +109,33 @@ private:
     //! The converter from a single-byte set, or null when bytes are read as UTF-8 with the ISO 8859-1 fallback
     //! (nxco::Utf8).
     std::unique_ptr<SingleByteDecoder> converter;
+};
+
+//! The decoders of a document's values: each interchange of a file reads with its own release character and, in
+//! EDIFACT, the character set its own header names. The file is cut where either changes: at each interchange
+//! header, and at each service string advice or X12 header that changes the delimiters; every value of a segment
+//! is read with the decoder of the stretch the segment starts in.
+class ValueDecoders {
+public:
+    explicit ValueDecoders(const EdiDocument &document);
+    //! Decoders like those of `other`, each with a converter of its own: for another thread.
+    ValueDecoders(const ValueDecoders &other);
+    ValueDecoders &operator=(const ValueDecoders &) = delete;
+
+    //! The decoder of the values of the segment that starts at byte `segmentStart`.
+    const ValueDecoder &At(std::size_t segmentStart) const {
+        if (froms.size() == 1)
+            return decoders.front();
+        const auto after = std::upper_bound(froms.begin() + 1, froms.end(), segmentStart);
+        return decoders[decoderOf[static_cast<std::size_t>(after - froms.begin()) - 1]];
+    }
+    //! How many stretches the file was cut into.
+    std::size_t Count() const { return froms.size(); }
+
+private:
+    std::vector<std::size_t> froms;     //!< the first byte of each stretch, ascending from 0
+    std::vector<std::size_t> decoderOf; //!< the decoder of each stretch
+    std::deque<ValueDecoder> decoders;  //!< one for each way of reading
 };
 
 } // namespace nxedi

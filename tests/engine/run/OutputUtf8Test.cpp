@@ -142,3 +142,21 @@ TEST_F(OutputUtf8Test, InvalidFormsReadAsIso8859_1InEveryOutput) {
 }
 
 } // namespace
+
+namespace {
+
+// A file of two interchanges whose second declares another release character and character set is written with
+// each interchange's values read by its own rules.
+TEST_F(OutputUtf8Test, EachInterchangeReadByItsOwnRules) {
+    const std::string interchanges =
+        "UNB+UNOC:3+S+R'UNH+1+ORDERS'BGM+220+A?+B'FTX+AAA+++caf\xE9'UNT+4+1'UNZ+1+1'\n"
+        "UNA:+.! 'UNB+UNOY:3+S+R'UNH+2+ORDERS'BGM+220+C!+D?E'FTX+AAA+++caf\xC3\xA9'UNT+4+2'UNZ+1+2'";
+    const std::string output = Translate(interchanges, ReportRun::FormatCsvNoHeader);
+    EXPECT_EQ(output,
+              "\"220\",\"A+B\",\"AAA\",\"caf\xC3\xA9\",\"UNOC\",\"3\",\"S\",\"R\",\"1\",\"ORDERS\",\"4\",\"1\","
+              "\"1\",\"1\"\r\n"
+              "\"220\",\"C+D?E\",\"AAA\",\"caf\xC3\xA9\",\"UNOY\",\"3\",\"S\",\"R\",\"2\",\"ORDERS\",\"4\",\"2\","
+              "\"1\",\"2\"");
+}
+
+} // namespace

@@ -93,6 +93,81 @@ TEST(Reader, RefusesWhatItCannotSplit) {
     }
 }
 
+// A header that declares a delimiter of several bytes, such as the UTF-8 "…", is refused with what the delimiter
+// is, its bytes and where they stand, in the first interchange or a later one. Single bytes above 0x7F stay
+// delimiters where a segment follows them, and so do line breaks after the terminator.
+TEST(Reader, RefusesDelimitersOfSeveralBytes) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string x12 = IsaHeader();
+    const std::string body = "GS*PO*S*R*20101127*1719*1*X*004010~ST*850*1~";
+    const std::string multi = x12.substr(0, 105) + ellipsis;
+    const struct {
+        const char *name;
+        std::string text;
+        std::string message;
+    } refused[] = {
+        {"X12 terminator", multi + "GS*PO*S*R" + ellipsis + "ST*850*1" + ellipsis,
+         "The segment terminator declared by the interchange header at byte offset 0 is the 3 bytes E2 80 A6 at byte "
+         "offset 105. A delimiter must be a single byte."},
+        {"X12 terminator and CR LF", multi + "\r\nGS*PO*S*R" + ellipsis,
+         "The segment terminator declared by the interchange header at byte offset 0 is the 3 bytes E2 80 A6 at byte "
+         "offset 105. A delimiter must be a single byte."},
+        {"X12 component separator", x12.substr(0, 104) + "\xC2\xA7~GS*PO~",
+         "The component separator declared by the interchange header at byte offset 0 is the 2 bytes C2 A7 at byte "
+         "offset 104. A delimiter must be a single byte."},
+        {"X12 element separator",
+         "ISA\xC2\xA7"
+         "00\xC2\xA7",
+         "The element separator declared by the interchange header at byte offset 0 is the 2 bytes C2 A7 at byte "
+         "offset 3. A delimiter must be a single byte."},
+        {"X12 second interchange", x12 + body + "SE*2*1~GE*1*1~IEA*1*1~\n" + multi + "GS*PO" + ellipsis,
+         "The segment terminator declared by the interchange header at byte offset 173 is the 3 bytes E2 80 A6 at "
+         "byte offset 278. A delimiter must be a single byte."},
+        {"EDIFACT terminator", "UNA:+.? " + ellipsis + "UNB+UNOY:3+S+R" + ellipsis + "UNH+1+ORDERS" + ellipsis,
+         "The segment terminator declared by the service string advice at byte offset 0 is the 3 bytes E2 80 A6 at "
+         "byte offset 8. A delimiter must be a single byte."},
+        {"EDIFACT element separator", "UNA:\xC2\xA7.? 'UNB\xC2\xA7UNOY:3'",
+         "The element separator declared by the service string advice at byte offset 0 is the 2 bytes C2 A7 at byte "
+         "offset 4. A delimiter must be a single byte."},
+        {"EDIFACT second interchange", "UNB+UNOC:3+S+R'UNZ+0+1'\nUNA:+.? " + ellipsis + "UNB+UNOY:3+S+R" + ellipsis,
+         "The segment terminator declared by the service string advice at byte offset 24 is the 3 bytes E2 80 A6 at "
+         "byte offset 32. A delimiter must be a single byte."},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        try {
+            ParseText(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const ExceptionEdi &e) {
+            EXPECT_EQ(e.GetString(), c.message);
+        }
+        // Split in parts at once, too.
+        auto document = std::make_unique<EdiDocument>();
+        for (char b : c.text)
+            document->AppendByte(b);
+        EXPECT_THROW(document->Parse(std::vector<std::size_t>{c.text.size() / 2}), ExceptionEdi);
+    }
+
+    // Bytes above 0x7F that are delimiters of one byte each: a terminator E2 before a segment, a component
+    // separator C2 and a terminator 85 (one character each in a single-byte set), a terminator followed by CR LF.
+    const std::string accepted[] = {
+        x12.substr(0, 105) + "\xE2" +
+            "GS*PO\xE2"
+            "ST*850*1\xE2",
+        x12.substr(0, 104) + "\xC2\x85"
+                             "GS*PO\x85"
+                             "ST*850*1*A\xC2"
+                             "B\x85",
+        x12 + "\r\n" + body,
+        "UNA\xC2+.? \x85UNB+UNOC:3\x85UNH+1+A\xC2"
+        "B\x85",
+    };
+    for (const std::string &text : accepted) {
+        const auto document = ParseText(text);
+        EXPECT_GE(Tags(*document).size(), 3u) << text;
+    }
+}
+
 // EDIFACT uses ' + : ? unless a service string advice opening the interchange declares others.
 struct EdifactCase {
     const char *name;
@@ -394,11 +469,19 @@ TEST(Reader, ReleasedTokensReadAsOutsideTheList) {
 namespace {
 
 //! Everything splitting leaves behind, token by token: kinds, spans, shared empty segments, values found from
-//! their start, and the document's counts and flags.
+//! their start, the document's counts and flags, its interchange headers and release characters.
 std::vector<std::string> SplitResult(const EdiDocument &document) {
     std::vector<std::string> lines = {std::to_string(document.GetSegmentCount()) + " segments, line breaks " +
                                       std::to_string(document.HasLineBreaksInSegments()) + ", NUL bytes " +
                                       std::to_string(document.HasNulBytes())};
+    std::string headers = "headers at";
+    for (const std::size_t header : document.GetInterchangeHeaders())
+        headers += " " + std::to_string(header);
+    lines.push_back(headers);
+    std::string releases = "releases";
+    for (const auto &[from, release] : document.GetReleaseCharacters())
+        releases += " " + std::to_string(from) + ":" + std::to_string(static_cast<int>(release));
+    lines.push_back(releases);
     for (int i = 0; i < document.GetTokenCount(); ++i) {
         const nxedi::EdiToken token = document.GetToken(i);
         lines.push_back(std::to_string(static_cast<int>(token.kind)) + " " + std::to_string(token.start) + "-" +

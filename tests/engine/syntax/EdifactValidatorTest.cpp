@@ -85,12 +85,21 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Missing segment before this current segment", kUnt}}}),
     CaseName);
 
-// UNT01 counts UNH to UNT inclusive and UNE01 the messages of the group, as text. UNZ01 is compared only
-// when the interchange has groups, and then with the number of groups.
+// UNT01 counts UNH to UNT inclusive and UNE01 the messages of the group, as numbers: zeros in front do not
+// matter, and a count that is no number is wrong. UNZ01 is compared only when the interchange has groups, and
+// then with the number of groups.
 INSTANTIATE_TEST_SUITE_P(
     Counts, EdifactEnvelope,
     ::testing::Values(
-        EnvelopeCase{"UntCountWithLeadingZero", &interchange, {{kUnt, "UNT+04+1"}}, {{"Segment count is wrong", kUnt}}},
+        EnvelopeCase{"UntCountWithLeadingZeros", &interchange, {{kUnt, "UNT+000004+1"}}, {}},
+        EnvelopeCase{"ZeroPaddedGroupCounts", &grouped, {{kUne, "UNE+0002+G1"}, {kGroupedUnz, "UNZ+000001+REF1"}}, {}},
+        EnvelopeCase{
+            "UntCountWithLeadingZeroWrong", &interchange, {{kUnt, "UNT+05+1"}}, {{"Segment count is wrong", kUnt}}},
+        EnvelopeCase{"CountsThatAreNoNumbers",
+                     &grouped,
+                     {{kUne, "UNE+2.0+G1"}, {kGroupedUnz, "UNZ+-1+REF1"}},
+                     {{"Message count is wrong", kUne}, {"Group count is wrong", kGroupedUnz}}},
+        EnvelopeCase{"EmptyCountIsWrong", &interchange, {{kUnt, "UNT++1"}}, {{"Segment count is wrong", kUnt}}},
         EnvelopeCase{"UnzCountUncheckedWithoutGroups", &interchange, {{kUnz, "UNZ+7+REF1"}}, {}},
         EnvelopeCase{"GroupWellFormed", &grouped, {}, {}},
         EnvelopeCase{

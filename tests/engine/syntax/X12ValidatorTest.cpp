@@ -83,12 +83,27 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Transaction count is wrong", kGe}}}),
     CaseName);
 
-// Trailer counts are compared as decimal text: SE01 counts ST to SE inclusive, GE01 the ST segments of the
-// group, IEA01 the GS segments of the interchange.
+// Trailer counts are compared as numbers: SE01 counts ST to SE inclusive, GE01 the ST segments of the group,
+// IEA01 the GS segments of the interchange. Zeros in front do not matter, however many; a count that is not
+// a number (a sign, a blank, a letter) is wrong.
 INSTANTIATE_TEST_SUITE_P(
     Counts, X12Envelope,
     ::testing::Values(
-        EnvelopeCase{"SeCountWithLeadingZero", &interchange, {{kSe, "SE*04*0001"}}, {{"Segment count is wrong", kSe}}},
+        EnvelopeCase{"ZeroPaddedCounts",
+                     &interchange,
+                     {{kSe, "SE*000004*0001"}, {kGe, "GE*01*1"}, {kIea, "IEA*00000000000000000000001*000000001"}},
+                     {}},
+        EnvelopeCase{
+            "SeCountWithLeadingZeroWrong", &interchange, {{kSe, "SE*05*0001"}}, {{"Segment count is wrong", kSe}}},
+        EnvelopeCase{
+            "CountsThatAreNoNumbers",
+            &interchange,
+            {{kSe, "SE*+4*0001"}, {kGe, "GE* 1*1"}, {kIea, "IEA*1x*000000001"}},
+            {{"Segment count is wrong", kSe}, {"Transaction count is wrong", kGe}, {"Group count is wrong", kIea}}},
+        EnvelopeCase{"CountTooLargeForANumber",
+                     &interchange,
+                     {{kSe, "SE*18446744073709551620*0001"}},
+                     {{"Segment count is wrong", kSe}}},
         EnvelopeCase{"SeCountWithoutStAndSe", &interchange, {{kSe, "SE*2*0001"}}, {{"Segment count is wrong", kSe}}},
         EnvelopeCase{"GeCountWrong", &interchange, {{kGe, "GE*2*1"}}, {{"Transaction count is wrong", kGe}}},
         EnvelopeCase{"GeWithoutElements",

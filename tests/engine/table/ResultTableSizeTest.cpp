@@ -1,4 +1,4 @@
-#include "engine/run/RecordingSink.h"
+#include "engine/sink/RecordingSink.h"
 #include "engine/syntax/EdiTestSupport.h"
 
 #include "common/TempFolder.h"

@@ -59,6 +59,7 @@ public:
         ResultTable table;
         TableTransfer transfer(edid, dictionary, document->GetStandard() == EdiStandard::X12 ? 2 : 12);
         transfer.SetPassThreads(passThreads);
+        transfer.SetRangeTokens(rangeTokens);
         transfer.DetectLoops(*document, table, mappings, sink, mapName);
         table.BuildColumns(mappings, sink);
         if (releaseWalked)
@@ -88,6 +89,8 @@ public:
 
     //! Puts the columns in the order they are written in before they are read.
     bool orderColumns = false;
+    //! Tokens of a range when the pass walks in ranges (TableTransfer::SetRangeTokens).
+    int rangeTokens = 0;
     TempFolder folder;
     std::string config = folder / "config.db";
     std::string edid = folder / "edid.db";
@@ -316,6 +319,29 @@ TEST(TableTransfer, ReleaseCharactersLeaveValues) {
         const std::string ending = "|AAA|Dr. med. A:B?|C'"; // "??+" ends the element
         EXPECT_EQ(result.rows[0].substr(result.rows[0].size() - std::min(ending.size(), result.rows[0].size())),
                   ending);
+    }
+}
+
+// Each interchange's values are read with its own release character and character set: the second interchange's
+// service string advice and header change both, an X12 file's second header its delimiters; on one thread, with
+// the table filled on a second one, and walked in small ranges by two or three.
+TEST(TableTransfer, EachInterchangeDecodedByItsOwnRules) {
+    const std::string edifact =
+        "UNB+UNOC:3+S+R'UNH+1+ORDERS'BGM+220+A?+B'FTX+AAA+++caf\xE9'UNT+4+1'UNZ+1+1'\n"
+        "UNA:+.! 'UNB+UNOY:3+S+R'UNH+2+ORDERS'BGM+220+C!+D?E'FTX+AAA+++caf\u00e9'UNT+4+2'UNZ+1+2'";
+    const std::string x12 = X12("N1*ST*A>B*92~") + "\n" + IsaHeader("ACME", '^', '*', '!') +
+                            "GS^PO^A^B!ST^850^2!N1^ST^C~D*E^92!SE^3^2!GE^1^1!IEA^1^1!";
+    for (unsigned threads : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(threads);
+        Translation translation;
+        translation.rangeTokens = 7;
+        RecordingSink sink(false);
+        const auto orders = translation.Run(edifact, sink, {}, false, threads);
+        EXPECT_EQ(orders.rows, (std::vector<std::string>{"UNOC|3|S|R|1|ORDERS|220|A+B|AAA|caf\u00e9|4|1|1|1",
+                                                         "UNOY|3|S|R|2|ORDERS|220|C+D?E|AAA|caf\u00e9|4|2|1|2"}));
+        const auto order = translation.Run(x12, sink, {}, false, threads);
+        EXPECT_EQ(order.columns, (std::vector<std::string>{"N1:N1_11", "N1:N1_22_1", "N1:N1_22_2", "N1:N1_33"}));
+        EXPECT_EQ(order.rows, (std::vector<std::string>{"ST|A|B|92", "ST|C~D|E|92"}));
     }
 }
 
