@@ -109,13 +109,16 @@ for _ in $(seq 300); do
 done
 [ -n "$window" ] || { echo "no window"; cat /tmp/desktop.log; exit 1; }
 xdotool getwindowname "$window"
+# The program that shows the window on this display: the machine may run other ParvolinGui programs.
+pid=$(xdotool getwindowpid "$window" 2>/dev/null) || { echo "the window names no process"; exit 1; }
 sleep 2
 xdotool windowactivate --sync "$window" key alt+x 2>/dev/null || xdotool key alt+x
 for _ in $(seq 100); do
-    pgrep -x ParvolinGui >/dev/null || exit 0
+    [ -e "/proc/$pid" ] || exit 0
     sleep 0.2
 done
 echo "still running"
+kill "$pid"
 exit 1
 EOF
 chmod 0755 "$system/tmp/desktop.sh"
