@@ -44,8 +44,11 @@ for needed in "$windows_build/ParvolinBatch.exe" "$windows_build/ParvolinProvisi
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/parvolin-installer-test.XXXXXX")
+export TMPDIR=$work/tmp # wine's server folder among the rest (tests/windows/wine-run)
+mkdir -p "$TMPDIR"
 # No menu entries of the host's desktop for the shortcuts that the installer makes.
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export LC_ALL=C.UTF-8 # the file names' encoding under wine (tests/windows/wine-run)
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$work"

@@ -30,8 +30,11 @@ for needed in "$windows_build/ParvolinGui.exe" "$windows_build/edid.db" "$window
     [ -e "$needed" ] || { echo "missing: $needed"; exit 1; }
 done
 
-work=$(mktemp -d /tmp/parvolin-desktop-wine.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/parvolin-desktop-wine.XXXXXX")
+export TMPDIR=$work/tmp # wine's server folder among the rest (tests/windows/wine-run)
+mkdir -p "$TMPDIR"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=C.UTF-8 # the file names' encoding under wine (tests/windows/wine-run)
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$work"
