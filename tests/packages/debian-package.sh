@@ -18,7 +18,8 @@
 #
 # HOST_BUILD is the Linux build the package was made from. Installs and removes the package system-wide, so it
 # runs as root or through sudo; a parvolin package already installed is removed first. Needs lintian,
-# desktop-file-utils, xvfb-run, openbox, xdotool, ImageMagick and librsvg2-bin (scripts/install-deps).
+# desktop-file-utils, gio (libglib2.0-bin), xvfb-run, openbox, xdotool, ImageMagick and librsvg2-bin
+# (scripts/install-deps).
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
