@@ -23,8 +23,16 @@ host_build=$(cd "$2" && pwd)
 [ "$(id -u)" -eq 0 ] || { echo "debian-fresh-system.sh runs as root (debootstrap, chroot)"; exit 2; }
 command -v debootstrap >/dev/null || { echo "missing: debootstrap"; exit 2; }
 
-mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1)
-[ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\?\([^ ]*\) bookworm main.*/\2/p' /etc/apt/sources.list 2>/dev/null | head -1)
+# The archive of this machine's entries, in either of apt's formats: deb822 (debian.sources, Debian 12's
+# default) or one line each (sources.list, as debootstrap writes it). Either file may be missing.
+mirror=""
+if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources)
+fi
+if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
+    mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\?\([^ ]*\) bookworm main.*/\2/p' /etc/apt/sources.list)
+fi
+mirror=${mirror%%$'\n'*}
 mirror=${mirror:-http://deb.debian.org/debian}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/parvolin-fresh.XXXXXX")
