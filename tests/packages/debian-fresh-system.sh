@@ -25,8 +25,16 @@ host_build=$(cd "$2" && pwd)
 [ "$(id -u)" -eq 0 ] || { echo "debian-fresh-system.sh runs as root (debootstrap, chroot)"; exit 2; }
 command -v debootstrap >/dev/null || { echo "missing: debootstrap"; exit 2; }
 
-mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1)
-[ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\?\([^ ]*\) bookworm main.*/\2/p' /etc/apt/sources.list 2>/dev/null | head -1)
+# The archive of this machine's entries, in either of apt's formats: deb822 (debian.sources, Debian 12's
+# default) or one line each (sources.list, as debootstrap writes it). Either file may be missing.
+mirror=""
+if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources)
+fi
+if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
+    mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\?\([^ ]*\) bookworm main.*/\2/p' /etc/apt/sources.list)
+fi
+mirror=${mirror%%$'\n'*}
 mirror=${mirror:-http://deb.debian.org/debian}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/parvolin-fresh.XXXXXX")
@@ -113,13 +121,16 @@ for _ in $(seq 300); do
 done
 [ -n "$window" ] || { echo "no window"; cat /tmp/desktop.log; exit 1; }
 xdotool getwindowname "$window"
+# The program that shows the window on this display: the machine may run other ParvolinGui programs.
+pid=$(xdotool getwindowpid "$window" 2>/dev/null) || { echo "the window names no process"; exit 1; }
 sleep 2
 xdotool windowactivate --sync "$window" key alt+x 2>/dev/null || xdotool key alt+x
 for _ in $(seq 100); do
-    pgrep -x ParvolinGui >/dev/null || exit 0
+    [ -e "/proc/$pid" ] || exit 0
     sleep 0.2
 done
 echo "still running"
+kill "$pid"
 exit 1
 EOF
 chmod 0755 "$system/tmp/desktop.sh"

@@ -29,7 +29,8 @@
 #
 # HOST_BUILD is the Linux build the package was made from. Installs and removes the package system-wide, so it
 # runs as root or through sudo; a parvolin package already installed is removed first. Needs lintian,
-# desktop-file-utils, xvfb-run, openbox, xdotool, ImageMagick and librsvg2-bin (scripts/install-deps).
+# desktop-file-utils, gio (libglib2.0-bin), xvfb-run, openbox, xdotool, ImageMagick and librsvg2-bin
+# (scripts/install-deps).
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -48,6 +49,8 @@ apt_get() { "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -qq "
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/parvolin-deb-test.XXXXXX")
 chmod 0755 "$work" # apt reads the package as its own unprivileged user
+export TMPDIR=$work/tmp # lintian's unpacked package among the rest
+mkdir -p "$TMPDIR"
 cleanup() {
     [ -z "${wm_pid:-}" ] || kill "$wm_pid" 2>/dev/null || true
     [ -z "${gui_pid:-}" ] || kill "$gui_pid" 2>/dev/null || true
@@ -174,12 +177,20 @@ user_folder="$home/.local/share/ParvolinGui"
 mkdir -p "$home" "$work/opener"
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' "$work/opened" >"$work/opener/xdg-open"
 chmod +x "$work/opener/xdg-open"
-openbox >/dev/null 2>&1 &
+# The window manager keeps its session and log under the home folder: one of the test's own.
+mkdir -p "$work/home-wm"
+env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$work/home-wm" openbox >/dev/null 2>&1 &
 wm_pid=$!
 sleep 1
 env -u XDG_DATA_HOME HOME="$home" PATH="$work/opener:$PATH" gio launch /usr/share/applications/parvolin.desktop \
     "$work/order-x12.dat" >"$work/gui.log" 2>&1 &
 gui_pid=$!
+# The desktop program of this test, told by its home folder among every ParvolinGui of the machine (gio has
+# handed it over and ended).
+our_gui() { pgrep -x ParvolinGui | while read -r pid; do
+    grep -qxz "HOME=$home" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
+done | grep .; }
+gui_ended() { ! our_gui >/dev/null; }
 title="Parvolin - [ $work/order-x12.dat ]"
 window_titled() { xdotool search --onlyvisible --name "^Parvolin" 2>/dev/null | while read -r id; do
     [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ] && echo "$id" && break
@@ -201,16 +212,16 @@ if wid=$(wait_for 60 window_titled && window_titled); then
         fail "Help > Documentation opened nothing"
     fi
     xdotool windowactivate --sync "$wid" key alt+x || true
-    if wait_for 30 bash -c "! pgrep -x ParvolinGui >/dev/null"; then
+    if wait_for 30 gui_ended; then
         pass "Alt+X ends the program"
     else
         fail "Alt+X did not end the program"
-        pkill -x ParvolinGui || true
+        kill $(our_gui) 2>/dev/null || true
     fi
 else
     fail "no window titled \"$title\"; visible: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null |
         tr '\n' '|'); log: $(cat "$work/gui.log")"
-    pkill -x ParvolinGui || true
+    kill $(our_gui) 2>/dev/null || true
 fi
 wait "$gui_pid" 2>/dev/null || true
 gui_pid=""

@@ -51,8 +51,13 @@ for needed in "$windows_build/ParvolinBatch.exe" "$windows_build/ParvolinProvisi
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/parvolin-installer-test.XXXXXX")
+# The home and temporary folders of wine and of the tools: the test's own (tests/windows/wine-run).
+export TMPDIR=$work/tmp HOME=$work/home
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
+mkdir -p "$TMPDIR" "$HOME"
 # No menu entries of the host's desktop for the shortcuts that the installer makes.
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export LC_ALL=C.UTF-8 # the file names' encoding under wine (tests/windows/wine-run)
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$work"

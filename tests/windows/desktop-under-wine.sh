@@ -30,8 +30,13 @@ for needed in "$windows_build/ParvolinGui.exe" "$windows_build/edid.db" "$window
     [ -e "$needed" ] || { echo "missing: $needed"; exit 1; }
 done
 
-work=$(mktemp -d /tmp/parvolin-desktop-wine.XXXXXX)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+work=$(mktemp -d "${TMPDIR:-/tmp}/parvolin-desktop-wine.XXXXXX")
+# The home and temporary folders of wine and of the tools: the test's own (tests/windows/wine-run).
+export TMPDIR=$work/tmp HOME=$work/home
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
+mkdir -p "$TMPDIR" "$HOME"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export LC_ALL=C.UTF-8 # the file names' encoding under wine (tests/windows/wine-run)
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$work"
