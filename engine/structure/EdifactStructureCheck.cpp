@@ -1,0 +1,368 @@
+#include "engine/structure/EdifactStructureCheck.h"
+
+#include "engine/syntax/EdiDocument.h"
+#include "engine/syntax/SegmentCursor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace nxst {
+
+namespace {
+
+// Syntax error codes of EDIFACT code list 0085.
+constexpr int kMessageNotSupported = 3; // message version/release not supported
+constexpr int kTooManyElements = 8;
+constexpr int kInvalidValue = 12;
+constexpr int kMissing = 13;
+constexpr int kNotSupportedHere = 15;
+constexpr int kTooManyConstituents = 16;
+constexpr int kTooManySegments = 35;
+constexpr int kTooManyGroups = 36;
+constexpr int kInvalidCharacters = 37;
+constexpr int kTooLong = 39;
+constexpr int kTooShort = 40;
+
+//! The longest part of a value that a finding's text quotes.
+constexpr std::size_t kQuoted = 70;
+
+std::string TwoDigits(int n) {
+    std::string text = std::to_string(n);
+    if (text.size() < 2)
+        text.insert(text.begin(), '0');
+    return text;
+}
+
+std::string FormatText(const ElementRule &rule) {
+    return rule.type + (rule.minLength == rule.maxLength ? "" : "..") + std::to_string(rule.maxLength);
+}
+
+std::string Quoted(const std::string &value) {
+    return "\"" + (value.size() > kQuoted ? value.substr(0, kQuoted) + "..." : value) + "\"";
+}
+
+//! Whether `value` is a number as type n writes it: an optional leading minus, digits, at most one decimal mark.
+bool IsNumber(const std::string &value, char decimalMark) {
+    bool digit = false, mark = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            digit = true;
+        else if (c == decimalMark && !mark)
+            mark = true;
+        else if (!(c == '-' && i == 0))
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
+void EdifactStructureCheck::Check(const nxedi::EdiDocument &checked) {
+    document = &checked;
+    release = checked.GetReleaseCharacter();
+    const auto &bytes = checked.Bytes();
+    if (bytes.GetLength() >= 9 && std::memcmp(bytes.Data(), "UNA", 3) == 0)
+        decimalMark = bytes.Data()[5];
+    nxedi::SegmentCursor cursor = checked.GetCursor();
+    while (cursor.Next()) {
+        current = &cursor;
+        tag = cursor.GetTag();
+        offset = checked.GetTokenStart(cursor.GetIndex() + 1);
+        const char *data = bytes.Data();
+        line += std::count(data + counted, data + std::max(counted, offset), '\n');
+        counted = std::max(counted, offset);
+        if (tag == "UNB" || tag == "UNG" || tag == "UNE" || tag == "UNZ") {
+            if (inMessage)
+                EndMessage(); // a message without its trailer
+            if (tag == "UNB")
+                interchange = cursor.GetElement(4);
+            group = tag == "UNG" ? cursor.GetElement(4) : std::string();
+            continue;
+        }
+        if (tag == "UNH") {
+            if (inMessage)
+                EndMessage();
+            BeginMessage(cursor);
+            continue;
+        }
+        if (!inMessage)
+            continue;
+        ++position;
+        if (structure != nullptr)
+            Place(cursor, tag);
+        if (tag == "UNT")
+            EndMessage();
+    }
+    if (inMessage)
+        EndMessage();
+    current = nullptr;
+}
+
+void EdifactStructureCheck::BeginMessage(const nxedi::SegmentCursor &cursor) {
+    inMessage = true;
+    position = 1;
+    message = cursor.GetElement(0);
+    const std::string type = cursor.GetSubElementCount(1) == 0 ? cursor.GetElement(1) : cursor.GetSubElement(1, 0);
+    const std::string version = cursor.GetSubElement(1, 1), edition = cursor.GetSubElement(1, 2);
+    const std::string agency = cursor.GetSubElement(1, 3);
+    directory = version + "." + edition;
+    structure = agency == "UN" ? library.Find(directory, type) : nullptr;
+    if (structure == nullptr) {
+        std::string named = type + " " + version + ":" + edition + (agency == "UN" ? "" : ":" + agency);
+        Add(FindingLevel::Message, kMessageNotSupported,
+            "No structure for " + named + "; its segments were not checked.", 0, 0, {},
+            nxedi::ValidationSeverity::Info);
+        return;
+    }
+    frames.assign(1, Frame{&structure->root});
+    Place(cursor, tag);
+}
+
+void EdifactStructureCheck::EndMessage() {
+    if (structure != nullptr && !frames.empty()) {
+        CloseAbove(0);
+        ReportMissing(frames.front(), frames.front().uses > 0 ? frames.front().at + 1 : frames.front().at,
+                      frames.front().node->children.size());
+    }
+    frames.clear();
+    structure = nullptr;
+    inMessage = false;
+}
+
+void EdifactStructureCheck::Place(const nxedi::SegmentCursor &cursor, const std::string &segment) {
+    for (std::size_t level = frames.size(); level-- > 0;) {
+        Frame &frame = frames[level];
+        const std::vector<TableNode> &lines = frame.node->children;
+        // A group's first segment opens it: once open, that segment starts the group's next repetition.
+        for (std::size_t j = std::max<std::size_t>(frame.at, level > 0 ? 1 : 0); j < lines.size(); ++j) {
+            const TableNode &use = lines[j];
+            if (use.tag != segment)
+                continue;
+            const bool again = j == frame.at && frame.uses > 0;
+            CloseAbove(level);
+            Frame &found = frames[level];
+            if (!again) {
+                ReportMissing(found, found.uses > 0 ? found.at + 1 : found.at, j);
+                found.at = j;
+                found.uses = 0;
+            }
+            ++found.uses;
+            if (found.uses > use.maxUse && use.group != 0) {
+                Add(FindingLevel::Segment, kTooManyGroups,
+                    "Segment group " + std::to_string(use.group) + " (" + use.tag + ") is repeated " +
+                        std::to_string(found.uses) + " times; at most " + std::to_string(use.maxUse) +
+                        " are allowed.");
+            } else if (found.uses > use.maxUse) {
+                Add(FindingLevel::Segment, kTooManySegments,
+                    "Segment " + use.tag + " is repeated " + std::to_string(found.uses) + " times; at most " +
+                        std::to_string(use.maxUse) + " are allowed.");
+            }
+            const SegmentRule *rule = use.segment;
+            if (use.group != 0) {
+                frames.push_back(Frame{&use, 0, 1});
+                rule = use.children.front().segment;
+            }
+            if (rule != nullptr)
+                CheckElements(cursor, *rule);
+            return;
+        }
+    }
+    if (library.Segment(directory, segment) == nullptr) {
+        Add(FindingLevel::Segment, kNotSupportedHere,
+            "Segment " + segment + " is not defined in directory " + directory + ".");
+    } else if (Earlier(segment)) {
+        Add(FindingLevel::Segment, kNotSupportedHere,
+            "Segment " + segment + " is out of sequence in " + structure->type + ".");
+    } else {
+        Add(FindingLevel::Segment, kNotSupportedHere,
+            "Segment " + segment + " is not allowed here in " + structure->type + ".");
+    }
+}
+
+void EdifactStructureCheck::CloseAbove(std::size_t level) {
+    while (frames.size() > level + 1) {
+        const Frame &frame = frames.back();
+        ReportMissing(frame, frame.uses > 0 ? frame.at + 1 : frame.at, frame.node->children.size());
+        frames.pop_back();
+    }
+}
+
+void EdifactStructureCheck::ReportMissing(const Frame &frame, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to && k < frame.node->children.size(); ++k) {
+        const TableNode &use = frame.node->children[k];
+        if (!use.mandatory)
+            continue;
+        if (use.group != 0) {
+            Add(FindingLevel::Segment, kMissing,
+                "Mandatory segment group " + std::to_string(use.group) + " (" + use.tag + ") is missing.");
+        } else {
+            Add(FindingLevel::Segment, kMissing, "Mandatory segment " + use.tag + " is missing.");
+        }
+    }
+}
+
+bool EdifactStructureCheck::Earlier(const std::string &segment) const {
+    for (const Frame &frame : frames) {
+        for (std::size_t k = 0; k <= frame.at && k < frame.node->children.size(); ++k) {
+            if (frame.node->children[k].tag == segment)
+                return true;
+        }
+    }
+    return false;
+}
+
+void EdifactStructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, const SegmentRule &rule) {
+    const std::size_t defined = rule.elements.size();
+    const bool open = !rule.elements.empty() && rule.elements.front().open;
+    const auto count = static_cast<std::size_t>(std::max(cursor.GetElementCount(), 0));
+    if (count > defined && !open) {
+        Add(FindingLevel::Element, kTooManyElements,
+            "Segment " + rule.tag + " has " + std::to_string(count) + " elements; at most " +
+                std::to_string(defined) + " are allowed.",
+            static_cast<int>(defined) + 1);
+    }
+    cursor.ForEachElement([&](int n, int, int components, const nxedi::SegmentCursor::ElementText &text) {
+        if (static_cast<std::size_t>(n) >= defined)
+            return;
+        const ElementRule &element = rule.elements[static_cast<std::size_t>(n)];
+        const std::string label = rule.tag + TwoDigits(n + 1);
+        if (element.components.empty()) {
+            if (components > 0 && !element.open) {
+                Add(FindingLevel::Element, kTooManyConstituents,
+                    label + " (element " + element.id + ") has " + std::to_string(components) +
+                        " components; it is a simple element.",
+                    n + 1, 2, element.id);
+            }
+            CheckValue(element, label, std::string(components > 0 ? text.Component(0) : text.Whole()), n + 1, 0);
+            return;
+        }
+        const int parts = components == 0 ? 1 : components;
+        std::vector<std::string> values;
+        bool empty = true;
+        for (int m = 0; m < parts; ++m) {
+            std::string value(components == 0 ? text.Whole() : text.Component(m));
+            empty = empty && value.empty();
+            values.push_back(std::move(value));
+        }
+        if (empty) {
+            if (element.mandatory) {
+                Add(FindingLevel::Element, kMissing,
+                    label + " (composite " + element.id + ") is mandatory and missing.", n + 1, 0, element.id);
+            }
+            return;
+        }
+        const std::size_t known = element.components.size();
+        for (std::size_t m = 0; m < values.size(); ++m) {
+            if (m >= known) {
+                if (!element.open && !values[m].empty()) {
+                    Add(FindingLevel::Element, kTooManyConstituents,
+                        label + " (composite " + element.id + ") has " + std::to_string(values.size()) +
+                            " components; at most " + std::to_string(known) + " are allowed.",
+                        n + 1, static_cast<int>(m) + 1, element.id);
+                    break;
+                }
+                continue;
+            }
+            CheckValue(element.components[m], label + ":" + TwoDigits(static_cast<int>(m) + 1), values[m], n + 1,
+                       static_cast<int>(m) + 1);
+        }
+        for (std::size_t m = values.size(); m < known; ++m)
+            CheckValue(element.components[m], label + ":" + TwoDigits(static_cast<int>(m) + 1), {}, n + 1,
+                       static_cast<int>(m) + 1);
+    });
+    for (std::size_t n = count; n < defined; ++n) {
+        const ElementRule &element = rule.elements[n];
+        if (element.mandatory) {
+            Add(FindingLevel::Element, kMissing,
+                rule.tag + TwoDigits(static_cast<int>(n) + 1) + " (" +
+                    (element.components.empty() ? "element " : "composite ") + element.id +
+                    ") is mandatory and missing.",
+                static_cast<int>(n) + 1, 0, element.id);
+        }
+    }
+}
+
+void EdifactStructureCheck::CheckValue(const ElementRule &rule, const std::string &label, std::string raw,
+                                       int element, int component) {
+    std::string value;
+    value.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' || raw[i] == '\n')
+            continue;
+        if (raw[i] == release && i + 1 < raw.size())
+            ++i;
+        value += raw[i];
+    }
+    if (value.empty()) {
+        if (rule.mandatory) {
+            Add(FindingLevel::Element, kMissing, label + " (element " + rule.id + ") is mandatory and missing.",
+                element, component, rule.id);
+        }
+        return;
+    }
+    const std::string lead = label + " (element " + rule.id + ", type " + FormatText(rule) + "): ";
+    if (rule.type == "n" && !IsNumber(value, decimalMark)) {
+        Add(FindingLevel::Element, kInvalidCharacters, lead + Quoted(value) + " is not a number.", element,
+            component, rule.id);
+        return;
+    }
+    if (rule.type == "a" && std::any_of(value.begin(), value.end(),
+                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        Add(FindingLevel::Element, kInvalidCharacters, lead + Quoted(value) + " holds a digit.", element,
+            component, rule.id);
+        return;
+    }
+    // A number's sign and decimal mark do not count towards its length.
+    const auto length = rule.type == "n" ? std::count_if(value.begin(), value.end(),
+                                                         [](char c) {
+                                                             return std::isdigit(static_cast<unsigned char>(c));
+                                                         })
+                                         : static_cast<std::ptrdiff_t>(value.size());
+    if (length > rule.maxLength) {
+        Add(FindingLevel::Element, kTooLong,
+            lead + Quoted(value) + " is " + std::to_string(length) + " characters long; at most " +
+                std::to_string(rule.maxLength) + " are allowed.",
+            element, component, rule.id);
+    } else if (length < rule.minLength) {
+        Add(FindingLevel::Element, kTooShort,
+            lead + Quoted(value) + " is " + std::to_string(length) + " characters long; at least " +
+                std::to_string(rule.minLength) + " are required.",
+            element, component, rule.id);
+    }
+    if (rule.codes != nullptr && rule.codes->find(value) == rule.codes->end()) {
+        Add(FindingLevel::Element, kInvalidValue, lead + Quoted(value) + " is not a code of its list.", element,
+            component, rule.id);
+    }
+}
+
+std::string EdifactStructureCheck::Loop() const {
+    return frames.size() > 1 ? "SG" + std::to_string(frames.back().node->group) : std::string();
+}
+
+void EdifactStructureCheck::Add(FindingLevel level, int code, std::string text, int element, int component,
+                                const std::string &reference, nxedi::ValidationSeverity severity) {
+    Finding finding;
+    finding.severity = severity;
+    finding.level = level;
+    finding.code = code;
+    finding.interchange = interchange;
+    finding.group = group;
+    finding.message = message;
+    finding.position = position;
+    finding.tag = tag;
+    finding.loop = Loop();
+    finding.element = element;
+    finding.component = component;
+    finding.repetition = element > 0 ? 1 : 0;
+    finding.reference = reference;
+    finding.line = line;
+    finding.offset = offset;
+    finding.text = std::move(text);
+    if (current != nullptr)
+        finding.segmentText = current->GetText();
+    report(finding);
+}
+
+} // namespace nxst

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/structure/Finding.h"
+#include "engine/structure/StructureLibrary.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nxedi {
+class EdiDocument;
+class SegmentCursor;
+} // namespace nxedi
+
+namespace nxst {
+
+//! Checks every message of an EDIFACT document against its structure: the message of UNH's type in the directory
+//! of its version and release (agency UN). The check walks the segments in file order with a stack of the open
+//! segment groups and hands each finding to `report` as it is made, in file order. Segments outside messages are
+//! left to the envelope validation.
+class EdifactStructureCheck {
+public:
+    using Report = std::function<void(const Finding &)>;
+
+    EdifactStructureCheck(const StructureLibrary &library, Report report)
+        : library(library), report(std::move(report)) {}
+
+    void Check(const nxedi::EdiDocument &document);
+
+private:
+    //! A segment group (or the message) that stands open: its table node, the line reached and its uses so far.
+    struct Frame {
+        const TableNode *node;
+        std::size_t at = 0;
+        long uses = 0;
+    };
+
+    void BeginMessage(const nxedi::SegmentCursor &cursor);
+    void EndMessage();
+    void Place(const nxedi::SegmentCursor &cursor, const std::string &tag);
+    //! Closes the frames above `level`, reporting the mandatory lines they did not reach.
+    void CloseAbove(std::size_t level);
+    //! Reports the mandatory lines [from, to) of `frame`, which were never used.
+    void ReportMissing(const Frame &frame, std::size_t from, std::size_t to);
+    bool Earlier(const std::string &tag) const;
+    void CheckElements(const nxedi::SegmentCursor &cursor, const SegmentRule &rule);
+    void CheckValue(const ElementRule &rule, const std::string &label, std::string value, int element,
+                    int component);
+    std::string Loop() const;
+    void Add(FindingLevel level, int code, std::string text, int element = 0, int component = 0,
+             const std::string &reference = {}, nxedi::ValidationSeverity severity = nxedi::ValidationSeverity::Error);
+
+    const StructureLibrary &library;
+    Report report;
+
+    const nxedi::EdiDocument *document = nullptr;
+    const nxedi::SegmentCursor *current = nullptr; //!< the segment being checked
+    char decimalMark = '.';
+    char release = '?';
+    std::string interchange, group, message;
+    std::string directory;
+    const MessageStructure *structure = nullptr;
+    bool inMessage = false;
+    std::vector<Frame> frames;
+    int position = 0;
+    std::string tag, segmentText;
+    std::int64_t line = 1;
+    std::uint64_t offset = 0, counted = 0;
+};
+
+} // namespace nxst
