@@ -152,8 +152,7 @@ void EdifactStructureCheck::Place(const nxedi::SegmentCursor &cursor, const std:
             if (found.uses > use.maxUse && use.group != 0) {
                 Add(FindingLevel::Segment, kTooManyGroups,
                     "Segment group " + std::to_string(use.group) + " (" + use.tag + ") is repeated " +
-                        std::to_string(found.uses) + " times; at most " + std::to_string(use.maxUse) +
-                        " are allowed.");
+                        std::to_string(found.uses) + " times; at most " + std::to_string(use.maxUse) + " are allowed.");
             } else if (found.uses > use.maxUse) {
                 Add(FindingLevel::Segment, kTooManySegments,
                     "Segment " + use.tag + " is repeated " + std::to_string(found.uses) + " times; at most " +
@@ -219,8 +218,8 @@ void EdifactStructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, co
     const auto count = static_cast<std::size_t>(std::max(cursor.GetElementCount(), 0));
     if (count > defined && !open) {
         Add(FindingLevel::Element, kTooManyElements,
-            "Segment " + rule.tag + " has " + std::to_string(count) + " elements; at most " +
-                std::to_string(defined) + " are allowed.",
+            "Segment " + rule.tag + " has " + std::to_string(count) + " elements; at most " + std::to_string(defined) +
+                " are allowed.",
             static_cast<int>(defined) + 1);
     }
     cursor.ForEachElement([&](int n, int, int components, const nxedi::SegmentCursor::ElementText &text) {
@@ -284,8 +283,8 @@ void EdifactStructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, co
     }
 }
 
-void EdifactStructureCheck::CheckValue(const ElementRule &rule, const std::string &label, std::string raw,
-                                       int element, int component) {
+void EdifactStructureCheck::CheckValue(const ElementRule &rule, const std::string &label, std::string raw, int element,
+                                       int component) {
     std::string value;
     value.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -304,22 +303,21 @@ void EdifactStructureCheck::CheckValue(const ElementRule &rule, const std::strin
     }
     const std::string lead = label + " (element " + rule.id + ", type " + FormatText(rule) + "): ";
     if (rule.type == "n" && !IsNumber(value, decimalMark)) {
-        Add(FindingLevel::Element, kInvalidCharacters, lead + Quoted(value) + " is not a number.", element,
-            component, rule.id);
+        Add(FindingLevel::Element, kInvalidCharacters, lead + Quoted(value) + " is not a number.", element, component,
+            rule.id);
         return;
     }
-    if (rule.type == "a" && std::any_of(value.begin(), value.end(),
-                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-        Add(FindingLevel::Element, kInvalidCharacters, lead + Quoted(value) + " holds a digit.", element,
-            component, rule.id);
+    if (rule.type == "a" &&
+        std::any_of(value.begin(), value.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        Add(FindingLevel::Element, kInvalidCharacters, lead + Quoted(value) + " holds a digit.", element, component,
+            rule.id);
         return;
     }
     // A number's sign and decimal mark do not count towards its length.
-    const auto length = rule.type == "n" ? std::count_if(value.begin(), value.end(),
-                                                         [](char c) {
-                                                             return std::isdigit(static_cast<unsigned char>(c));
-                                                         })
-                                         : static_cast<std::ptrdiff_t>(value.size());
+    const auto length = rule.type == "n"
+                            ? std::count_if(value.begin(), value.end(),
+                                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })
+                            : static_cast<std::ptrdiff_t>(value.size());
     if (length > rule.maxLength) {
         Add(FindingLevel::Element, kTooLong,
             lead + Quoted(value) + " is " + std::to_string(length) + " characters long; at most " +

@@ -44,8 +44,7 @@ private:
     void ReportMissing(const Frame &frame, std::size_t from, std::size_t to);
     bool Earlier(const std::string &tag) const;
     void CheckElements(const nxedi::SegmentCursor &cursor, const SegmentRule &rule);
-    void CheckValue(const ElementRule &rule, const std::string &label, std::string value, int element,
-                    int component);
+    void CheckValue(const ElementRule &rule, const std::string &label, std::string value, int element, int component);
     std::string Loop() const;
     void Add(FindingLevel level, int code, std::string text, int element = 0, int component = 0,
              const std::string &reference = {}, nxedi::ValidationSeverity severity = nxedi::ValidationSeverity::Error);

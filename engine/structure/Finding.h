@@ -15,14 +15,14 @@ enum class FindingLevel { Interchange, Group, Message, Segment, Element };
 struct Finding {
     nxedi::ValidationSeverity severity = nxedi::ValidationSeverity::Error;
     FindingLevel level = FindingLevel::Segment;
-    int code = 0; //!< EDIFACT: syntax error code (code list 0085)
+    int code = 0;                            //!< EDIFACT: syntax error code (code list 0085)
     std::string interchange, group, message; //!< control references
-    int position = 0;      //!< the segment's position in its message, UNH = 1
-    std::string tag;       //!< the segment's tag
-    std::string loop;      //!< the innermost open segment group: "SG2"; empty at the message's top level
+    int position = 0;                        //!< the segment's position in its message, UNH = 1
+    std::string tag;                         //!< the segment's tag
+    std::string loop; //!< the innermost open segment group: "SG2"; empty at the message's top level
     int element = 0, component = 0, repetition = 0;
-    std::string reference; //!< the element's reference number: "6060"
-    std::int64_t line = 0; //!< the segment's line in the file, from 1
+    std::string reference;    //!< the element's reference number: "6060"
+    std::int64_t line = 0;    //!< the segment's line in the file, from 1
     std::uint64_t offset = 0; //!< the segment's first byte in the file, from 0
     std::string text;
     std::string segmentText; //!< the whole segment, as envelope findings carry it

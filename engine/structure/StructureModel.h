@@ -9,7 +9,7 @@ namespace nxst {
 
 //! A simple element's or component's use in its segment or composite, with the element's format.
 struct ElementRule {
-    std::string id;   //!< reference number: "6060", "C186"
+    std::string id; //!< reference number: "6060", "C186"
     bool mandatory = false;
     int repeats = 1;
     std::string type; //!< "a", "n" or "an"; empty for a composite

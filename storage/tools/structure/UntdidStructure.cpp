@@ -146,8 +146,7 @@ void UntdidStructure::ReadSegments(const fs::path &file) {
         // A header: a tag of three capitals, two blanks or more, and an upper-case name.
         if (!positionLine && line.size() > at + 5 && std::isupper(static_cast<unsigned char>(line[at])) &&
             std::isupper(static_cast<unsigned char>(line[at + 1])) &&
-            std::isupper(static_cast<unsigned char>(line[at + 2])) && line.substr(at + 3, 2) == "  " &&
-            at >= 5) {
+            std::isupper(static_cast<unsigned char>(line[at + 2])) && line.substr(at + 3, 2) == "  " && at >= 5) {
             const std::size_t name = line.find_first_not_of(' ', at + 3);
             if (name != std::string_view::npos && std::isupper(static_cast<unsigned char>(line[name])) &&
                 (name + 1 >= line.size() || !std::islower(static_cast<unsigned char>(line[name + 1]))))
@@ -167,7 +166,8 @@ void UntdidStructure::ReadSegments(const fs::path &file) {
 void UntdidStructure::ReadMessage(const fs::path &file) {
     const std::vector<std::string> lines = ReadLines(file);
     std::size_t start = 0;
-    while (start < lines.size() && !(lines[start].starts_with("Pos ") && lines[start].find("Tag Name") != std::string::npos))
+    while (start < lines.size() &&
+           !(lines[start].starts_with("Pos ") && lines[start].find("Tag Name") != std::string::npos))
         ++start;
     if (start == lines.size())
         return;
@@ -194,13 +194,15 @@ void UntdidStructure::ReadMessage(const fs::path &file) {
             while (after < line.size() && (static_cast<unsigned char>(line[after]) == 0xC4 || line[after] == ' '))
                 ++after;
             const std::size_t runEnd = line.find('\xC4', after);
-            const std::string words = line.substr(after, runEnd == std::string::npos ? std::string::npos : runEnd - after);
+            const std::string words =
+                line.substr(after, runEnd == std::string::npos ? std::string::npos : runEnd - after);
             const std::vector<std::string_view> w = Words(words);
             if (w.size() != 3 || w[0] != "Segment" || w[1] != "group" || !AllDigits(w[2]))
                 Fail(file, i, "unreadable segment group line");
             entry.group = std::stoi(std::string(w[2]));
             std::size_t statusAt = runEnd;
-            while (statusAt < line.size() && (static_cast<unsigned char>(line[statusAt]) == 0xC4 || line[statusAt] == ' '))
+            while (statusAt < line.size() &&
+                   (static_cast<unsigned char>(line[statusAt]) == 0xC4 || line[statusAt] == ' '))
                 ++statusAt;
             box = statusAt;
             while (box < line.size() && !IsBoxByte(static_cast<unsigned char>(line[box])))
@@ -258,9 +260,9 @@ void UntdidStructure::ReadOldCodeLists(const fs::path &file) {
     bool codes = false;
     for (const std::string &line : lines) {
         const std::string_view text = line;
-        if (text.size() > 8 && (text[0] == ' ' || IsIndicator(text[0])) &&
-            (text[1] == ' ' || IsIndicator(text[1])) && text[2] != ' ' && IsElementId(text.substr(2, 4)) &&
-            AllDigits(text.substr(2, 4)) && text.substr(6, 2) == "  ") {
+        if (text.size() > 8 && (text[0] == ' ' || IsIndicator(text[0])) && (text[1] == ' ' || IsIndicator(text[1])) &&
+            text[2] != ' ' && IsElementId(text.substr(2, 4)) && AllDigits(text.substr(2, 4)) &&
+            text.substr(6, 2) == "  ") {
             list = &codeLists.emplace_back(CodeList{std::string(text.substr(2, 4)), {}});
             codes = false;
             continue;
