@@ -1,5 +1,7 @@
 #include "engine/run/ReportRun.h"
 
+#include "engine/run/FindingsReport.h"
+
 #include "common/DateTime.h"
 #include "engine/output/CSVOutputAdapter.h"
 #include "engine/output/EmptyOutputAdapter.h"
@@ -7,6 +9,7 @@
 #include "engine/output/OutputSize.h"
 #include "engine/output/XMLOutputAdapter.h"
 #include "engine/run/EventSink.h"
+#include "engine/run/FindingsReport.h"
 #include "engine/run/RunMessages.h"
 #include "engine/syntax/EdiDocument.h"
 #include "engine/syntax/EdiFileReader.h"
@@ -220,8 +223,15 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
             document = EdiFileReader().Read(inputPath);
         }
 
-        // 3) Envelope findings; they never stop the run.
-        if (mappings.IsValidate()) {
+        // 3) Envelope findings, and with the structure switch or a findings file every finding in file order;
+        // they never stop the run.
+        errorFindings = 0;
+        if (mappings.IsStructure() || !mappings.FindingsPath().empty()) {
+            FindingsReport findings(mappings.IsValidate(), mappings.IsStructure(), mappings.FindingsPath(),
+                                    dictionaryPath);
+            findings.Report(*document, sink);
+            errorFindings = findings.ErrorCount();
+        } else if (mappings.IsValidate()) {
             for (const std::string &finding : EnvelopeFindings(*document))
                 sink.OnMessage(finding);
         }
