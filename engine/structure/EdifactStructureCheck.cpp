@@ -34,6 +34,16 @@ std::string TwoDigits(int n) {
     return text;
 }
 
+//! "BGM02" for element 2 of BGM, "QTY01:02" for component 2 of element 1.
+std::string Label(const std::string &segment, int element, int component) {
+    std::string label = segment + TwoDigits(element);
+    if (component > 0) {
+        label += ':';
+        label += TwoDigits(component);
+    }
+    return label;
+}
+
 std::string FormatText(const ElementRule &rule) {
     return rule.type + (rule.minLength == rule.maxLength ? "" : "..") + std::to_string(rule.maxLength);
 }
@@ -43,7 +53,7 @@ std::string Quoted(const std::string &value) {
 }
 
 //! Whether `value` is a number as type n writes it: an optional leading minus, digits, at most one decimal mark.
-bool IsNumber(const std::string &value, char decimalMark) {
+bool IsNumber(std::string_view value, char decimalMark) {
     bool digit = false, mark = false;
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
@@ -62,13 +72,18 @@ bool IsNumber(const std::string &value, char decimalMark) {
 void EdifactStructureCheck::Check(const nxedi::EdiDocument &checked) {
     document = &checked;
     release = checked.GetReleaseCharacter();
+    escapes[0] = release != 0 ? release : '\n';
     const auto &bytes = checked.Bytes();
     if (bytes.GetLength() >= 9 && std::memcmp(bytes.Data(), "UNA", 3) == 0)
         decimalMark = bytes.Data()[5];
     nxedi::SegmentCursor cursor = checked.GetCursor();
     while (cursor.Next()) {
         current = &cursor;
-        tag = cursor.GetTag();
+        const std::string_view view = checked.GetTokenView(cursor.GetIndex() + 1);
+        if (view.find_first_of("\r\n") == std::string_view::npos)
+            tag.assign(view);
+        else
+            tag = cursor.GetTag();
         offset = checked.GetTokenStart(cursor.GetIndex() + 1);
         const char *data = bytes.Data();
         line += std::count(data + counted, data + std::max(counted, offset), '\n');
@@ -226,56 +241,50 @@ void EdifactStructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, co
         if (static_cast<std::size_t>(n) >= defined)
             return;
         const ElementRule &element = rule.elements[static_cast<std::size_t>(n)];
-        const std::string label = rule.tag + TwoDigits(n + 1);
         if (element.components.empty()) {
             if (components > 0 && !element.open) {
                 Add(FindingLevel::Element, kTooManyConstituents,
-                    label + " (element " + element.id + ") has " + std::to_string(components) +
+                    Label(rule.tag, n + 1, 0) + " (element " + element.id + ") has " + std::to_string(components) +
                         " components; it is a simple element.",
                     n + 1, 2, element.id);
             }
-            CheckValue(element, label, std::string(components > 0 ? text.Component(0) : text.Whole()), n + 1, 0);
+            CheckValue(element, rule.tag, components > 0 ? text.Component(0) : text.Whole(), n + 1, 0);
             return;
         }
         const int parts = components == 0 ? 1 : components;
-        std::vector<std::string> values;
+        const auto part = [&](int m) { return components == 0 ? text.Whole() : text.Component(m); };
         bool empty = true;
-        for (int m = 0; m < parts; ++m) {
-            std::string value(components == 0 ? text.Whole() : text.Component(m));
-            empty = empty && value.empty();
-            values.push_back(std::move(value));
-        }
+        for (int m = 0; m < parts && empty; ++m)
+            empty = part(m).empty();
         if (empty) {
             if (element.mandatory) {
                 Add(FindingLevel::Element, kMissing,
-                    label + " (composite " + element.id + ") is mandatory and missing.", n + 1, 0, element.id);
+                    Label(rule.tag, n + 1, 0) + " (composite " + element.id + ") is mandatory and missing.", n + 1, 0,
+                    element.id);
             }
             return;
         }
-        const std::size_t known = element.components.size();
-        for (std::size_t m = 0; m < values.size(); ++m) {
+        const auto known = static_cast<int>(element.components.size());
+        for (int m = 0; m < std::max(parts, known); ++m) {
             if (m >= known) {
-                if (!element.open && !values[m].empty()) {
+                if (!element.open && !part(m).empty()) {
                     Add(FindingLevel::Element, kTooManyConstituents,
-                        label + " (composite " + element.id + ") has " + std::to_string(values.size()) +
+                        Label(rule.tag, n + 1, 0) + " (composite " + element.id + ") has " + std::to_string(parts) +
                             " components; at most " + std::to_string(known) + " are allowed.",
-                        n + 1, static_cast<int>(m) + 1, element.id);
+                        n + 1, m + 1, element.id);
                     break;
                 }
                 continue;
             }
-            CheckValue(element.components[m], label + ":" + TwoDigits(static_cast<int>(m) + 1), values[m], n + 1,
-                       static_cast<int>(m) + 1);
+            CheckValue(element.components[static_cast<std::size_t>(m)], rule.tag,
+                       m < parts ? part(m) : std::string_view(), n + 1, m + 1);
         }
-        for (std::size_t m = values.size(); m < known; ++m)
-            CheckValue(element.components[m], label + ":" + TwoDigits(static_cast<int>(m) + 1), {}, n + 1,
-                       static_cast<int>(m) + 1);
     });
     for (std::size_t n = count; n < defined; ++n) {
         const ElementRule &element = rule.elements[n];
         if (element.mandatory) {
             Add(FindingLevel::Element, kMissing,
-                rule.tag + TwoDigits(static_cast<int>(n) + 1) + " (" +
+                Label(rule.tag, static_cast<int>(n) + 1, 0) + " (" +
                     (element.components.empty() ? "element " : "composite ") + element.id +
                     ") is mandatory and missing.",
                 static_cast<int>(n) + 1, 0, element.id);
@@ -283,56 +292,60 @@ void EdifactStructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, co
     }
 }
 
-void EdifactStructureCheck::CheckValue(const ElementRule &rule, const std::string &label, std::string raw, int element,
-                                       int component) {
-    std::string value;
-    value.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' || raw[i] == '\n')
-            continue;
-        if (raw[i] == release && i + 1 < raw.size())
-            ++i;
-        value += raw[i];
+void EdifactStructureCheck::CheckValue(const ElementRule &rule, const std::string &segment, std::string_view raw,
+                                       int element, int component) {
+    // Most values hold neither a release character nor a line break and are read where they lie.
+    std::string unreleased;
+    if (raw.find_first_of(std::string_view(escapes, 3)) != std::string_view::npos) {
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\r' || raw[i] == '\n')
+                continue;
+            if (release != 0 && raw[i] == release && i + 1 < raw.size())
+                ++i;
+            unreleased += raw[i];
+        }
+        raw = unreleased;
     }
+    const std::string_view value = raw;
     if (value.empty()) {
         if (rule.mandatory) {
-            Add(FindingLevel::Element, kMissing, label + " (element " + rule.id + ") is mandatory and missing.",
-                element, component, rule.id);
+            Add(FindingLevel::Element, kMissing,
+                Label(segment, element, component) + " (element " + rule.id + ") is mandatory and missing.", element,
+                component, rule.id);
         }
         return;
     }
-    const std::string lead = label + " (element " + rule.id + ", type " + FormatText(rule) + "): ";
-    if (rule.type == "n" && !IsNumber(value, decimalMark)) {
-        Add(FindingLevel::Element, kInvalidCharacters, lead + Quoted(value) + " is not a number.", element, component,
-            rule.id);
+    const auto lead = [&] {
+        return Label(segment, element, component) + " (element " + rule.id + ", type " + FormatText(rule) +
+               "): " + Quoted(std::string(value));
+    };
+    if (rule.type.size() == 1 && rule.type[0] == 'n' && !IsNumber(value, decimalMark)) {
+        Add(FindingLevel::Element, kInvalidCharacters, lead() + " is not a number.", element, component, rule.id);
         return;
     }
-    if (rule.type == "a" &&
+    if (rule.type.size() == 1 && rule.type[0] == 'a' &&
         std::any_of(value.begin(), value.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-        Add(FindingLevel::Element, kInvalidCharacters, lead + Quoted(value) + " holds a digit.", element, component,
-            rule.id);
+        Add(FindingLevel::Element, kInvalidCharacters, lead() + " holds a digit.", element, component, rule.id);
         return;
     }
     // A number's sign and decimal mark do not count towards its length.
-    const auto length = rule.type == "n"
+    const auto length = rule.type.size() == 1 && rule.type[0] == 'n'
                             ? std::count_if(value.begin(), value.end(),
                                             [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })
                             : static_cast<std::ptrdiff_t>(value.size());
     if (length > rule.maxLength) {
         Add(FindingLevel::Element, kTooLong,
-            lead + Quoted(value) + " is " + std::to_string(length) + " characters long; at most " +
-                std::to_string(rule.maxLength) + " are allowed.",
+            lead() + " is " + std::to_string(length) + " characters long; at most " + std::to_string(rule.maxLength) +
+                " are allowed.",
             element, component, rule.id);
     } else if (length < rule.minLength) {
         Add(FindingLevel::Element, kTooShort,
-            lead + Quoted(value) + " is " + std::to_string(length) + " characters long; at least " +
-                std::to_string(rule.minLength) + " are required.",
+            lead() + " is " + std::to_string(length) + " characters long; at least " + std::to_string(rule.minLength) +
+                " are required.",
             element, component, rule.id);
     }
-    if (rule.codes != nullptr && rule.codes->find(value) == rule.codes->end()) {
-        Add(FindingLevel::Element, kInvalidValue, lead + Quoted(value) + " is not a code of its list.", element,
-            component, rule.id);
-    }
+    if (rule.codes != nullptr && rule.codes->find(value) == rule.codes->end())
+        Add(FindingLevel::Element, kInvalidValue, lead() + " is not a code of its list.", element, component, rule.id);
 }
 
 std::string EdifactStructureCheck::Loop() const {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nxedi {
@@ -44,7 +45,8 @@ private:
     void ReportMissing(const Frame &frame, std::size_t from, std::size_t to);
     bool Earlier(const std::string &tag) const;
     void CheckElements(const nxedi::SegmentCursor &cursor, const SegmentRule &rule);
-    void CheckValue(const ElementRule &rule, const std::string &label, std::string value, int element, int component);
+    void CheckValue(const ElementRule &rule, const std::string &segment, std::string_view value, int element,
+                    int component);
     std::string Loop() const;
     void Add(FindingLevel level, int code, std::string text, int element = 0, int component = 0,
              const std::string &reference = {}, nxedi::ValidationSeverity severity = nxedi::ValidationSeverity::Error);
@@ -56,6 +58,8 @@ private:
     const nxedi::SegmentCursor *current = nullptr; //!< the segment being checked
     char decimalMark = '.';
     char release = '?';
+    //! The bytes that make a value need unescaping: the release character and line breaks.
+    char escapes[3] = {'?', '\r', '\n'};
     std::string interchange, group, message;
     std::string directory;
     const MessageStructure *structure = nullptr;
