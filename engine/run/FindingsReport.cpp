@@ -3,7 +3,7 @@
 #include "common/ExceptionCo.h"
 #include "common/TextFile.h"
 #include "engine/run/EventSink.h"
-#include "engine/structure/EdifactStructureCheck.h"
+#include "engine/structure/EdifactPartsCheck.h"
 #include "engine/structure/StructureLibrary.h"
 #include "engine/structure/X12StructureCheck.h"
 #include "engine/syntax/EdiDocument.h"
@@ -214,7 +214,7 @@ void FindingsReport::Report(const EdiDocument &document, EventSink &sink) {
         };
         if (document.GetStandard() == EdiStandard::Edifact) {
             const std::shared_ptr<const nxst::StructureLibrary> library = Structures(dictionaryPath);
-            nxst::EdifactStructureCheck(*library, report).Check(document);
+            nxst::CheckEdifactInParts(*library, document, report);
         } else if (document.GetStandard() == EdiStandard::X12) {
             nxst::X12StructureCheck(report).Check(document);
         }

@@ -24,6 +24,9 @@ constexpr int kInvalidCharacters = 37;
 constexpr int kTooLong = 39;
 constexpr int kTooShort = 40;
 
+constexpr std::uint32_t kUnb = TagKey("UNB"), kUng = TagKey("UNG"), kUne = TagKey("UNE"), kUnz = TagKey("UNZ"),
+                        kUnh = TagKey("UNH"), kUnt = TagKey("UNT");
+
 //! The longest part of a value that a finding's text quotes.
 constexpr std::size_t kQuoted = 70;
 
@@ -70,14 +73,22 @@ bool IsNumber(std::string_view value, char decimalMark) {
 } // namespace
 
 void EdifactStructureCheck::Check(const nxedi::EdiDocument &checked) {
+    knowsInterchange = knowsGroup = true; // the file's start: no interchange before
+    CheckRange(checked, 0, checked.GetTokenCount(), 0);
+}
+
+void EdifactStructureCheck::CheckRange(const nxedi::EdiDocument &checked, int fromToken, int toToken,
+                                       std::uint64_t from) {
     document = &checked;
+    counted = from;
+    line = 1;
     release = checked.GetReleaseCharacter();
     escapes[0] = release != 0 ? release : '\n';
     const auto &bytes = checked.Bytes();
     if (bytes.GetLength() >= 9 && std::memcmp(bytes.Data(), "UNA", 3) == 0)
         decimalMark = bytes.Data()[5];
-    nxedi::SegmentCursor cursor = checked.GetCursor();
-    while (cursor.Next()) {
+    nxedi::SegmentCursor cursor(&checked, fromToken);
+    while (cursor.Next() && cursor.GetIndex() < toToken) {
         current = &cursor;
         const std::string_view view = checked.GetTokenView(cursor.GetIndex() + 1);
         if (view.find_first_of("\r\n") == std::string_view::npos)
@@ -88,15 +99,19 @@ void EdifactStructureCheck::Check(const nxedi::EdiDocument &checked) {
         const char *data = bytes.Data();
         line += std::count(data + counted, data + std::max(counted, offset), '\n');
         counted = std::max(counted, offset);
-        if (tag == "UNB" || tag == "UNG" || tag == "UNE" || tag == "UNZ") {
+        key = TagKey(tag);
+        if (key == kUnb || key == kUng || key == kUne || key == kUnz) {
             if (inMessage)
                 EndMessage(); // a message without its trailer
-            if (tag == "UNB")
+            if (key == kUnb) {
                 interchange = cursor.GetElement(4);
-            group = tag == "UNG" ? cursor.GetElement(4) : std::string();
+                knowsInterchange = true;
+            }
+            group = key == kUng ? cursor.GetElement(4) : std::string();
+            knowsGroup = true;
             continue;
         }
-        if (tag == "UNH") {
+        if (key == kUnh) {
             if (inMessage)
                 EndMessage();
             BeginMessage(cursor);
@@ -107,7 +122,7 @@ void EdifactStructureCheck::Check(const nxedi::EdiDocument &checked) {
         ++position;
         if (structure != nullptr)
             Place(cursor, tag);
-        if (tag == "UNT")
+        if (key == kUnt)
             EndMessage();
     }
     if (inMessage)
@@ -153,7 +168,7 @@ void EdifactStructureCheck::Place(const nxedi::SegmentCursor &cursor, const std:
         // A group's first segment opens it: once open, that segment starts the group's next repetition.
         for (std::size_t j = std::max<std::size_t>(frame.at, level > 0 ? 1 : 0); j < lines.size(); ++j) {
             const TableNode &use = lines[j];
-            if (use.tag != segment)
+            if (use.key != key || (segment.size() > 3 && use.tag != segment))
                 continue;
             const bool again = j == frame.at && frame.uses > 0;
             CloseAbove(level);
@@ -204,6 +219,8 @@ void EdifactStructureCheck::CloseAbove(std::size_t level) {
 }
 
 void EdifactStructureCheck::ReportMissing(const Frame &frame, std::size_t from, std::size_t to) {
+    if (from >= to)
+        return;
     for (std::size_t k = from; k < to && k < frame.node->children.size(); ++k) {
         const TableNode &use = frame.node->children[k];
         if (!use.mandatory)

@@ -28,6 +28,16 @@ public:
 
     void Check(const nxedi::EdiDocument &document);
 
+    //! Checks the segments whose Segment tokens lie in [fromToken, toToken), a range that starts at a UNH (or at
+    //! the file's start) and whose first byte is `from`: a finding's line counts the line breaks from `from` on,
+    //! from 1. Until the range's first UNB (UNG, UNE, UNZ), findings carry no interchange (group) reference, as
+    //! KnowsInterchange (KnowsGroup) tells at the time of each; the caller fills them in.
+    void CheckRange(const nxedi::EdiDocument &document, int fromToken, int toToken, std::uint64_t from);
+    bool KnowsInterchange() const { return knowsInterchange; }
+    bool KnowsGroup() const { return knowsGroup; }
+    const std::string &Interchange() const { return interchange; }
+    const std::string &Group() const { return group; }
+
 private:
     //! A segment group (or the message) that stands open: its table node, the line reached and its uses so far.
     struct Frame {
@@ -61,12 +71,14 @@ private:
     //! The bytes that make a value need unescaping: the release character and line breaks.
     char escapes[3] = {'?', '\r', '\n'};
     std::string interchange, group, message;
+    bool knowsInterchange = false, knowsGroup = false;
     std::string directory;
     const MessageStructure *structure = nullptr;
     bool inMessage = false;
     std::vector<Frame> frames;
     int position = 0;
     std::string tag, segmentText;
+    std::uint32_t key = 0; //!< TagKey(tag)
     std::int64_t line = 1;
     std::uint64_t offset = 0, counted = 0;
 };

@@ -101,6 +101,7 @@ std::shared_ptr<const StructureLibrary> StructureLibrary::Load(const std::string
                 node.tag = node.children.front().tag;
             else if (node.group == 0)
                 node.segment = library.Segment(directory, node.tag);
+            node.key = TagKey(node.tag);
         }
     };
     for (auto &[key, message] : library->messages) {

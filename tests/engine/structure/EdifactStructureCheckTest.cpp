@@ -1,6 +1,8 @@
 // The structure check of EDIFACT messages against the structures converted into the build's dictionary.
 #include "engine/structure/EdifactStructureCheck.h"
 
+#include "engine/structure/EdifactPartsCheck.h"
+
 #include "engine/syntax/EdiTestSupport.h"
 #include "engine/syntax/ValidationTestSupport.h"
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -237,6 +240,41 @@ TEST(EdifactStructureCheck, ADictionaryWithoutStructuresGivesAnEmptyLibrary) {
     EXPECT_TRUE(nxst::StructureLibrary::Load(path)->IsEmpty());
     EXPECT_FALSE(Library().IsEmpty());
     std::remove(path.c_str());
+}
+
+// A large document is checked in parts at once; the findings are those of the check in one pass, field for field
+// and in the same order: the control references of interchanges and groups that began in an earlier part, the
+// lines counted over the whole file. Every message has findings, so later parts fill their share ahead of their
+// turn and wait.
+TEST(EdifactStructureCheck, InPartsAsInOnePass) {
+    constexpr int kMessages = 34000; // three interchanges of this many make more than 12 MiB, three parts
+    std::string text = "UNA:+.? '\n";
+    for (int interchange = 1; interchange <= 3; ++interchange) {
+        text += "UNB+UNOC:3+SENDER+RECEIVER+240315:0930+IC" + std::to_string(interchange) + "'\n";
+        text += "UNG+ORDERS+SENDER+RECEIVER+240315:0930+G" + std::to_string(interchange) + "+UN+D:96A'\n";
+        for (int message = 1; message <= kMessages; ++message) {
+            text += "UNH+" + std::to_string(message) + "+ORDERS:D:96A:UN'\nBGM+220+PO" + std::to_string(message) +
+                    "+9'\nZZZ+1'\nDTM+137:20240315:102'\nLIN+1++4000862141404:EN'\nQTY+21:a" + std::to_string(message) +
+                    "'\nUNS+S'\nUNT+8+" + std::to_string(message) + "'\n";
+        }
+        text += "UNE+" + std::to_string(kMessages) + "+G" + std::to_string(interchange) + "'\nUNZ+1+IC" +
+                std::to_string(interchange) + "'\n";
+    }
+    ASSERT_GT(text.size(), std::size_t{12} << 20);
+    const auto document = parvolin::test::ParseText(text);
+    std::vector<Finding> onePass, inParts;
+    nxst::EdifactStructureCheck(Library(), [&](const Finding &f) { onePass.push_back(f); }).Check(*document);
+    nxst::CheckEdifactInParts(Library(), *document, [&](const Finding &f) { inParts.push_back(f); });
+    ASSERT_EQ(onePass.size(), std::size_t{3 * 2 * kMessages});
+    ASSERT_EQ(inParts.size(), onePass.size());
+    for (std::size_t i = 0; i < onePass.size(); ++i) {
+        const Finding &a = onePass[i], &b = inParts[i];
+        ASSERT_EQ(std::tie(a.interchange, a.group, a.message, a.position, a.line, a.offset, a.text, a.loop),
+                  std::tie(b.interchange, b.group, b.message, b.position, b.line, b.offset, b.text, b.loop))
+            << i;
+    }
+    EXPECT_EQ(onePass.back().interchange, "IC3");
+    EXPECT_EQ(onePass.back().group, "G3");
 }
 
 } // namespace
