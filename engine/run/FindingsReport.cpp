@@ -80,6 +80,12 @@ std::string CleanUtf8(const std::string &text) {
 }
 
 void Cell(std::string &line, const std::string &value) {
+    // Printable ASCII without comma or quote, by far the most common, is written as it is.
+    if (std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != ',' && c != '"'; })) {
+        line += value;
+        line += ',';
+        return;
+    }
     const std::string clean = CleanUtf8(value);
     if (clean.find_first_of(",\"") == std::string::npos) {
         line += clean;

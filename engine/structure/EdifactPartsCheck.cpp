@@ -21,6 +21,8 @@ constexpr std::size_t kPartBytes = std::size_t{4} << 20;
 constexpr unsigned kMaxParts = 8;
 //! The findings a part keeps ahead of its turn before it waits.
 constexpr std::size_t kAhead = 4096;
+//! The findings a part hands over at once.
+constexpr std::size_t kBatch = 256;
 //! How many segments the search for a part's first UNH looks at before it gives the part up.
 constexpr int kSearch = 100000;
 
@@ -87,17 +89,29 @@ void CheckEdifactInParts(const StructureLibrary &library, const nxedi::EdiDocume
     bool stopping = false;
     const auto work = [&](Part &part) {
         try {
+            // Findings are handed over a batch at a time, so that the threads meet seldom.
+            std::vector<Made> batch;
+            const auto handOver = [&] {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return stopping || part.made.size() < kAhead; });
+                    if (!stopping)
+                        part.made.insert(part.made.end(), std::make_move_iterator(batch.begin()),
+                                         std::make_move_iterator(batch.end()));
+                }
+                batch.clear();
+                changed.notify_all();
+            };
             const EdifactStructureCheck *self = nullptr;
             EdifactStructureCheck check(library, [&](const Finding &finding) {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return stopping || part.made.size() < kAhead; });
-                if (stopping)
-                    return;
-                part.made.push_back(Made{finding, self->KnowsInterchange(), self->KnowsGroup()});
-                changed.notify_all();
+                batch.push_back(Made{finding, self->KnowsInterchange(), self->KnowsGroup()});
+                if (batch.size() == kBatch)
+                    handOver();
             });
             self = &check;
             check.CheckRange(document, part.fromToken, part.toToken, part.from);
+            if (!batch.empty())
+                handOver();
             const char *data = document.Bytes().Data();
             const auto breaks = std::count(data + part.from, data + part.to, '\n');
             const std::lock_guard<std::mutex> lock(mutex);

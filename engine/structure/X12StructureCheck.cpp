@@ -22,7 +22,10 @@ void X12StructureCheck::Check(const nxedi::EdiDocument &document) {
     const char *data = document.Bytes().Data();
     nxedi::SegmentCursor cursor = document.GetCursor();
     while (cursor.Next()) {
-        const std::string tag = cursor.GetTag();
+        // The tag where it lies: these three never hold a line break in a file the reader split.
+        const std::string_view tag = document.GetTokenView(cursor.GetIndex() + 1);
+        if (tag.size() < 2 || tag.size() > 3)
+            continue;
         if (tag == "ISA") {
             interchange = cursor.GetElement(12);
         } else if (tag == "GS") {
@@ -41,7 +44,7 @@ void X12StructureCheck::Check(const nxedi::EdiDocument &document) {
             finding.group = group;
             finding.message = cursor.GetElement(1);
             finding.position = 1;
-            finding.tag = tag;
+            finding.tag = std::string(tag);
             finding.line = line;
             finding.offset = offset;
             finding.text = "No structure for " + cursor.GetElement(0) + " " + (guide.empty() ? version : guide) +
