@@ -24,6 +24,11 @@ public:
     static constexpr const char *kHeader = "severity,level,code,interchange,group,message,position,tag,loop,element,"
                                            "component,repetition,reference,line,offset,text";
 
+    //! The failure of a run whose findings file would be its input, its output, a database or a database's
+    //! companion file; told before anything is read.
+    static constexpr const char *kFindingsProtected =
+        "The findings file is the input, the output or a database file; choose another findings file.";
+
     FindingsReport(bool validate, bool structure, std::string findingsPath, std::string dictionaryPath);
     ~FindingsReport();
     FindingsReport(const FindingsReport &) = delete;

@@ -2,6 +2,7 @@
 
 #include "engine/run/FindingsReport.h"
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +84,24 @@ TEST_F(BatchStructure, ExitCodeTwoOnlyForAnErrorWithTheStructureCheck) {
     EXPECT_EQ(result.exitCode, 0) << result.console;
     EXPECT_EQ(Findings(result.console),
               std::vector<std::string>{" Validation Error: Segment count is wrong. UNT+27+1"});
+}
+
+// The findings file is written while the input is read: one that names the input, the output or a database is
+// refused before anything is read, and the file it names is left as it was.
+TEST_F(BatchStructure, AFindingsFileThatNamesAnotherFileIsRefused) {
+    const std::string input = home / "in.edi";
+    { std::ofstream(input, std::ios::binary) << TempFolder::Read(Fixture("edifact/structure/orders-faults.edi")); }
+    const std::string before = TempFolder::Read(input);
+    const std::string output = home / "out.csv";
+    for (const std::string &findings : {input, output, home.UserFolder() + "/edid.db"}) {
+        const BatchResult result =
+            home.Run({"-input=" + input, "-output=" + output, "-structure", "-findings=" + findings});
+        EXPECT_EQ(result.exitCode, 1) << findings;
+        EXPECT_NE(result.console.find(std::string("ERROR: ") + nxedi::FindingsReport::kFindingsProtected),
+                  std::string::npos)
+            << result.console;
+    }
+    EXPECT_EQ(TempFolder::Read(input), before);
 }
 
 } // namespace
