@@ -25,9 +25,9 @@ struct BatchSettings {
 //! Reads the switches. Every argument, the program's own path included, is tested against every switch in turn,
 //! so one argument may set several settings and a later match overwrites an earlier one. Whole-argument switches
 //! match only the exact, case-sensitive text; a value switch ("-input=", "-output=", "-map=", "-max-output=",
-//! "-findings=") matches wherever its text occurs in an argument and takes everything after its first occurrence. In each argument only the
-//! value switch that occurs first counts: its value is never searched for further switches. Anything else is
-//! ignored.
+//! "-findings=") matches wherever its text occurs in an argument and takes everything after its first occurrence.
+//! In each argument only the value switch that occurs first counts: its value is never searched for further
+//! switches. Anything else is ignored.
 BatchSettings ParseArguments(int argc, const char *const *argv);
 
 //! The console program: checks the switches, loads the dictionary of the per-user folder, translates one file
