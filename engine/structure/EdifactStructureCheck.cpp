@@ -27,6 +27,11 @@ constexpr int kTooShort = 40;
 constexpr std::uint32_t kUnb = TagKey("UNB"), kUng = TagKey("UNG"), kUne = TagKey("UNE"), kUnz = TagKey("UNZ"),
                         kUnh = TagKey("UNH"), kUnt = TagKey("UNT");
 
+//! The directory name of the service segments' structures.
+const char *const kServiceDirectory = "service";
+//! How many segments from the file's start may stand before its first UNB.
+constexpr int kEnvelopeSearch = 16;
+
 //! The longest part of a value that a finding's text quotes.
 constexpr std::size_t kQuoted = 70;
 
@@ -70,6 +75,23 @@ bool IsNumber(std::string_view value, char decimalMark) {
     return digit;
 }
 
+//! Whether the service segments of the interchange are of syntax version 1 to 3, whose elements the service
+//! structures give: as the first UNB of the file names it (S001, component 2). Later versions change formats
+//! (a date of eight digits), so their service segments are left to the envelope validation.
+bool EnvelopeOfSyntaxThree(const nxedi::EdiDocument &document) {
+    nxedi::SegmentCursor cursor = document.GetCursor();
+    for (int seen = 0; seen < kEnvelopeSearch && cursor.Next(); ++seen) {
+        const std::string tag = cursor.GetTag();
+        if (tag == "UNB") {
+            const std::string version = cursor.GetSubElement(0, 1);
+            return version == "1" || version == "2" || version == "3";
+        }
+        if (tag == "UNH")
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 void EdifactStructureCheck::Check(const nxedi::EdiDocument &checked) {
@@ -87,6 +109,7 @@ void EdifactStructureCheck::CheckRange(const nxedi::EdiDocument &checked, int fr
     const auto &bytes = checked.Bytes();
     if (bytes.GetLength() >= 9 && std::memcmp(bytes.Data(), "UNA", 3) == 0)
         decimalMark = bytes.Data()[5];
+    checkEnvelope = EnvelopeOfSyntaxThree(checked);
     nxedi::SegmentCursor cursor(&checked, fromToken);
     while (cursor.Next() && cursor.GetIndex() < toToken) {
         current = &cursor;
@@ -109,6 +132,12 @@ void EdifactStructureCheck::CheckRange(const nxedi::EdiDocument &checked, int fr
             }
             group = key == kUng ? cursor.GetElement(4) : std::string();
             knowsGroup = true;
+            if (checkEnvelope) {
+                message.clear();
+                position = 0;
+                if (const SegmentRule *rule = library.Segment(kServiceDirectory, tag))
+                    CheckElements(cursor, *rule);
+            }
             continue;
         }
         if (key == kUnh) {

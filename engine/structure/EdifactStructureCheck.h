@@ -72,6 +72,8 @@ private:
     char escapes[3] = {'?', '\r', '\n'};
     std::string interchange, group, message;
     bool knowsInterchange = false, knowsGroup = false;
+    //! The file's envelope is of syntax version 1 to 3: its service segments' elements are checked too.
+    bool checkEnvelope = false;
     std::string directory;
     const MessageStructure *structure = nullptr;
     bool inMessage = false;
