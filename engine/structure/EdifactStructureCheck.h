@@ -70,19 +70,20 @@ private:
     char release = '?';
     //! The bytes that make a value need unescaping: the release character and line breaks.
     char escapes[3] = {'?', '\r', '\n'};
-    std::string interchange, group, message;
+    std::string interchange, group, message; //!< control references of what stands open
     bool knowsInterchange = false, knowsGroup = false;
     //! The file's envelope is of syntax version 1 to 3: its service segments' elements are checked too.
     bool checkEnvelope = false;
-    std::string directory;
-    const MessageStructure *structure = nullptr;
+    std::string directory;                       //!< of the open message: "D.96A"
+    const MessageStructure *structure = nullptr; //!< of the open message; null: none is known
     bool inMessage = false;
-    std::vector<Frame> frames;
-    int position = 0;
-    std::string tag, segmentText;
-    std::uint32_t key = 0; //!< TagKey(tag)
-    std::int64_t line = 1;
-    std::uint64_t offset = 0, counted = 0;
+    std::vector<Frame> frames; //!< the message, then each segment group open in it
+    int position = 0;          //!< of the current segment in its message, UNH = 1
+    std::string tag;           //!< of the current segment
+    std::uint32_t key = 0;     //!< TagKey(tag)
+    std::int64_t line = 1;     //!< of the current segment
+    std::uint64_t offset = 0;  //!< of the current segment's first byte
+    std::uint64_t counted = 0; //!< the line breaks before this byte are counted in `line`
 };
 
 } // namespace nxst
