@@ -34,12 +34,18 @@ constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [s
                                "  -csv3          vertical CSV, one line per column\n"
                                "  -xml           XML (default: CSV with a line of column names)\n"
                                "  -validate      check the interchange envelopes and print the findings\n"
+                               "  -structure     check each message against its structure and print the findings;\n"
+                               "                 exit code 2 when a finding is an error\n"
+                               "  -findings=FILE write every finding to FILE as CSV\n"
                                "  -qualifiers    also write qualifier and identifier fields\n"
                                "  -envelope      also translate the X12 envelope segments\n"
                                "  -repeats       repeated values in numbered columns\n"
                                "  -max-output=N  write at most N times the input's size and 16 MiB more\n"
                                "                 (default: 256; 0: no limit)\n"
                                "  -debug         print the detail messages of the run\n";
+
+//! The exit code of a completed run whose structure check found an error.
+constexpr int kFoundErrors = 2;
 
 constexpr const char *kConfigDatabase = "config.db";
 constexpr const char *kDictionaryDatabase = "edid.db";
@@ -60,6 +66,7 @@ struct ValueSwitch {
 // the value switches.
 constexpr WholeSwitch kWholeSwitches[] = {
     {"-validate", [](BatchSettings &s) { s.options.SetValidate(true); }},
+    {"-structure", [](BatchSettings &s) { s.options.SetStructure(true); }},
     {"-qualifiers", [](BatchSettings &s) { s.options.SetQualifiers(true); }},
     {"-envelope", [](BatchSettings &s) { s.options.SetEnvelope(true); }},
     {"-repeats", [](BatchSettings &s) { s.options.SetRepeats(true); }},
@@ -69,10 +76,9 @@ constexpr WholeSwitch kWholeSwitches[] = {
     {"-xml", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatXml; }},
 };
 constexpr ValueSwitch kValueSwitches[] = {
-    {"-input=", &BatchSettings::inputPath},
-    {"-output=", &BatchSettings::outputPath},
-    {"-map=", &BatchSettings::mapName},
-    {"-max-output=", &BatchSettings::maxOutput},
+    {"-input=", &BatchSettings::inputPath},       {"-output=", &BatchSettings::outputPath},
+    {"-map=", &BatchSettings::mapName},           {"-max-output=", &BatchSettings::maxOutput},
+    {"-findings=", &BatchSettings::findingsPath},
 };
 
 //! The factor of -max-output=: a decimal number of up to nine digits; none for any other text.
@@ -137,12 +143,15 @@ int RunBatch(int argc, const char *const *argv) {
         settings.options.SetMaxOutputFactor(*factor);
     }
 
+    settings.options.SetFindingsPath(settings.findingsPath);
+
     const auto folder = nxco::UserFolder();
     if (!folder)
         return Fail(kNoUserFolder);
     const std::string configPath = *folder + "/" + kConfigDatabase;
     const std::string dictionaryPath = *folder + "/" + kDictionaryDatabase;
 
+    int errorFindings = 0;
     try {
         nxedi::ConsoleEventSink sink(settings.debug);
         nxedi::TableMappings mappings(configPath, settings.options);
@@ -156,6 +165,7 @@ int RunBatch(int argc, const char *const *argv) {
         run.LoadDefinitions(dictionaryPath);
         run.Run(settings.format, settings.inputPath.c_str(), settings.outputPath.c_str(), mappings, dictionaryPath,
                 sink, settings.mapName);
+        errorFindings = run.ErrorFindings();
     } catch (...) {
         // A storage failure's fixed text leaves out which file SQLite refused and why; a line of its own says it.
         const nxedi::FailureReport failure = nxedi::CurrentFailure(kUnexpected);
@@ -169,7 +179,8 @@ int RunBatch(int argc, const char *const *argv) {
         return 1;
     }
     std::cout << '\n';
-    return 0;
+    // A run that completed with the structure check tells an error among its findings by its exit code.
+    return settings.options.GetStructure() && errorFindings > 0 ? kFoundErrors : 0;
 }
 
 } // namespace nxbatch

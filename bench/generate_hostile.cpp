@@ -24,6 +24,8 @@
 //   edifact-elements    one segment of empty elements: "ZZZ++++...'"
 //   edifact-deepempty   segments of 1,000 empty elements each
 //   edifact-terminators nothing but segment terminators: "''''..."
+//   edifact-findings    ORDERS messages of D.96A in which every segment breaks the structure (with -structure
+//                       a finding each): "UNH+1+ORDERS:D:96A:UN'BGM+220+PO1+99'ZZZ+1'QTY+21:abc'...UNT+..."
 //   released            one element of released characters, a release character before every byte: "FTX+?+?:?'??..."
 
 #include <cstdio>
@@ -76,7 +78,7 @@ int main(int argc, char **argv) {
             "usage: %s flood|columns|tags|emptytags|repeats|longelement|elements|widesegments|narrowsegments|rows|"
             "deepempty|terminators|"
             "linebreaks|noterminator|edifact-flood|edifact-elements|edifact-deepempty|edifact-terminators|"
-            "released <size> <path>\n",
+            "edifact-findings|released <size> <path>\n",
             argv[0]);
         return 2;
     }
@@ -162,6 +164,20 @@ int main(int argc, char **argv) {
                 out += '\'';
             },
             "", "", kEdifactHeader);
+    } else if (shape == "edifact-findings") {
+        // A code not in its list, an unknown tag, a number that is none: one finding per segment, in messages of
+        // 1,000 segments whose trailers find the mandatory DTM missing.
+        done = Write(
+            path, target,
+            [](std::string &out, long n) {
+                if (n % 1000 == 0) {
+                    if (n > 0)
+                        out += "UNT+1000+" + std::to_string(n / 1000) + "'\n";
+                    out += "UNH+" + std::to_string(n / 1000 + 1) + "+ORDERS:D:96A:UN'\nBGM+220+PO1+99'\n";
+                }
+                out += n % 2 == 0 ? "ZZZ+1'\n" : "QTY+21:abc'\n";
+            },
+            "", "UNT+1000+0'\nUNZ+1+1'\n", kEdifactHeader);
     } else if (shape == "edifact-terminators") {
         done = Write(
             path, target, [](std::string &out, long) { out.append(4096, '\''); }, "", "", kEdifactHeader);

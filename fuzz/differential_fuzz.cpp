@@ -9,7 +9,7 @@
 // whatever the interchanges before it declare.
 #include "FuzzDocument.h"
 #include "engine/output/CSVOutputAdapter.h"
-#include "engine/run/EventSink.h"
+#include "engine/sink/EventSink.h"
 #include "engine/syntax/EdiDocument.h"
 #include "engine/syntax/SegmentCursor.h"
 #include "engine/table/ResultTable.h"

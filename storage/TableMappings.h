@@ -123,6 +123,8 @@ public:
     //! The first field named `fieldName` (owned by the store, valid until the next load), or null.
     TableMapField *FindField(const std::string &fieldName) const;
     bool IsValidate() const { return options.GetValidate(); }
+    bool IsStructure() const { return options.GetStructure(); }
+    const std::string &FindingsPath() const { return options.GetFindingsPath(); }
     bool IsEnvelope() const { return options.GetEnvelope(); }
     //! Values that meet a column already holding another value in their record go to occurrence columns.
     bool IsRepeats() const { return options.GetRepeats(); }

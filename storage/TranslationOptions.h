@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace nxedi {
 
 //! The switches of one translation run. Owned by the front end; the map store keeps a reference to it,
@@ -14,6 +16,13 @@ public:
     void SetEnvelope(bool value) { envelope = value; }
     void SetRepeats(bool value) { repeats = value; }
     void SetMaxOutputFactor(int factor) { maxOutputFactor = factor; }
+    void SetStructure(bool value) { structure = value; }
+    void SetFindingsPath(std::string path) { findingsPath = std::move(path); }
+
+    //! The run checks each message against its structure before translating and reports the findings.
+    bool GetStructure() const { return structure; }
+    //! Where the run writes every finding as CSV; empty: nowhere.
+    const std::string &GetFindingsPath() const { return findingsPath; }
 
     //! The run validates the interchange envelopes before translating and reports the findings.
     bool GetValidate() const { return validate; }
@@ -39,6 +48,8 @@ private:
     bool envelope = false;
     bool repeats = false;
     int maxOutputFactor = kDefaultMaxOutputFactor;
+    bool structure = false;
+    std::string findingsPath;
 };
 
 } // namespace nxedi

@@ -1,11 +1,14 @@
 #include "engine/run/ReportRun.h"
 
+#include "engine/run/FindingsReport.h"
+
 #include "common/DateTime.h"
 #include "engine/output/CSVOutputAdapter.h"
 #include "engine/output/EmptyOutputAdapter.h"
 #include "engine/output/OutputFile.h"
 #include "engine/output/OutputSize.h"
 #include "engine/output/XMLOutputAdapter.h"
+#include "engine/run/FindingsReport.h"
 #include "engine/run/RunMessages.h"
 #include "engine/sink/EventSink.h"
 #include "engine/syntax/EdiDocument.h"
@@ -211,6 +214,15 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
 
         // The output must not overwrite the input or a database.
         RefuseProtectedOutput(outputPath, inputPath, mappings, dictionaryPath);
+        // Nor must the findings file, which is written while the input is read, or be the output.
+        if (const std::string &findings = mappings.FindingsPath(); !findings.empty()) {
+            if (NamesSameFile(findings, inputPath != nullptr ? inputPath : "") ||
+                NamesSameFile(findings, outputPath != nullptr ? outputPath : "") ||
+                NamesSameFile(findings, mappings.ConfigPath()) || NamesSameFile(findings, dictionaryPath) ||
+                NamesDatabaseCompanion(findings, mappings.ConfigPath()) ||
+                NamesDatabaseCompanion(findings, dictionaryPath))
+                throw ExceptionEdi(FindingsReport::kFindingsProtected);
+        }
 
         // 2) Read and split the file, unless that is under way already; another file's reading is dropped first.
         if (readsThisFile) {
@@ -220,8 +232,15 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
             document = EdiFileReader().Read(inputPath);
         }
 
-        // 3) Envelope findings; they never stop the run.
-        if (mappings.IsValidate()) {
+        // 3) Envelope findings, and with the structure switch or a findings file every finding in file order;
+        // they never stop the run.
+        errorFindings = 0;
+        if (mappings.IsStructure() || !mappings.FindingsPath().empty()) {
+            FindingsReport findings(mappings.IsValidate(), mappings.IsStructure(), mappings.FindingsPath(),
+                                    dictionaryPath);
+            findings.Report(*document, sink);
+            errorFindings = findings.ErrorCount();
+        } else if (mappings.IsValidate()) {
             for (const std::string &finding : EnvelopeFindings(*document))
                 sink.OnMessage(finding);
         }

@@ -67,6 +67,9 @@ public:
     void ReadAhead(const char *inputPath, const char *outputPath, const TableMappings &mappings,
                    const std::string &dictionaryPath);
 
+    //! The Error findings of the last run (envelope and structure); 0 when it checked nothing.
+    int ErrorFindings() const { return errorFindings; }
+
     //! The dictionary, read only.
     const TransDefinitions &Definitions() const { return dictionary; }
 
@@ -77,6 +80,7 @@ private:
 
     //! The EDI dictionary consulted for names and code meanings.
     TransDefinitions dictionary;
+    int errorFindings = 0;
     //! The file ReadAhead reads, and the document it gives. Declared last: a reading still under way is waited
     //! for before anything else of the run goes.
     std::string readAheadPath;

@@ -100,4 +100,15 @@ TEST(BatchSwitches, ValueSwitchesAreFoundAnywhereInAnArgument) {
     }
 }
 
+// -structure matches only its exact text, as the other whole-argument switches; -findings= takes the rest of its
+// argument, and a -findings= that holds "-output=" later on names a findings file, not the output.
+TEST(BatchSwitches, StructureAndFindings) {
+    EXPECT_TRUE(Parse({"ParvolinBatch", "-structure"}).options.GetStructure());
+    EXPECT_FALSE(Parse({"ParvolinBatch", "-Structure", "-structure=1", "structure"}).options.GetStructure());
+    const nxbatch::BatchSettings settings = Parse({"ParvolinBatch", "-findings=f-output=x.csv", "-output=o"});
+    EXPECT_EQ(settings.findingsPath, "f-output=x.csv");
+    EXPECT_EQ(settings.outputPath, "o");
+    EXPECT_FALSE(settings.options.GetStructure());
+}
+
 } // namespace

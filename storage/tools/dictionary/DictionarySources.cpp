@@ -6,6 +6,7 @@
 #include "storage/tools/dictionary/DictionaryWriter.h"
 #include "storage/tools/dictionary/SourceFile.h"
 #include "storage/tools/dictionary/UntdidDirectory.h"
+#include "storage/tools/structure/StructureSources.h"
 
 #include <iterator>
 #include <map>
@@ -32,7 +33,7 @@ const char *const kX12Files[] = {"element_names.tsv", "segments.tsv", "segment_e
 const char *const kUntdidKinds[] = {"EDSD", "EDCD", "EDED", "UNCL"};
 
 //! Changes whenever the conversion writes other rows from the same files, so that the stamp changes too.
-const char *const kConversionVersion = "parvolin dictionary conversion 1";
+const char *const kConversionVersion = "parvolin dictionary conversion 2";
 
 using Row = std::vector<std::string>;
 
@@ -164,6 +165,8 @@ std::vector<fs::path> DictionarySources::Inputs() const {
     for (const char *kind : kUntdidKinds)
         inputs.push_back(folder / kUntdidFolder / (std::string(kind) + "." + kRelease));
     inputs.push_back(folder / kServiceSegments);
+    for (fs::path &input : StructureSources(folder).Inputs())
+        inputs.push_back(std::move(input));
     return inputs;
 }
 
@@ -196,6 +199,7 @@ void DictionarySources::WriteTo(const fs::path &path) const {
         DictionaryWriter writer(path);
         WriteX12(writer, folder / kX12Folder);
         WriteEdifact(writer, folder / kUntdidFolder, folder / kServiceSegments);
+        StructureSources(folder).WriteTo(writer.Database());
         writer.Finish(stamp);
     } catch (const std::exception &failure) {
         throw nxsl::ExceptionSl(0, failure.what(), nxsl::PathText(path));

@@ -32,6 +32,8 @@ public:
     //! Marks the database as a dictionary of the programs' own (nxsl::kDictionaryMark) made from the sources of
     //! `stamp`, and commits the rows; without it the destructor leaves the tables empty.
     void Finish(std::uint32_t stamp);
+    //! The database being written, for the tables that other conversions add in the same transaction.
+    sqlite3 *Database() const { return db.get(); }
 
 private:
     struct CloseDatabase {

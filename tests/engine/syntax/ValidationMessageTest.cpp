@@ -37,7 +37,8 @@ TEST(ValidationMessageFormat, PrefixTextAndSegment) {
 TEST(EnvelopeCorpus, WellFormedFilesHaveNoFindings) {
     namespace fs = std::filesystem;
     const std::set<std::string> malformed = {
-        "x12/batch/po850-bad-envelope.edi", // the batch runner's -validate case
+        "x12/batch/po850-bad-envelope.edi",    // the batch runner's -validate case
+        "edifact/structure/orders-faults.edi", // the batch runner's -structure case
     };
     int wellFormed = 0;
     for (const auto &entry : fs::recursive_directory_iterator(PARVOLIN_FIXTURES)) {
