@@ -34,6 +34,9 @@ public:
     static std::uint64_t NameBytes(std::string_view name);
     //! The bytes a non-null value takes: in double quotes, each double quote inside it doubled.
     static std::uint64_t ValueBytes(CellText cell);
+    //! The most ValueBytes gives for a value: its two quotes, and two bytes for each of its bytes (a double quote).
+    static constexpr std::uint64_t kMostBytesPerValue = 2;
+    static constexpr std::uint64_t kMostBytesPerByte = 2;
 
 private:
     //! Writes `text` in double quotes, doubling each double quote inside it.

@@ -47,4 +47,12 @@ std::uint64_t OutputSize::ValueBytes(CellText cell) const {
     return layout == Layout::Xml ? XMLOutputAdapter::TextBytes(cell) : CSVOutputAdapter::ValueBytes(cell);
 }
 
+std::uint64_t OutputSize::MostBytesPerValue() const {
+    return layout == Layout::Xml ? 0 : CSVOutputAdapter::kMostBytesPerValue;
+}
+
+std::uint64_t OutputSize::MostBytesPerByte() const {
+    return layout == Layout::Xml ? XMLOutputAdapter::kMostBytesPerByte : CSVOutputAdapter::kMostBytesPerByte;
+}
+
 } // namespace nxedi

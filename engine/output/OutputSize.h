@@ -31,6 +31,9 @@ public:
     std::uint64_t CellBytes(std::string_view name) const;
     //! The bytes a non-null value's text takes.
     std::uint64_t ValueBytes(CellText cell) const;
+    //! ValueBytes of a value is at most MostBytesPerValue() and MostBytesPerByte() for each byte of its text.
+    std::uint64_t MostBytesPerValue() const;
+    std::uint64_t MostBytesPerByte() const;
 
 private:
     Layout layout;

@@ -78,6 +78,7 @@ constexpr std::array<bool, 256> kPlainBytes = MakePlainBytes();
 
 //! The most bytes one input byte becomes: "&#xFFFD;" for a control character.
 constexpr std::size_t kMaxEscapedBytes = 8;
+static_assert(XMLOutputAdapter::kMostBytesPerByte >= kMaxEscapedBytes);
 
 //! Writes the bytes from `p` to `end` as element text (see the class comment) to `out`, which has room for
 //! kMaxEscapedBytes per input byte; gives the end written.

@@ -46,6 +46,8 @@ public:
     static std::uint64_t ElementBytes(std::string_view name);
     //! The bytes a non-null value takes as element text (see the class comment).
     static std::uint64_t TextBytes(CellText cell);
+    //! The most TextBytes gives for each byte of a value: "&#xFFFD;" for a control character.
+    static constexpr std::uint64_t kMostBytesPerByte = 8;
 
 private:
     //! The tags of one column, worked out once from its name.

@@ -86,7 +86,12 @@ void RefuseLargeOutput(ReportRun::ReportType format, const ResultTable &table, s
         return;
     }
     const std::uint64_t limit = static_cast<std::uint64_t>(factor) * inputBytes + ReportRun::kOutputAllowance;
-    const std::uint64_t bytes = table.OutputBytes(OutputSize(layout));
+    // The bound reads no value but a column's first, the count every one: a table the bound lets pass is within the
+    // limit, and the count tells the rest apart, with the bytes named in the message.
+    const OutputSize size(layout);
+    if (table.OutputBytesAtMost(size) <= limit)
+        return;
+    const std::uint64_t bytes = table.OutputBytes(size);
     if (bytes <= limit)
         return;
     std::string text = messages::outputTooLargeStart;

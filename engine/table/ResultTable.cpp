@@ -252,6 +252,16 @@ void ResultTable::SetColumnReference(int position, const EdiDocument &document, 
     Place(columns[static_cast<std::size_t>(position)], position, value, StartIn(document, value), sink);
 }
 
+// A referenced value is the document's bytes that IsReference found again from the value's start; a copy may be
+// longer than the value (see StoreText).
+inline std::uint32_t ResultTable::TextLength(std::string_view value, std::uint32_t ref) const {
+    if ((ref & copiedText) == 0)
+        return static_cast<std::uint32_t>(value.size());
+    std::uint32_t length = 0;
+    std::memcpy(&length, texts.Data() + (ref & ~copiedText) - sizeof length, sizeof length);
+    return length;
+}
+
 inline void ResultTable::Place(TableColumn &column, int position, std::string_view value, std::uint32_t ref,
                                EventSink &sink) {
     const bool isKey = position == keyColumn;
@@ -262,7 +272,7 @@ inline void ResultTable::Place(TableColumn &column, int position, std::string_vi
         // switch, another value goes to an occurrence column.
         if (!isKey) {
             if (occurrenceMap != nullptr)
-                PlaceOccurrence(position, value, ref, sink);
+                PlaceOccurrence(position, value, ref, TextLength(value, ref), sink);
             else
                 NotWritten(column, value, sink);
             return;
@@ -271,7 +281,7 @@ inline void ResultTable::Place(TableColumn &column, int position, std::string_vi
     }
     column.lastSetRow = rowCount - 1;
     if (!value.empty())
-        column.entries.PushBack(rowCount - 1, ref);
+        column.entries.PushBack(rowCount - 1, ref, TextLength(value, ref));
     if (sink.IsDebug())
         ShowPlaced(column, isKey, value, sink);
 }

@@ -147,6 +147,9 @@ public:
     //! value once, times the rows that show it (the largest number where they would not fit 64 bits). Only reads
     //! the table.
     std::uint64_t OutputBytes(const OutputSize &size) const;
+    //! A number never below OutputBytes, told without reading any value but a column's first: the lengths of the
+    //! texts are added up as they are stored.
+    std::uint64_t OutputBytesAtMost(const OutputSize &size) const;
 
     //! Threads that format lines in Write, where the adapter formats whole lines; by default as the machine has
     //! cores.
@@ -192,12 +195,15 @@ private:
     //! Makes the columns of the map's occurrence fields whose first column exists (BuildColumns, repeats on).
     void AddOccurrenceColumns(TableMappings &mappings);
     //! Puts a value that meets `column` (at `position`) holding a value in the current row into the first of the
-    //! column's occurrences that holds none, unless one of them holds the same text.
-    [[gnu::noinline]] void PlaceOccurrence(int position, std::string_view value, std::uint32_t ref, EventSink &sink);
+    //! column's occurrences that holds none, unless one of them holds the same text. `length` is TextLength's.
+    [[gnu::noinline]] void PlaceOccurrence(int position, std::string_view value, std::uint32_t ref,
+                                           std::uint32_t length, EventSink &sink);
     //! The column of the occurrence after the one at `position`, made (with its map field) when there is none.
     int NextOccurrence(int position);
     //! The text the current row keeps in `column`, or the empty text.
     std::string_view RowText(const TableColumn &column) const;
+    //! The length of the text that `ref`, made for `value`, refers to (see RefText).
+    std::uint32_t TextLength(std::string_view value, std::uint32_t ref) const;
     //! Puts a value into the current row of a column (at `position`); `ref` is kept only for a non-empty value.
     void Place(TableColumn &column, int position, std::string_view value, std::uint32_t ref, EventSink &sink);
     //! The debug message of a value placed.
@@ -212,6 +218,8 @@ private:
     //! CellValue).
     const char *ShownText(const TableColumn &column, std::size_t upTo, int row) const;
     static std::size_t EntriesUpTo(const TableColumn &column, int row);
+    //! OutputBytes, or with `exact` false OutputBytesAtMost.
+    std::uint64_t CountOutput(const OutputSize &size, bool exact) const;
 
     //! Indexes `column` (appended after every indexed one) by its name, unless a column of that name is.
     void IndexColumn(int column) const;

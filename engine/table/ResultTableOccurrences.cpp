@@ -36,7 +36,8 @@ ResultTable::Occurrence &ResultTable::OccurrenceAt(int column) {
     return occurrences[static_cast<std::size_t>(column)];
 }
 
-void ResultTable::PlaceOccurrence(int position, std::string_view value, std::uint32_t ref, EventSink &sink) {
+void ResultTable::PlaceOccurrence(int position, std::string_view value, std::uint32_t ref, std::uint32_t length,
+                                  EventSink &sink) {
     if (value.empty())
         return;
     const int row = rowCount - 1;
@@ -62,7 +63,7 @@ void ResultTable::PlaceOccurrence(int position, std::string_view value, std::uin
     const int next = NextOccurrence(state->last);
     TableColumn &column = columns[static_cast<std::size_t>(next)];
     column.lastSetRow = row;
-    column.entries.PushBack(row, ref);
+    column.entries.PushBack(row, ref, length);
     occurrenceMap->IncrementCurrentCount(column.GetName());
     state = &OccurrenceAt(position);
     state->last = next;

@@ -18,8 +18,8 @@ public:
     std::size_t Size() const { return store ? store->refs.Size() : (firstRow >= 0 ? 1 : 0); }
     int Row(std::size_t i) const { return store ? static_cast<int>(store->rows[i]) : firstRow; }
     std::uint32_t Ref(std::size_t i) const { return store ? store->refs[i] : firstRef; }
-    //! Appends a value of a row after every row stored so far.
-    void PushBack(int row, std::uint32_t ref) {
+    //! Appends a value of a row after every row stored so far; `length` is the length of the text `ref` refers to.
+    void PushBack(int row, std::uint32_t ref, std::uint32_t length) {
         if (!store) [[unlikely]] {
             if (firstRow < 0) {
                 firstRow = row;
@@ -29,9 +29,25 @@ public:
             store = std::make_unique<Store>();
             store->rows.PushBack(static_cast<std::uint32_t>(firstRow));
             store->refs.PushBack(firstRef);
+            store->lastRow = static_cast<std::uint32_t>(row);
         }
-        store->rows.PushBack(static_cast<std::uint32_t>(row));
-        store->refs.PushBack(ref);
+        Store &later = *store;
+        later.rows.PushBack(static_cast<std::uint32_t>(row));
+        later.refs.PushBack(ref);
+        later.shownBytes += std::uint64_t{static_cast<std::uint32_t>(row) - later.lastRow} * later.lastLength;
+        later.bytes += length;
+        later.lastRow = static_cast<std::uint32_t>(row);
+        later.lastLength = length;
+    }
+    //! The lengths of the texts of the values from the second on, added up.
+    std::uint64_t LaterBytes() const { return store ? store->bytes : 0; }
+    //! As LaterBytes, each length times the rows that show the value where a row without a value of its own shows
+    //! the last one before it: from the value's row up to the next value's, or to `rows` (past every row) for
+    //! the last.
+    std::uint64_t LaterShownBytes(int rows) const {
+        if (!store)
+            return 0;
+        return store->shownBytes + std::uint64_t{static_cast<std::uint32_t>(rows) - store->lastRow} * store->lastLength;
     }
     //! How many values lie in rows before `row`.
     std::size_t Before(int row) const {
@@ -68,6 +84,12 @@ private:
         // references of a column of very wide segments lie one segment's bytes apart: their blocks are stepped.
         TokenOffsets rows{false, true};
         TokenOffsets refs{false, true};
+        // For LaterBytes and LaterShownBytes, counted as the values come. Rows and lengths stay below 2^31 (texts
+        // lie in a document or store of less than 2 GiB), so neither sum passes 2^62.
+        std::uint64_t bytes = 0;      //!< lengths of the values from the second on
+        std::uint64_t shownBytes = 0; //!< as bytes, each times its rows up to the next value's; the last not yet
+        std::uint32_t lastRow = 0;    //!< the row of the last value
+        std::uint32_t lastLength = 0; //!< the length of the last value, 0 until the second
     };
     std::unique_ptr<Store> store; //!< every value, from the second on
     int firstRow = -1;            //!< the first value, until there is a store; -1 for none

@@ -1,5 +1,6 @@
 #include "BatchTestSupport.h"
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -7,16 +8,25 @@
 
 namespace {
 
-//! An EDIFACT interchange of one header segment of `columns` elements of 30 bytes and `rows` key segments: each
-//! row shows every header value (new fields repeat the nearest value), so the output grows with rows times columns.
-std::string WideAndLong(int columns, int rows) {
-    std::string text = "UNB+UNOC:3+WIDESENDER+RECEIVER+240101:1200+1'UNH+1+ORDERS:D:01B:UN'HDR";
+//! An EDIFACT interchange of a header segment of `columns` elements of 30 bytes and `rows` key segments, the header
+//! again after every `every` of them: each row shows every header value (new fields repeat the nearest value), so
+//! the output grows with rows times columns.
+std::string WideAndLong(int columns, int rows, int every = INT32_MAX) {
+    std::string header = "HDR";
     for (int c = 0; c < columns; ++c)
-        text += "+" + std::string(29, 'v') + (c % 3 == 0 ? "\"" : "<");
-    text += "'";
-    for (int r = 0; r < rows; ++r)
+        header += "+" + std::string(29, 'v') + (c % 3 == 0 ? "\"" : "<");
+    header += "'";
+    std::string text = "UNB+UNOC:3+WIDESENDER+RECEIVER+240101:1200+1'UNH+1+ORDERS:D:01B:UN'" + header;
+    int segments = 3;
+    for (int r = 0; r < rows; ++r) {
+        if (r > 0 && r % every == 0) {
+            text += header;
+            ++segments;
+        }
         text += "KEY+" + std::to_string(r) + "'";
-    return text + "UNT+" + std::to_string(rows + 3) + "+1'UNZ+1+1'";
+        ++segments;
+    }
+    return text + "UNT+" + std::to_string(segments) + "+1'UNZ+1+1'";
 }
 
 std::uintmax_t SizeOf(const std::string &path) {
@@ -64,6 +74,39 @@ TEST(BatchOutputLimit, OutputPastTheLimitIsRefusedBeforeItIsWritten) {
             ASSERT_EQ(written.exitCode, 0) << raised << written.console.substr(0, 2000);
             EXPECT_EQ(std::to_string(SizeOf(output)), told) << raised;
         }
+    }
+}
+
+// A run first bounds its output's bytes without reading most values and counts them only where the bound passes
+// the limit; the count decides. Most cells of this table show a header value after the first, which the bound
+// takes at two bytes a byte in CSV and eight in XML: with the least factor whose limit holds the output, the
+// bound passes the limit by far and the output is written all the same; with the next smaller one, whose limit
+// lies less than the input's size below the output, it is refused with its bytes.
+TEST(BatchOutputLimit, OutputWithinTheLimitIsWrittenOneByteMoreIsNot) {
+    BatchHome home;
+    const std::string input = home / "wide.edi";
+    std::ofstream(input, std::ios::binary) << WideAndLong(500, 2000, 50);
+    const std::uintmax_t inputBytes = SizeOf(input);
+    const std::string output = home / "out";
+    for (const char *layout : {"", "-xml"}) {
+        SCOPED_TRACE(layout);
+        ASSERT_EQ(home.Run({"-input=" + input, "-output=" + output, layout, "-max-output=0"}).exitCode, 0);
+        const std::uintmax_t bytes = SizeOf(output);
+        ASSERT_GT(bytes, std::uintmax_t{16} << 20);
+        const std::uintmax_t factor = (bytes - (std::uintmax_t{16} << 20) + inputBytes - 1) / inputBytes;
+        std::filesystem::remove(output);
+        const BatchResult written =
+            home.Run({"-input=" + input, "-output=" + output, layout, "-max-output=" + std::to_string(factor)});
+        EXPECT_EQ(written.exitCode, 0) << written.console.substr(0, 2000);
+        EXPECT_EQ(SizeOf(output), bytes);
+        std::filesystem::remove(output);
+        const BatchResult refused =
+            home.Run({"-input=" + input, "-output=" + output, layout, "-max-output=" + std::to_string(factor - 1)});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.console.find("\nERROR: The output would have " + std::to_string(bytes) + " bytes, "),
+                  std::string::npos)
+            << refused.console;
+        EXPECT_FALSE(std::filesystem::exists(output));
     }
 }
 

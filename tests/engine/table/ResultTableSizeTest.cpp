@@ -108,7 +108,69 @@ TEST(ResultTableSize, OutputBytesAreTheBytesWritten) {
                 table.Write(*adapter, sink);
                 adapter->Close();
                 EXPECT_EQ(told, std::filesystem::file_size(path));
+                EXPECT_GE(table.OutputBytesAtMost(nxedi::OutputSize(layout)), told);
             }
+        }
+    }
+}
+
+constexpr Layout kLayouts[] = {Layout::CsvWithNames, Layout::CsvWithoutNames, Layout::CsvVertical, Layout::Xml};
+
+// The bound on a table's bytes is their count where every value after a column's first takes the most bytes its
+// length allows (in CSV double quotes, each written twice; in XML control characters, each "&#xFFFD;"): in the
+// key column, in a repeat column showing its values before, between and after their rows, in a column of empty
+// cells between its values, and in the occurrence columns the repeats switch makes. Copies count as stored: a NUL
+// byte becomes U+FFFD, three bytes, so a column whose later value is such a copy, shown in a thousand rows, has
+// more bytes than the value's own length allows.
+TEST(ResultTableSize, BoundIsTheCountForTheLongestValues) {
+    TempFolder folder;
+    for (Layout layout : kLayouts) {
+        for (bool nulCopies : {false, true}) {
+            SCOPED_TRACE("layout " + std::to_string(static_cast<int>(layout)) + (nulCopies ? ", NUL copies" : ""));
+            const char longest = layout == Layout::Xml ? '\x01' : '"';
+            const auto text = [&](int length) { return std::string(static_cast<std::size_t>(length), longest); };
+            nxedi::TranslationOptions options;
+            options.SetRepeats(true);
+            nxedi::TableMappings mappings{"unused.db", options};
+            for (const char *name : {"K", "Near", "Own"})
+                mappings.IsFieldUsed("SEG", name);
+            mappings.Field(2)->SetRepeat(0);
+            nxedi::ResultTable table;
+            parvolin::test::RecordingSink sink;
+            table.AddLoopOccurrence("K");
+            table.BuildColumns(mappings, sink);
+            table.SetFieldValue(mappings, "Near", "first <&\"", sink);
+            table.SetFieldValue(mappings, "Own", "first", sink);
+            const int rows = nulCopies ? 1000 : 300;
+            for (int row = 0; row < rows; ++row) {
+                table.SetFieldValue(mappings, "K", text(row % 3 + 1), sink);
+                if (nulCopies) {
+                    if (row == 1)
+                        table.SetFieldValue(mappings, "Near", std::string(4, '\0'), sink);
+                    continue;
+                }
+                if (row == 40 || row == 41 || row == 200)
+                    table.SetFieldValue(mappings, "Near", text(row % 7 + 1), sink);
+                if (row % 3 == 0)
+                    table.SetFieldValue(mappings, "Own", text(row % 5 + 1), sink);
+                if (row % 9 == 0)
+                    table.SetFieldValue(mappings, "Own", text(row % 5 + 2), sink);
+            }
+            ASSERT_EQ(table.GetRowCount(), rows);
+            if (!nulCopies) {
+                ASSERT_GE(table.FindColumn("Own (3)"), 0);
+            }
+            const nxedi::OutputSize size(layout);
+            const std::uint64_t told = table.OutputBytes(size);
+            const std::string path = folder / "out";
+            auto adapter = AdapterFor(layout, path, false);
+            table.Write(*adapter, sink);
+            adapter->Close();
+            EXPECT_EQ(told, std::filesystem::file_size(path));
+            if (nulCopies)
+                EXPECT_GE(table.OutputBytesAtMost(size), told);
+            else
+                EXPECT_EQ(table.OutputBytesAtMost(size), told);
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "engine/syntax/EdiTestSupport.h"
 
 #include "common/TempFolder.h"
+#include "engine/output/OutputSize.h"
 #include "engine/table/ResultTable.h"
 #include "engine/table/TableTransfer.h"
 #include "storage/Connection.h"
@@ -67,6 +68,13 @@ public:
         transfer.Transfer(*document, table, mappings, sink, mapName);
         if (orderColumns)
             table.OrderColumns();
+        // Whatever the switches and the values' decoding (release characters, character sets, NUL bytes), the
+        // bound on the output's bytes is never below their count.
+        for (auto layout : {nxedi::OutputSize::Layout::CsvWithNames, nxedi::OutputSize::Layout::CsvWithoutNames,
+                            nxedi::OutputSize::Layout::CsvVertical, nxedi::OutputSize::Layout::Xml}) {
+            const nxedi::OutputSize size(layout);
+            EXPECT_GE(table.OutputBytesAtMost(size), table.OutputBytes(size)) << static_cast<int>(layout);
+        }
         Result result;
         result.tokensReleased = document->GetTokenView(2).empty();
         result.key = table.GetKeyName();
