@@ -26,6 +26,8 @@ public:
         FormatCsvVertical = 4, //!< CSV, one line per column: its name, then its values
         FormatNone = 5,        //!< an empty output file; the table is still built, reported and the map saved
         FormatXml = 10,        //!< flat XML
+        FormatJson = 11,       //!< the interchange itself as one JSON document, every value named, nothing lost
+        FormatJsonLines = 12,  //!< JSON Lines: one object per message with its envelopes' facts
     };
 
     //! What every run may write beyond its output factor times the input's size (see
@@ -66,6 +68,10 @@ public:
     //! drops it. Nothing is read when Run would refuse `outputPath` (see Run), or when no thread can be had.
     void ReadAhead(const char *inputPath, const char *outputPath, const TableMappings &mappings,
                    const std::string &dictionaryPath);
+
+    //! Whether a format writes the interchange itself (JSON) instead of the table: such a run walks the file once
+    //! and neither loads nor saves a map.
+    static bool WritesInterchange(ReportType format) { return format == FormatJson || format == FormatJsonLines; }
 
     //! The dictionary, read only.
     const TransDefinitions &Definitions() const { return dictionary; }

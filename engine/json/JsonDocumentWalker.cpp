@@ -1,0 +1,428 @@
+#include "engine/json/JsonDocumentWalker.h"
+
+#include "engine/syntax/EdiDocument.h"
+#include "engine/syntax/SegmentCursor.h"
+#include "engine/table/ValueDecoder.h"
+
+#include <cctype>
+
+namespace nxedi {
+
+namespace {
+
+//! Dictionary standard numbers of edid.db.
+constexpr int kX12StandardNumber = 2;
+constexpr int kEdifactStandardNumber = 12;
+//! Segments between two progress reports.
+constexpr int kProgressStep = 31;
+//! The fixed layout of a service string advice: "UNA", then the component and element separators, the decimal
+//! mark, the release character, the repetition separator and the segment terminator.
+constexpr std::size_t kAdviceLength = 9;
+//! Element positions of the X12 interchange header's repetition separator and component separator.
+constexpr std::size_t kIsaRepetition = 11;
+constexpr std::size_t kIsaComponent = 16;
+
+} // namespace
+
+JsonDocumentWalker::JsonDocumentWalker(EdiDocument &document, const TransDefinitions &dictionary,
+                                       JsonWriter::Drain drain, bool lines)
+    : document(document), lines(lines), x12(document.GetStandard() == EdiStandard::X12),
+      decoder(std::make_unique<ValueDecoder>(document)), out(std::move(drain)),
+      segments(dictionary, x12 ? kX12StandardNumber : kEdifactStandardNumber, *decoder), facts(*decoder, x12),
+      nesting(NestingWithoutStructure(document.GetStandard())) {
+    firstDelimiters.segment = document.GetSegmentTerminator();
+    firstDelimiters.element = document.GetElementSeparator();
+    firstDelimiters.component = document.GetSubElementSeparator();
+    firstDelimiters.release = x12 ? '\0' : document.GetReleaseCharacter();
+    delimiters = firstDelimiters;
+}
+
+JsonDocumentWalker::~JsonDocumentWalker() = default;
+
+void JsonDocumentWalker::Walk(const Progress &progress) {
+    const char *bytes = document.Bytes().Data();
+    const auto length = static_cast<std::size_t>(document.Bytes().GetLength());
+    const auto view = [bytes](std::size_t from, std::size_t to) { return std::string_view(bytes + from, to - from); };
+    SegmentCursor cursor = document.GetCursor();
+    bool more = cursor.Next();
+    Met next;
+    if (more) {
+        next.index = cursor.GetIndex();
+        next.start = document.GetTokenStart(next.index);
+        next.end = next.start + document.GetTokenView(next.index).size();
+    }
+    if (!lines) {
+        out.BeginObject();
+        out.Member("format", "parvolin-edi");
+        out.MemberNumber("formatVersion", 1);
+        out.Member("standard", x12 ? "X12" : "EDIFACT");
+        out.Member("characterSet", decoder->CharacterSet());
+        out.Key("leading");
+        out.Bytes(view(0, more ? next.start : length));
+        out.Key("interchanges");
+        out.BeginArray();
+    }
+    int done = 0;
+    while (more) {
+        const SegmentCursor current = cursor;
+        const Met met = next;
+        more = cursor.Next();
+        std::size_t following = length;
+        if (more) {
+            next.index = cursor.GetIndex();
+            if (next.index == met.index) {
+                // An empty segment that repeats the one before shares its token: it starts after the next
+                // terminator.
+                std::size_t at = met.end;
+                while (at < length && bytes[at] != delimiters.segment)
+                    ++at;
+                next.start = next.end = at < length ? at + 1 : length;
+            } else {
+                next.start = document.GetTokenStart(next.index);
+                next.end = next.start + document.GetTokenView(next.index).size();
+            }
+            following = next.start;
+        }
+        Process(current, met, view(met.end, following));
+        if (++done % kProgressStep == 0) {
+            if (progress)
+                progress(done);
+            document.ReleaseTokensBefore(more ? next.index : document.GetTokenCount());
+        }
+    }
+    if (interchangeOpen)
+        CloseInterchange(nullptr);
+    if (!lines) {
+        out.EndArray();
+        out.EndObject();
+        out.LineEnd();
+    }
+    out.Flush();
+}
+
+void JsonDocumentWalker::Process(const SegmentCursor &cursor, const Met &met, std::string_view trailer) {
+    SegmentView segment;
+    tagText = cursor.GetTag();
+    segment.tag = tagText;
+    cursor.ForEachElement([&segment](int, int, int, const SegmentCursor::ElementText &text) {
+        segment.elements.push_back(text.Whole());
+    });
+    written.whole = std::string_view(document.Bytes().Data() + met.start, met.end - met.start);
+    written.tag = document.GetTokenKind(met.index + 1) == EdiTokenKind::Tag && met.end > met.start
+                      ? document.GetTokenView(met.index + 1)
+                      : std::string_view();
+    written.trailer = trailer;
+    written.unsplit = x12 && segment.tag == "ISA";
+    written.serviceAdvice = !x12 && segment.tag == "UNA";
+    if (x12)
+        ProcessX12(segment);
+    else
+        ProcessEdifact(segment);
+}
+
+void JsonDocumentWalker::ProcessX12(const SegmentView &segment) {
+    const std::string_view tag = segment.tag;
+    if (tag == "ISA") {
+        ReadX12Delimiters(segment);
+        OpenInterchange(&segment, false);
+    } else if (tag == "IEA") {
+        CloseInterchange(&segment);
+    } else if (tag == "GS") {
+        OpenGroup(&segment);
+    } else if (tag == "GE") {
+        CloseGroup(&segment);
+    } else if (tag == "ST") {
+        OpenMessage(&segment);
+        nesting->Segment(segment, *this);
+    } else {
+        EnsureMessage();
+        nesting->Segment(segment, *this);
+        if (tag == "SE")
+            CloseMessage();
+    }
+}
+
+void JsonDocumentWalker::ProcessEdifact(const SegmentView &segment) {
+    const std::string_view tag = segment.tag;
+    if (tag == "UNA") {
+        ReadEdifactDelimiters(segment, true);
+        OpenInterchange(&segment, true);
+    } else if (tag == "UNB") {
+        ReadEdifactDelimiters(segment, false);
+        OpenInterchange(&segment, false);
+    } else if (tag == "UNZ") {
+        CloseInterchange(&segment);
+    } else if (tag == "UNG") {
+        OpenGroup(&segment);
+    } else if (tag == "UNE") {
+        CloseGroup(&segment);
+    } else if (tag == "UNH") {
+        OpenMessage(&segment);
+        nesting->Segment(segment, *this);
+    } else {
+        EnsureMessage();
+        nesting->Segment(segment, *this);
+        if (tag == "UNT")
+            CloseMessage();
+    }
+}
+
+void JsonDocumentWalker::TakeSuffix() {
+    const std::string_view trailer = written.trailer;
+    if (!trailer.empty() && trailer.front() == delimiters.segment)
+        delimiters.suffix.assign(trailer.substr(1));
+    else
+        delimiters.suffix.clear();
+}
+
+void JsonDocumentWalker::ReadX12Delimiters(const SegmentView &isa) {
+    const std::string_view whole = written.whole;
+    const auto length = static_cast<std::size_t>(document.Bytes().GetLength());
+    const std::size_t end = static_cast<std::size_t>(whole.data() + whole.size() - document.Bytes().Data());
+    delimiters.element = whole.size() > 3 ? whole[3] : firstDelimiters.element;
+    const std::string_view component = isa.Element(kIsaComponent);
+    delimiters.component = component.empty() ? '\0' : component.front();
+    const std::string_view repetition = isa.Element(kIsaRepetition);
+    // Before version 00402 the position holds the standards identifier "U", never a separator.
+    delimiters.repetition = repetition.size() == 1 && !std::isalnum(static_cast<unsigned char>(repetition.front())) &&
+                                    repetition.front() != ' '
+                                ? repetition.front()
+                                : '\0';
+    delimiters.release = '\0';
+    delimiters.segment = end < length ? document.Bytes().Data()[end] : firstDelimiters.segment;
+    TakeSuffix();
+}
+
+void JsonDocumentWalker::ReadEdifactDelimiters(const SegmentView &header, bool serviceAdvice) {
+    const char *bytes = written.whole.data();
+    const std::size_t left =
+        static_cast<std::size_t>(document.Bytes().Data() + document.Bytes().GetLength() - written.whole.data());
+    if (serviceAdvice) {
+        if (left < kAdviceLength)
+            return;
+        delimiters.component = bytes[3];
+        delimiters.element = bytes[4];
+        delimiters.release = bytes[6] == ' ' ? '\0' : bytes[6];
+        delimiters.repetition = bytes[7] == ' ' ? '\0' : bytes[7];
+        delimiters.segment = bytes[8];
+        delimiters.suffix.clear();
+        return;
+    }
+    if (!interchangeAwaitsHeader) {
+        // Without a service string advice the syntax's defaults hold; version 4 adds the repetition separator.
+        delimiters.component = ':';
+        delimiters.element = written.whole.size() > 3 ? bytes[3] : '+';
+        delimiters.release = '?';
+        delimiters.segment = written.whole.size() < left ? bytes[written.whole.size()] : '\'';
+        const std::string_view syntax = header.Element(1);
+        const std::size_t colon = syntax.find(':');
+        delimiters.repetition = colon != std::string_view::npos && syntax.substr(colon + 1) >= "4" ? '*' : '\0';
+    }
+    TakeSuffix();
+}
+
+void JsonDocumentWalker::EnvelopeSegment(std::string_view key, const SegmentView &segment) {
+    if (lines)
+        return;
+    out.Key(key);
+    segments.Write(out, segment, written, delimiters, false);
+}
+
+void JsonDocumentWalker::OpenInterchange(const SegmentView *header, bool serviceAdvice) {
+    if (header != nullptr && !serviceAdvice && interchangeAwaitsHeader) {
+        // The header the service string advice announced.
+        interchangeAwaitsHeader = false;
+        EnvelopeSegment("header", *header);
+        interchangeFacts = facts.Interchange(header, delimiters);
+        if (!lines) {
+            out.Key("envelope");
+            out.Raw(interchangeFacts);
+        }
+        return;
+    }
+    if (interchangeOpen) {
+        // A new header ends the interchange before; its delimiters are already this one's.
+        const InterchangeDelimiters own = delimiters;
+        CloseInterchange(nullptr);
+        delimiters = own;
+    }
+    interchangeOpen = true;
+    if (header == nullptr)
+        delimiters = firstDelimiters;
+    if (!lines)
+        out.BeginObject();
+    if (serviceAdvice) {
+        interchangeAwaitsHeader = true;
+        EnvelopeSegment("serviceStringAdvice", *header);
+        interchangeFacts = facts.Interchange(nullptr, delimiters);
+        return;
+    }
+    if (header != nullptr)
+        EnvelopeSegment("header", *header);
+    interchangeFacts = facts.Interchange(header, delimiters);
+    if (!lines) {
+        out.Key("envelope");
+        out.Raw(interchangeFacts);
+    }
+}
+
+void JsonDocumentWalker::CloseInterchange(const SegmentView *trailer) {
+    EnsureInterchange();
+    if (groupOpen)
+        CloseGroup(nullptr);
+    if (interchangeAwaitsHeader && !lines) {
+        // A service string advice without a header: the interchange has no envelope facts.
+        out.Key("envelope");
+        out.Raw(interchangeFacts);
+    }
+    interchangeAwaitsHeader = false;
+    if (!lines) {
+        if (!groupsOpen) {
+            out.Key("groups");
+            out.BeginArray();
+        }
+        out.EndArray();
+    }
+    groupsOpen = false;
+    if (trailer != nullptr)
+        EnvelopeSegment("trailer", *trailer);
+    if (!lines)
+        out.EndObject();
+    interchangeOpen = false;
+}
+
+void JsonDocumentWalker::EnsureInterchange() {
+    if (!interchangeOpen)
+        OpenInterchange(nullptr, false);
+}
+
+void JsonDocumentWalker::OpenGroup(const SegmentView *header) {
+    EnsureInterchange();
+    if (groupOpen)
+        CloseGroup(nullptr);
+    if (interchangeAwaitsHeader && !lines) {
+        out.Key("envelope");
+        out.Raw(interchangeFacts);
+    }
+    interchangeAwaitsHeader = false;
+    if (!groupsOpen && !lines) {
+        out.Key("groups");
+        out.BeginArray();
+    }
+    groupsOpen = true;
+    groupOpen = true;
+    groupFacts = facts.Group(header, delimiters);
+    groupVersion = header != nullptr && x12 ? facts.GroupVersion(*header) : std::string();
+    if (lines)
+        return;
+    out.BeginObject();
+    if (header != nullptr)
+        EnvelopeSegment("header", *header);
+    out.Key("envelope");
+    out.Raw(groupFacts);
+}
+
+void JsonDocumentWalker::CloseGroup(const SegmentView *trailer) {
+    EnsureGroup();
+    if (messageOpen)
+        CloseMessage();
+    if (!lines) {
+        if (!messagesOpen) {
+            out.Key("messages");
+            out.BeginArray();
+        }
+        out.EndArray();
+    }
+    messagesOpen = false;
+    if (trailer != nullptr)
+        EnvelopeSegment("trailer", *trailer);
+    if (!lines)
+        out.EndObject();
+    groupOpen = false;
+}
+
+void JsonDocumentWalker::EnsureGroup() {
+    if (!groupOpen)
+        OpenGroup(nullptr);
+}
+
+void JsonDocumentWalker::OpenMessage(const SegmentView *header) {
+    EnsureGroup();
+    if (messageOpen)
+        CloseMessage();
+    if (!messagesOpen && !lines) {
+        out.Key("messages");
+        out.BeginArray();
+    }
+    messagesOpen = true;
+    messageOpen = true;
+    const std::string messageFacts = facts.Message(header, delimiters, groupVersion);
+    out.BeginObject();
+    if (lines) {
+        out.Key("interchange");
+        out.Raw(interchangeFacts);
+        out.Key("group");
+        out.Raw(groupFacts);
+        out.Key("message");
+        out.BeginObject();
+    }
+    out.Key("envelope");
+    out.Raw(messageFacts);
+    out.Key("segments");
+    out.BeginArray();
+    nesting->Begin(header != nullptr ? header->Element(1) : std::string_view());
+}
+
+void JsonDocumentWalker::CloseMessage() {
+    nesting->End(*this);
+    out.EndArray();
+    out.Key("structure");
+    const std::string_view structure = nesting->Structure();
+    if (structure.empty())
+        out.Null();
+    else
+        out.String(structure);
+    out.Member("layout", nesting->Layout());
+    out.EndObject();
+    if (lines) {
+        out.EndObject();
+        out.LineEnd();
+    }
+    messageOpen = false;
+}
+
+void JsonDocumentWalker::EnsureMessage() {
+    if (!messageOpen)
+        OpenMessage(nullptr);
+}
+
+void JsonDocumentWalker::OpenLoop(const LoopOpening &opening) {
+    out.BeginObject();
+    out.Member("loop", opening.id);
+    if (opening.hierarchical) {
+        out.Member("id", opening.hierarchyId);
+        out.Member("parent", opening.hierarchyParent);
+        out.Member("levelCode", opening.levelCode);
+    }
+    if (opening.parentMissing) {
+        out.Key("parentMissing");
+        out.Bool(true);
+    }
+    if (opening.depthLimited) {
+        out.Key("depthLimited");
+        out.Bool(true);
+    }
+    out.Key("segments");
+    out.BeginArray();
+}
+
+void JsonDocumentWalker::CloseLoop() {
+    out.EndArray();
+    out.EndObject();
+}
+
+void JsonDocumentWalker::PutSegment(const SegmentView &segment, bool outOfPlace) {
+    segments.Write(out, segment, written, delimiters, outOfPlace);
+}
+
+} // namespace nxedi

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/json/EnvelopeFacts.h"
+#include "engine/json/InterchangeDelimiters.h"
+#include "engine/json/JsonWriter.h"
+#include "engine/json/MessageNesting.h"
+#include "engine/json/SegmentJsonWriter.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace nxedi {
+
+class EdiDocument;
+class SegmentCursor;
+class TransDefinitions;
+class ValueDecoder;
+
+//! Walks an interchange file once, front to back, and writes it as JSON while it walks: the file as one document
+//! (interchanges, their groups, their messages, each message's segments, with every envelope segment, every
+//! segment outside a message and the bytes between segments, so that the file can be written back byte for byte),
+//! or as JSON Lines (one object per message, with its interchange's and group's envelope facts).
+//!
+//! A message's segments are laid out by a MessageNesting (see NestingWithoutStructure); a segment outside every
+//! message goes into a message of its own marked implicit, a message outside every group into an implicit group,
+//! a group outside every interchange into an implicit interchange: nothing is left out and the shape is the same
+//! for every file. The tokens of the segments walked are let go as the walk goes on, and the text is handed on in
+//! pieces: memory is that of the bytes, the tokens ahead and one piece of text.
+class JsonDocumentWalker : private LoopOutput {
+public:
+    //! Told every 31 segments how many are done; may throw to end the walk.
+    using Progress = std::function<void(int)>;
+
+    //! `drain` takes the JSON text piece by piece; `lines`: JSON Lines instead of one document.
+    JsonDocumentWalker(EdiDocument &document, const TransDefinitions &dictionary, JsonWriter::Drain drain, bool lines);
+    ~JsonDocumentWalker() override;
+
+    //! Walks the whole document and hands on the last piece of text.
+    void Walk(const Progress &progress);
+
+private:
+    //! One segment as the walk met it.
+    struct Met {
+        int index = -1;
+        std::size_t start = 0;
+        std::size_t end = 0;
+    };
+
+    void Process(const SegmentCursor &cursor, const Met &met, std::string_view trailer);
+    void ProcessX12(const SegmentView &segment);
+    void ProcessEdifact(const SegmentView &segment);
+
+    // What the levels of the document do as their headers, trailers and contents are met.
+    void OpenInterchange(const SegmentView *header, bool serviceAdvice);
+    void CloseInterchange(const SegmentView *trailer);
+    void OpenGroup(const SegmentView *header);
+    void CloseGroup(const SegmentView *trailer);
+    void OpenMessage(const SegmentView *header);
+    void CloseMessage();
+    void EnsureInterchange();
+    void EnsureGroup();
+    void EnsureMessage();
+    //! A segment of an envelope written under `key`; in JSON Lines nothing.
+    void EnvelopeSegment(std::string_view key, const SegmentView &segment);
+
+    //! The delimiters an X12 interchange header or an EDIFACT service string advice or header declares.
+    void ReadX12Delimiters(const SegmentView &isa);
+    void ReadEdifactDelimiters(const SegmentView &header, bool serviceAdvice);
+    //! The layout after a header's terminator, which its interchange's segments are taken to end with.
+    void TakeSuffix();
+
+    // LoopOutput
+    void OpenLoop(const LoopOpening &opening) override;
+    void CloseLoop() override;
+    void PutSegment(const SegmentView &segment, bool outOfPlace) override;
+
+    EdiDocument &document;
+    bool lines;
+    bool x12;
+    std::unique_ptr<ValueDecoder> decoder;
+    JsonWriter out;
+    SegmentJsonWriter segments;
+    EnvelopeFacts facts;
+    std::unique_ptr<MessageNesting> nesting;
+
+    //! The delimiters of the document's first interchange, for segments before any header.
+    InterchangeDelimiters firstDelimiters;
+    InterchangeDelimiters delimiters;
+    //! The segment being processed, as written.
+    SegmentJsonWriter::Written written;
+    std::string tagText;
+
+    // The open levels.
+    bool interchangeOpen = false;
+    bool interchangeAwaitsHeader = false; //!< opened by a service string advice, its header still to come
+    bool groupsOpen = false;
+    bool groupOpen = false;
+    bool messagesOpen = false;
+    bool messageOpen = false;
+    std::string interchangeFacts;
+    std::string groupFacts;
+    std::string groupVersion;
+    std::string messageType;
+};
+
+} // namespace nxedi

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nxedi {
+
+//! Writes JSON text into a buffer that is handed on in pieces as it fills, so that a document of any size takes
+//! the memory of one piece. The writer places the commas and colons; the caller opens and closes objects and
+//! arrays in a proper order.
+//!
+//! Every string written comes out as valid JSON whatever its bytes: quotes, backslashes and control characters
+//! are escaped, and a byte that is not part of well-formed UTF-8 becomes the ISO 8859-1 character of its value
+//! (nxco::Utf8), never a raw byte.
+class JsonWriter {
+public:
+    //! Receives each full piece; null keeps everything in the buffer (Text gives it).
+    using Drain = std::function<void(std::string_view)>;
+
+    explicit JsonWriter(Drain drain = nullptr) : drain(std::move(drain)) {}
+
+    void BeginObject();
+    void EndObject();
+    void BeginArray();
+    void EndArray();
+    //! The name of the next member of the open object.
+    void Key(std::string_view name);
+    //! A string value: `text` as UTF-8 (see the class comment).
+    void String(std::string_view text);
+    //! A string value that holds bytes one for one: each byte is the character of its value (U+0000 to U+00FF),
+    //! so that any bytes, also those that are no text, come back exactly.
+    void Bytes(std::string_view bytes);
+    void Number(long long value);
+    void Bool(bool value);
+    void Null();
+    //! JSON text made elsewhere (by another JsonWriter), written as one value.
+    void Raw(std::string_view json);
+    //! Ends the current line of JSON Lines: the writer must stand outside every object and array.
+    void LineEnd();
+
+    //! Shorthands for a member with a string or number value.
+    void Member(std::string_view name, std::string_view text) {
+        Key(name);
+        String(text);
+    }
+    void MemberNumber(std::string_view name, long long value) {
+        Key(name);
+        Number(value);
+    }
+
+    //! Hands the rest of the buffer on to the drain.
+    void Flush();
+    //! The text kept (without a drain), and forgetting it for a new start.
+    const std::string &Text() const { return buffer; }
+    void Clear();
+    //! How many objects and arrays are open.
+    std::size_t Depth() const { return open.size(); }
+
+private:
+    //! Writes the comma before a value or key where one is due.
+    void BeforeValue();
+    //! Appends `text` quoted and escaped.
+    void AppendQuoted(std::string_view text);
+    void Grow() {
+        if (drain && buffer.size() >= kPiece)
+            Flush();
+    }
+
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+    Drain drain;
+    std::string buffer;
+    //! Per open object or array: whether a member or item was written to it already.
+    std::vector<bool> open;
+    //! A key was written and its value is due.
+    bool afterKey = false;
+};
+
+} // namespace nxedi
