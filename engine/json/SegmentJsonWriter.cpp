@@ -23,6 +23,13 @@ bool HoldsSeparator(std::string_view bytes, char separator, char release) {
     return false;
 }
 
+//! The reference number of a dictionary id: the dictionary names its ids after their standard ("X12:98",
+//! "UN:3035"), the standard's own reference number follows the colon.
+std::string_view Reference(std::string_view id) {
+    const std::size_t colon = id.find(':');
+    return colon == std::string_view::npos ? id : id.substr(colon + 1);
+}
+
 } // namespace
 
 SegmentJsonWriter::SegmentJsonWriter(const TransDefinitions &dictionary, int standardNumber,
@@ -115,7 +122,7 @@ void SegmentJsonWriter::WriteComponents(JsonWriter &out, std::string_view bytes,
         out.BeginObject();
         out.MemberNumber("position", static_cast<long long>(position));
         if (!info.first.empty())
-            out.Member("ref", info.first);
+            out.Member("ref", Reference(info.first));
         WriteValue(out, component, info.first, info.second);
         out.EndObject();
     }
@@ -128,7 +135,7 @@ void SegmentJsonWriter::WriteElement(JsonWriter &out, std::string_view bytes, Se
     out.BeginObject();
     out.MemberNumber("position", static_cast<long long>(position));
     if (!element.ref.empty())
-        out.Member("ref", element.ref);
+        out.Member("ref", Reference(element.ref));
     if (!element.name.empty())
         out.Member("name", element.name);
     if (split && HoldsSeparator(bytes, delimiters.repetition, delimiters.release)) {

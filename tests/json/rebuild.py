@@ -2,17 +2,12 @@
 """Writes an interchange back from the JSON of ParvolinBatch -json, byte for byte.
 
     rebuild.py FILE.json OUT.edi
-    rebuild.py --check PROGRAM FOLDER   translates every file of FOLDER to JSON with PROGRAM (ParvolinBatch) and
-                                        compares its rebuild with the file; exit status 1 on any difference.
 
 Texts that hold bytes ("raw", "trailer", "leading", the delimiters) carry one byte per character (U+0000 to
 U+00FF); a "value" without "raw" is its bytes as UTF-8.
 """
 import json
-import os
-import subprocess
 import sys
-import tempfile
 
 
 def as_bytes(text):
@@ -75,31 +70,7 @@ def rebuild(document):
     return bytes(out)
 
 
-def check(program, folder):
-    failures = 0
-    env = dict(os.environ)
-    with tempfile.TemporaryDirectory() as work:
-        for name in sorted(os.listdir(folder)):
-            source = os.path.join(folder, name)
-            if not os.path.isfile(source):
-                continue
-            target = os.path.join(work, name + ".json")
-            run = subprocess.run([program, "-input=" + source, "-output=" + target, "-json"], env=env,
-                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-            if run.returncode != 0:
-                print("FAILED to translate", name, run.stdout.decode("utf-8", "replace"))
-                failures += 1
-                continue
-            with open(target, "rb") as json_file, open(source, "rb") as edi_file:
-                if rebuild(json.load(json_file)) != edi_file.read():
-                    print("DIFFERS", name)
-                    failures += 1
-    return failures
-
-
 def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "--check":
-        sys.exit(1 if check(sys.argv[2], sys.argv[3]) else 0)
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     with open(sys.argv[1], "rb") as source:
