@@ -114,6 +114,7 @@ TEST(DesktopRun, OutputFormats) {
     for (const Case &c :
          {Case{"None", nxedi::ReportRun::FormatNone}, Case{"CSV", nxedi::ReportRun::FormatCsv},
           Case{"CSV Vertical", nxedi::ReportRun::FormatCsvVertical}, Case{"XML", nxedi::ReportRun::FormatXml},
+          Case{"JSON", nxedi::ReportRun::FormatJson}, Case{"JSON Lines", nxedi::ReportRun::FormatJsonLines},
           Case{"csv", nxedi::ReportRun::FormatNone}, Case{"", nxedi::ReportRun::FormatNone}})
         EXPECT_EQ(MainFrm::FormatCode(c.format), c.code) << c.format;
 
