@@ -28,8 +28,9 @@ JsonDocumentWalker::JsonDocumentWalker(EdiDocument &document, const TransDefinit
                                        JsonWriter::Drain drain, bool lines)
     : document(document), lines(lines), x12(document.GetStandard() == EdiStandard::X12),
       decoder(std::make_unique<ValueDecoder>(document)), out(std::move(drain)),
-      segments(dictionary, x12 ? kX12StandardNumber : kEdifactStandardNumber, *decoder), facts(*decoder, x12),
-      nesting(NestingWithoutStructure(document.GetStandard())) {
+      segments(dictionary, x12 ? kX12StandardNumber : kEdifactStandardNumber, *decoder,
+               document.HasLineBreaksInSegments()),
+      facts(*decoder, x12), nesting(NestingWithoutStructure(document.GetStandard())) {
     firstDelimiters.segment = document.GetSegmentTerminator();
     firstDelimiters.element = document.GetElementSeparator();
     firstDelimiters.component = document.GetSubElementSeparator();

@@ -3,7 +3,7 @@
 #include "common/Utf8.h"
 
 #include <array>
-#include <cstdio>
+#include <charconv>
 
 namespace nxedi {
 
@@ -21,81 +21,77 @@ constexpr std::array<bool, 256> MakePlainBytes() {
 
 constexpr std::array<bool, 256> kPlainBytes = MakePlainBytes();
 
-//! Appends the escape of an ASCII byte that is not plain.
-void AppendEscape(unsigned char c, std::string &out) {
+//! The most bytes one input byte becomes: "\\u001f".
+constexpr std::size_t kMaxEscaped = 6;
+
+//! Writes the escape of an ASCII byte that is not plain at `out`; gives the end.
+char *PutEscape(unsigned char c, char *out) {
+    const char *simple = nullptr;
     switch (c) {
     case '"':
-        out += "\\\"";
-        return;
+        simple = "\\\"";
+        break;
     case '\\':
-        out += "\\\\";
-        return;
+        simple = "\\\\";
+        break;
     case '\n':
-        out += "\\n";
-        return;
+        simple = "\\n";
+        break;
     case '\r':
-        out += "\\r";
-        return;
+        simple = "\\r";
+        break;
     case '\t':
-        out += "\\t";
-        return;
+        simple = "\\t";
+        break;
     default:
         break;
     }
-    char escape[8];
-    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-    out += escape;
+    if (simple != nullptr) {
+        *out++ = simple[0];
+        *out++ = simple[1];
+        return out;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    *out++ = '\\';
+    *out++ = 'u';
+    *out++ = '0';
+    *out++ = '0';
+    *out++ = kHex[c >> 4];
+    *out++ = kHex[c & 0xF];
+    return out;
 }
 
-//! Appends the UTF-8 form of a code point below U+0100.
-void AppendLatin1(unsigned char c, std::string &out) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+//! Writes the UTF-8 form of a code point below U+0100 at `out`; gives the end.
+char *PutLatin1(unsigned char c, char *out) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    return out;
 }
 
 } // namespace
 
-void JsonWriter::BeforeValue() {
-    if (afterKey) {
-        afterKey = false;
-        return;
-    }
-    if (!open.empty()) {
-        if (open.back())
-            buffer += ',';
-        open.back() = true;
-    }
-}
-
 void JsonWriter::BeginObject() {
     BeforeValue();
-    buffer += '{';
-    open.push_back(false);
+    Put('{');
+    open.push_back(0);
 }
 
 void JsonWriter::EndObject() {
-    buffer += '}';
+    Put('}');
     open.pop_back();
     Grow();
 }
 
 void JsonWriter::BeginArray() {
     BeforeValue();
-    buffer += '[';
-    open.push_back(false);
+    Put('[');
+    open.push_back(0);
 }
 
 void JsonWriter::EndArray() {
-    buffer += ']';
+    Put(']');
     open.pop_back();
     Grow();
-}
-
-void JsonWriter::Key(std::string_view name) {
-    BeforeValue();
-    AppendQuoted(name);
-    buffer += ':';
-    afterKey = true;
 }
 
 void JsonWriter::String(std::string_view text) {
@@ -105,87 +101,83 @@ void JsonWriter::String(std::string_view text) {
 }
 
 void JsonWriter::AppendQuoted(std::string_view text) {
-    buffer += '"';
+    char *out = Room(text.size() * kMaxEscaped + 2);
+    *out++ = '"';
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const auto *end = p + text.size();
     while (p < end) {
-        const auto *run = p;
-        while (p < end && kPlainBytes[*p])
-            ++p;
-        buffer.append(reinterpret_cast<const char *>(run), static_cast<std::size_t>(p - run));
-        if (p == end)
-            break;
+        if (kPlainBytes[*p]) {
+            *out++ = static_cast<char>(*p++);
+            continue;
+        }
         if (*p < 0x80) {
-            AppendEscape(*p, buffer);
-            ++p;
+            out = PutEscape(*p++, out);
             continue;
         }
         char32_t codePoint = 0;
         const std::size_t length = nxco::Utf8::Sequence(p, end, codePoint);
         if (length == 0) {
-            AppendLatin1(*p, buffer);
-            ++p;
+            out = PutLatin1(*p++, out);
         } else {
-            buffer.append(reinterpret_cast<const char *>(p), length);
+            std::memcpy(out, p, length);
+            out += length;
             p += length;
         }
     }
-    buffer += '"';
+    *out++ = '"';
+    Used(out);
 }
 
 void JsonWriter::Bytes(std::string_view bytes) {
     BeforeValue();
-    buffer += '"';
+    char *out = Room(bytes.size() * kMaxEscaped + 2);
+    *out++ = '"';
     for (const char byte : bytes) {
         const auto c = static_cast<unsigned char>(byte);
         if (kPlainBytes[c])
-            buffer += byte;
+            *out++ = byte;
         else if (c < 0x80)
-            AppendEscape(c, buffer);
+            out = PutEscape(c, out);
         else
-            AppendLatin1(c, buffer);
+            out = PutLatin1(c, out);
     }
-    buffer += '"';
+    *out++ = '"';
+    Used(out);
     Grow();
 }
 
 void JsonWriter::Number(long long value) {
     BeforeValue();
-    buffer += std::to_string(value);
+    char *at = Room(24);
+    Used(std::to_chars(at, at + 24, value).ptr);
 }
 
 void JsonWriter::Bool(bool value) {
     BeforeValue();
-    buffer += value ? "true" : "false";
+    Put(value ? std::string_view("true") : std::string_view("false"));
 }
 
 void JsonWriter::Null() {
     BeforeValue();
-    buffer += "null";
+    Put(std::string_view("null"));
 }
 
 void JsonWriter::Raw(std::string_view json) {
     BeforeValue();
-    buffer += json;
+    Put(json);
     Grow();
 }
 
 void JsonWriter::LineEnd() {
-    buffer += '\n';
+    Put('\n');
     Grow();
 }
 
 void JsonWriter::Flush() {
-    if (drain && !buffer.empty()) {
-        drain(buffer);
-        buffer.clear();
+    if (drain && used > 0) {
+        drain(std::string_view(buffer.data(), used));
+        used = 0;
     }
-}
-
-void JsonWriter::Clear() {
-    buffer.clear();
-    open.clear();
-    afterKey = false;
 }
 
 } // namespace nxedi

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,8 +28,18 @@ public:
     void EndObject();
     void BeginArray();
     void EndArray();
-    //! The name of the next member of the open object.
-    void Key(std::string_view name);
+    //! The name of the next member of the open object: plain ASCII without quotes or backslashes, written as it is.
+    void Key(std::string_view name) {
+        BeforeValue();
+        char *at = Room(name.size() + 3);
+        *at++ = '"';
+        std::memcpy(at, name.data(), name.size());
+        at += name.size();
+        *at++ = '"';
+        *at++ = ':';
+        Used(at);
+        afterKey = true;
+    }
     //! A string value: `text` as UTF-8 (see the class comment).
     void String(std::string_view text);
     //! A string value that holds bytes one for one: each byte is the character of its value (U+0000 to U+00FF),
@@ -53,28 +65,52 @@ public:
 
     //! Hands the rest of the buffer on to the drain.
     void Flush();
-    //! The text kept (without a drain), and forgetting it for a new start.
-    const std::string &Text() const { return buffer; }
-    void Clear();
+    //! The text kept (without a drain).
+    std::string Text() const { return std::string(buffer.data(), used); }
     //! How many objects and arrays are open.
     std::size_t Depth() const { return open.size(); }
 
 private:
     //! Writes the comma before a value or key where one is due.
-    void BeforeValue();
+    void BeforeValue() {
+        if (afterKey) {
+            afterKey = false;
+            return;
+        }
+        if (!open.empty()) {
+            if (open.back() != 0)
+                Put(',');
+            open.back() = 1;
+        }
+    }
+    //! Room for `count` more bytes at the end of the buffer; Used(end) then takes what was written.
+    char *Room(std::size_t count) {
+        if (buffer.size() - used < count)
+            buffer.resize(std::max(buffer.size() * 2, used + count));
+        return buffer.data() + used;
+    }
+    void Used(const char *end) { used = static_cast<std::size_t>(end - buffer.data()); }
+    void Put(char c) { *Room(1) = c, ++used; }
+    void Put(std::string_view text) {
+        char *at = Room(text.size());
+        std::memcpy(at, text.data(), text.size());
+        used += text.size();
+    }
     //! Appends `text` quoted and escaped.
     void AppendQuoted(std::string_view text);
     void Grow() {
-        if (drain && buffer.size() >= kPiece)
+        if (drain && used >= kPiece)
             Flush();
     }
 
     static constexpr std::size_t kPiece = std::size_t{1} << 20;
 
     Drain drain;
-    std::string buffer;
+    //! The text not yet handed on: its first `used` bytes.
+    std::vector<char> buffer;
+    std::size_t used = 0;
     //! Per open object or array: whether a member or item was written to it already.
-    std::vector<bool> open;
+    std::vector<char> open;
     //! A key was written and its value is due.
     bool afterKey = false;
 };

@@ -33,8 +33,8 @@ std::string_view Reference(std::string_view id) {
 } // namespace
 
 SegmentJsonWriter::SegmentJsonWriter(const TransDefinitions &dictionary, int standardNumber,
-                                     const ValueDecoder &decoder)
-    : dictionary(dictionary), standardNumber(standardNumber), decoder(decoder) {}
+                                     const ValueDecoder &decoder, bool lineBreaks)
+    : dictionary(dictionary), standardNumber(standardNumber), decoder(decoder), lineBreaks(lineBreaks) {}
 
 void SegmentJsonWriter::Split(std::string_view bytes, char separator, char release,
                               std::vector<std::string_view> &into) {
@@ -52,7 +52,7 @@ void SegmentJsonWriter::Split(std::string_view bytes, char separator, char relea
 }
 
 SegmentJsonWriter::SegmentInfo &SegmentJsonWriter::InfoOf(std::string_view tag) {
-    auto found = segments.find(std::string(tag));
+    auto found = segments.find(tag);
     if (found != segments.end())
         return found->second;
     SegmentInfo info;
@@ -93,7 +93,7 @@ const std::pair<std::string, bool> &SegmentJsonWriter::ComponentOf(ElementInfo &
 void SegmentJsonWriter::WriteValue(JsonWriter &out, std::string_view bytes, std::string_view ref, bool coded) {
     // Line breaks inside a segment are layout, never part of a value.
     std::string_view text = bytes;
-    if (bytes.find_first_of("\r\n") != std::string_view::npos) {
+    if (lineBreaks && bytes.find_first_of("\r\n") != std::string_view::npos) {
         cleaned.assign(bytes);
         cleaned.erase(std::remove_if(cleaned.begin(), cleaned.end(), [](char c) { return c == '\r' || c == '\n'; }),
                       cleaned.end());
@@ -101,7 +101,8 @@ void SegmentJsonWriter::WriteValue(JsonWriter &out, std::string_view bytes, std:
     }
     const std::string_view value = decoder.Decode(text, scratch);
     out.Member("value", value);
-    if (value != bytes) {
+    // A plain value is the bytes themselves.
+    if (value.data() != bytes.data() && value != bytes) {
         out.Key("raw");
         out.Bytes(bytes);
     }

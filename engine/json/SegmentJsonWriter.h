@@ -26,7 +26,9 @@ class ValueDecoder;
 class SegmentJsonWriter {
 public:
     //! `standardNumber`: the dictionary's standard, 2 for X12, 12 for EDIFACT.
-    SegmentJsonWriter(const TransDefinitions &dictionary, int standardNumber, const ValueDecoder &decoder);
+    //! `lineBreaks`: whether any segment of the document holds a CR or LF.
+    SegmentJsonWriter(const TransDefinitions &dictionary, int standardNumber, const ValueDecoder &decoder,
+                      bool lineBreaks);
 
     //! The segment's bytes as written, without the bytes that follow it.
     struct Written {
@@ -76,7 +78,13 @@ private:
     const TransDefinitions &dictionary;
     int standardNumber;
     const ValueDecoder &decoder;
-    std::unordered_map<std::string, SegmentInfo> segments;
+    bool lineBreaks;
+    //! Looks tags up without making a string of each.
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view tag) const { return std::hash<std::string_view>()(tag); }
+    };
+    std::unordered_map<std::string, SegmentInfo, TagHash, std::equal_to<>> segments;
     std::string scratch;
     std::string cleaned;
     std::string meaning;
