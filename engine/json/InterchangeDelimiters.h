@@ -15,6 +15,8 @@ struct InterchangeDelimiters {
     char release = '\0';
     std::string suffix;
 
+    bool operator==(const InterchangeDelimiters &) const = default;
+
     //! What follows a segment unless it says otherwise: the terminator and the suffix.
     std::string Trailer() const {
         std::string trailer;

@@ -4,7 +4,9 @@
 #include "engine/syntax/SegmentCursor.h"
 #include "engine/table/ValueDecoder.h"
 
+#include <algorithm>
 #include <cctype>
+#include <thread>
 
 namespace nxedi {
 
@@ -15,6 +17,11 @@ constexpr int kX12StandardNumber = 2;
 constexpr int kEdifactStandardNumber = 12;
 //! Segments between two progress reports.
 constexpr int kProgressStep = 31;
+//! Segments whose text is made at once, and the most threads that make it.
+constexpr std::size_t kBatch = 16384;
+constexpr unsigned kMaxWorkers = 8;
+//! Fewer segments than this per thread are not worth a thread.
+constexpr std::size_t kLeastPerWorker = 1024;
 //! The fixed layout of a service string advice: "UNA", then the component and element separators, the decimal
 //! mark, the release character, the repetition separator and the segment terminator.
 constexpr std::size_t kAdviceLength = 9;
@@ -26,8 +33,8 @@ constexpr std::size_t kIsaComponent = 16;
 
 JsonDocumentWalker::JsonDocumentWalker(EdiDocument &document, const TransDefinitions &dictionary,
                                        JsonWriter::Drain drain, bool lines)
-    : document(document), lines(lines), x12(document.GetStandard() == EdiStandard::X12),
-      decoder(std::make_unique<ValueDecoder>(document)), out(std::move(drain)),
+    : drain(std::move(drain)), document(document), lines(lines), x12(document.GetStandard() == EdiStandard::X12),
+      decoder(std::make_unique<ValueDecoder>(document)),
       segments(dictionary, x12 ? kX12StandardNumber : kEdifactStandardNumber, *decoder,
                document.HasLineBreaksInSegments()),
       facts(*decoder, x12), nesting(NestingWithoutStructure(document.GetStandard())) {
@@ -36,6 +43,15 @@ JsonDocumentWalker::JsonDocumentWalker(EdiDocument &document, const TransDefinit
     firstDelimiters.component = document.GetSubElementSeparator();
     firstDelimiters.release = x12 ? '\0' : document.GetReleaseCharacter();
     delimiters = firstDelimiters;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+    for (unsigned i = 0; i < threads; ++i) {
+        auto worker = std::make_unique<Worker>();
+        worker->decoder = std::make_unique<ValueDecoder>(*decoder);
+        worker->segments =
+            std::make_unique<SegmentJsonWriter>(dictionary, x12 ? kX12StandardNumber : kEdifactStandardNumber,
+                                                *worker->decoder, document.HasLineBreaksInSegments());
+        workers.push_back(std::move(worker));
+    }
 }
 
 JsonDocumentWalker::~JsonDocumentWalker() = default;
@@ -85,6 +101,8 @@ void JsonDocumentWalker::Walk(const Progress &progress) {
             following = next.start;
         }
         Process(current, met, view(met.end, following));
+        if (jobs.size() >= kBatch)
+            WriteBatch();
         if (++done % kProgressStep == 0) {
             if (progress)
                 progress(done);
@@ -98,16 +116,72 @@ void JsonDocumentWalker::Walk(const Progress &progress) {
         out.EndObject();
         out.LineEnd();
     }
-    out.Flush();
+    WriteBatch();
+}
+
+void JsonDocumentWalker::WriteBatch() {
+    const std::size_t count = jobs.size();
+    const std::size_t threads = std::clamp<std::size_t>(count / kLeastPerWorker, 1, workers.size());
+    const auto make = [this, count, threads](std::size_t w) {
+        Worker &worker = *workers[w];
+        worker.ends.clear();
+        SegmentView segment;
+        for (std::size_t i = count * w / threads; i < count * (w + 1) / threads; ++i) {
+            const SegmentJob &job = jobs[i];
+            segment.tag =
+                job.tagAt == std::string::npos ? job.tag : std::string_view(tagArena).substr(job.tagAt, job.tag.size());
+            segment.elements =
+                std::span<const std::string_view>(jobElements.data() + job.firstElement, job.elementCount);
+            worker.segments->Write(worker.out, segment, job.written, jobDelimiters[job.delimiters], job.outOfPlace);
+            worker.ends.push_back(worker.out.View().size());
+        }
+    };
+    std::vector<std::thread> started;
+    try {
+        for (std::size_t w = 1; w < threads; ++w)
+            started.emplace_back(make, w);
+    } catch (const std::system_error &) {
+        // No more threads to be had: this thread makes the rest.
+    }
+    make(0);
+    for (std::thread &thread : started)
+        thread.join();
+    for (std::size_t w = started.size() + 1; w < threads; ++w)
+        make(w);
+    // The text in file order: the walk's own text up to each hole, then the segment that goes there.
+    const std::string_view own = out.View();
+    std::size_t at = 0;
+    for (std::size_t w = 0; w < threads; ++w) {
+        const Worker &worker = *workers[w];
+        const std::string_view text = worker.out.View();
+        std::size_t from = 0;
+        for (std::size_t i = count * w / threads, n = 0; i < count * (w + 1) / threads; ++i, ++n) {
+            if (jobs[i].hole > at)
+                drain(own.substr(at, jobs[i].hole - at));
+            at = jobs[i].hole;
+            drain(text.substr(from, worker.ends[n] - from));
+            from = worker.ends[n];
+        }
+    }
+    if (own.size() > at)
+        drain(own.substr(at));
+    out.Forget();
+    for (std::size_t w = 0; w < threads; ++w)
+        workers[w]->out.Forget();
+    jobs.clear();
+    jobElements.clear();
+    tagArena.clear();
+    jobDelimiters.clear();
 }
 
 void JsonDocumentWalker::Process(const SegmentCursor &cursor, const Met &met, std::string_view trailer) {
     SegmentView segment;
     tagText = cursor.GetTag();
     segment.tag = tagText;
-    cursor.ForEachElement([&segment](int, int, int, const SegmentCursor::ElementText &text) {
-        segment.elements.push_back(text.Whole());
-    });
+    elementViews.clear();
+    cursor.ForEachElement(
+        [this](int, int, int, const SegmentCursor::ElementText &text) { elementViews.push_back(text.Whole()); });
+    segment.elements = elementViews;
     written.whole = std::string_view(document.Bytes().Data() + met.start, met.end - met.start);
     written.tag = document.GetTokenKind(met.index + 1) == EdiTokenKind::Tag && met.end > met.start
                       ? document.GetTokenView(met.index + 1)
@@ -423,7 +497,25 @@ void JsonDocumentWalker::CloseLoop() {
 }
 
 void JsonDocumentWalker::PutSegment(const SegmentView &segment, bool outOfPlace) {
-    segments.Write(out, segment, written, delimiters, outOfPlace);
+    SegmentJob job;
+    job.hole = out.Hole();
+    job.firstElement = jobElements.size();
+    job.elementCount = segment.elements.size();
+    jobElements.insert(jobElements.end(), segment.elements.begin(), segment.elements.end());
+    if (segment.tag == written.tag) {
+        job.tag = written.tag;
+        job.tagAt = std::string::npos;
+    } else {
+        job.tag = segment.tag;
+        job.tagAt = tagArena.size();
+        tagArena += segment.tag;
+    }
+    job.written = written;
+    if (jobDelimiters.empty() || !(jobDelimiters.back() == delimiters))
+        jobDelimiters.push_back(delimiters);
+    job.delimiters = jobDelimiters.size() - 1;
+    job.outOfPlace = outOfPlace;
+    jobs.push_back(job);
 }
 
 } // namespace nxedi

@@ -26,7 +26,11 @@ class ValueDecoder;
 //! message goes into a message of its own marked implicit, a message outside every group into an implicit group,
 //! a group outside every interchange into an implicit interchange: nothing is left out and the shape is the same
 //! for every file. The tokens of the segments walked are let go as the walk goes on, and the text is handed on in
-//! pieces: memory is that of the bytes, the tokens ahead and one piece of text.
+//! pieces: memory is that of the bytes, the tokens ahead and one batch of text.
+//!
+//! The walk itself (envelopes, nesting, the places of segments) runs on the caller's thread; the text of the
+//! segments of each batch is made on several threads at once and put into place in file order, so the output is
+//! the same whatever the number of threads.
 class JsonDocumentWalker : private LoopOutput {
 public:
     //! Told every 31 segments how many are done; may throw to end the walk.
@@ -70,10 +74,43 @@ private:
     //! The layout after a header's terminator, which its interchange's segments are taken to end with.
     void TakeSuffix();
 
+    //! Makes the text of the segments put since the last batch, on several threads, and hands the text on.
+    void WriteBatch();
+
     // LoopOutput
     void OpenLoop(const LoopOpening &opening) override;
     void CloseLoop() override;
     void PutSegment(const SegmentView &segment, bool outOfPlace) override;
+
+    //! A segment whose text a worker makes, and the place in `out` where it goes.
+    struct SegmentJob {
+        std::size_t hole;
+        std::size_t firstElement;
+        std::size_t elementCount;
+        //! The tag: in the file's bytes (`tag`), or where line breaks had to go, in tagArena from tagAt.
+        std::string_view tag;
+        std::size_t tagAt;
+        SegmentJsonWriter::Written written;
+        std::size_t delimiters;
+        bool outOfPlace;
+    };
+    //! What one thread needs to make segment text: its own decoder, dictionary caches and text.
+    struct Worker {
+        std::unique_ptr<ValueDecoder> decoder;
+        std::unique_ptr<SegmentJsonWriter> segments;
+        JsonWriter out;
+        //! Where each of its jobs' text ends in `out`.
+        std::vector<std::size_t> ends;
+    };
+
+    JsonWriter::Drain drain;
+    std::vector<SegmentJob> jobs;
+    std::vector<std::string_view> jobElements;
+    std::vector<InterchangeDelimiters> jobDelimiters;
+    std::string tagArena;
+    std::vector<std::unique_ptr<Worker>> workers;
+    //! The elements of the segment being processed.
+    std::vector<std::string_view> elementViews;
 
     EdiDocument &document;
     bool lines;

@@ -67,6 +67,15 @@ public:
     void Flush();
     //! The text kept (without a drain).
     std::string Text() const { return std::string(buffer.data(), used); }
+    std::string_view View() const { return {buffer.data(), used}; }
+    //! Forgets the text kept; open objects and arrays stay open.
+    void Forget() { used = 0; }
+    //! Writes the comma due before a value and gives the place in the text kept where that value belongs: the
+    //! value is written elsewhere and put in there when the text is handed on.
+    std::size_t Hole() {
+        BeforeValue();
+        return used;
+    }
     //! How many objects and arrays are open.
     std::size_t Depth() const { return open.size(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +13,7 @@ enum class EdiStandard : int;
 //! (components and repetitions with their separators), position 1 first.
 struct SegmentView {
     std::string_view tag;
-    std::vector<std::string_view> elements;
+    std::span<const std::string_view> elements;
 
     //! Element `position` (1 for the first) as written; empty past the last.
     std::string_view Element(std::size_t position) const {

@@ -70,12 +70,12 @@ SegmentJsonWriter::ElementInfo &SegmentJsonWriter::ElementOf(SegmentInfo &info, 
     if (!info.looked[position - 1]) {
         info.looked[position - 1] = true;
         dictionary.FindElement(element.ref, element.name, tag, static_cast<int>(position), standardNumber);
-        element.coded = !element.ref.empty() && dictionary.HasCodesFor(element.ref);
+        element.longestCode = element.ref.empty() ? 0 : dictionary.LongestCode(element.ref);
     }
     return element;
 }
 
-const std::pair<std::string, bool> &SegmentJsonWriter::ComponentOf(ElementInfo &element, std::size_t position) {
+const std::pair<std::string, std::size_t> &SegmentJsonWriter::ComponentOf(ElementInfo &element, std::size_t position) {
     if (element.components.size() < position) {
         element.components.resize(position);
         element.componentsLooked.resize(position, false);
@@ -85,12 +85,13 @@ const std::pair<std::string, bool> &SegmentJsonWriter::ComponentOf(ElementInfo &
         element.componentsLooked[position - 1] = true;
         if (!element.ref.empty())
             dictionary.FindSubElement(component.first, element.ref, static_cast<int>(position));
-        component.second = !component.first.empty() && dictionary.HasCodesFor(component.first);
+        component.second = component.first.empty() ? 0 : dictionary.LongestCode(component.first);
     }
     return component;
 }
 
-void SegmentJsonWriter::WriteValue(JsonWriter &out, std::string_view bytes, std::string_view ref, bool coded) {
+void SegmentJsonWriter::WriteValue(JsonWriter &out, std::string_view bytes, std::string_view ref,
+                                   std::size_t longestCode) {
     // Line breaks inside a segment are layout, never part of a value.
     std::string_view text = bytes;
     if (lineBreaks && bytes.find_first_of("\r\n") != std::string_view::npos) {
@@ -106,8 +107,7 @@ void SegmentJsonWriter::WriteValue(JsonWriter &out, std::string_view bytes, std:
         out.Key("raw");
         out.Bytes(bytes);
     }
-    if (coded && !value.empty() && value.size() <= dictionary.LongestCode(ref) &&
-        dictionary.FindDefinition(meaning, ref, value))
+    if (!value.empty() && value.size() <= longestCode && dictionary.FindDefinition(meaning, ref, value))
         out.Member("meaning", meaning);
 }
 
@@ -150,14 +150,14 @@ void SegmentJsonWriter::WriteElement(JsonWriter &out, std::string_view bytes, Se
             if (HoldsSeparator(repetition, delimiters.component, delimiters.release))
                 WriteComponents(out, repetition, element, delimiters);
             else
-                WriteValue(out, repetition, element.ref, element.coded);
+                WriteValue(out, repetition, element.ref, element.longestCode);
             out.EndObject();
         }
         out.EndArray();
     } else if (split && HoldsSeparator(bytes, delimiters.component, delimiters.release)) {
         WriteComponents(out, bytes, element, delimiters);
     } else {
-        WriteValue(out, bytes, element.ref, element.coded);
+        WriteValue(out, bytes, element.ref, element.longestCode);
     }
     out.EndObject();
 }

@@ -50,9 +50,10 @@ private:
     struct ElementInfo {
         std::string ref;
         std::string name;
-        bool coded = false;
-        //! Components' reference numbers and whether they are coded, looked up as they are met.
-        std::vector<std::pair<std::string, bool>> components;
+        //! Bytes of its longest code; 0 for an element without codes.
+        std::size_t longestCode = 0;
+        //! Components' reference numbers and the bytes of their longest codes, looked up as they are met.
+        std::vector<std::pair<std::string, std::size_t>> components;
         std::vector<bool> componentsLooked;
     };
     struct SegmentInfo {
@@ -63,12 +64,12 @@ private:
 
     SegmentInfo &InfoOf(std::string_view tag);
     ElementInfo &ElementOf(SegmentInfo &info, std::string_view tag, std::size_t position);
-    const std::pair<std::string, bool> &ComponentOf(ElementInfo &element, std::size_t position);
+    const std::pair<std::string, std::size_t> &ComponentOf(ElementInfo &element, std::size_t position);
 
     void WriteElement(JsonWriter &out, std::string_view bytes, SegmentInfo &info, std::string_view tag,
                       std::size_t position, const InterchangeDelimiters &delimiters, bool split);
     //! The members of one simple value: "value", "raw" where needed and "meaning" where known.
-    void WriteValue(JsonWriter &out, std::string_view bytes, std::string_view ref, bool coded);
+    void WriteValue(JsonWriter &out, std::string_view bytes, std::string_view ref, std::size_t longestCode);
     void WriteComponents(JsonWriter &out, std::string_view bytes, ElementInfo &element,
                          const InterchangeDelimiters &delimiters);
 
