@@ -246,7 +246,7 @@ TEST(DesktopRun, OptionsDialog) {
         EXPECT_EQ(options.FormatList()->GetStringSelection(), "None");
         EXPECT_EQ(options.FileNameBox()->GetValue(), nxgui::ToWx(home / "kept.xml"));
         EXPECT_FALSE(options.FileNameBox()->IsEnabled());
-        EXPECT_EQ(options.FormatList()->GetCount(), 4u);
+        EXPECT_EQ(options.FormatList()->GetCount(), 6u);
 
         // The user picks XML (the file name box comes alive), another map and other options.
         options.FormatList()->SetSelection(3);
