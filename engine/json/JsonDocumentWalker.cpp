@@ -54,7 +54,13 @@ JsonDocumentWalker::JsonDocumentWalker(EdiDocument &document, const TransDefinit
     }
 }
 
-JsonDocumentWalker::~JsonDocumentWalker() = default;
+JsonDocumentWalker::~JsonDocumentWalker() {
+    // A walk that failed may leave threads at work on the last batch.
+    for (std::thread &thread : made.threads) {
+        if (thread.joinable())
+            thread.join();
+    }
+}
 
 void JsonDocumentWalker::Walk(const Progress &progress) {
     const char *bytes = document.Bytes().Data();
@@ -101,8 +107,8 @@ void JsonDocumentWalker::Walk(const Progress &progress) {
             following = next.start;
         }
         Process(current, met, view(met.end, following));
-        if (jobs.size() >= kBatch)
-            WriteBatch();
+        if (filling.jobs.size() >= kBatch)
+            WriteBatch(false);
         if (++done % kProgressStep == 0) {
             if (progress)
                 progress(done);
@@ -116,62 +122,88 @@ void JsonDocumentWalker::Walk(const Progress &progress) {
         out.EndObject();
         out.LineEnd();
     }
-    WriteBatch();
+    WriteBatch(true);
 }
 
-void JsonDocumentWalker::WriteBatch() {
-    const std::size_t count = jobs.size();
-    const std::size_t threads = std::clamp<std::size_t>(count / kLeastPerWorker, 1, workers.size());
-    const auto make = [this, count, threads](std::size_t w) {
-        Worker &worker = *workers[w];
+void JsonDocumentWalker::MakePart(Batch &batch, std::size_t part) {
+    try {
+        Worker &worker = *workers[part];
         worker.ends.clear();
+        worker.out.Forget();
+        const std::size_t count = batch.jobs.size();
         SegmentView segment;
-        for (std::size_t i = count * w / threads; i < count * (w + 1) / threads; ++i) {
-            const SegmentJob &job = jobs[i];
-            segment.tag =
-                job.tagAt == std::string::npos ? job.tag : std::string_view(tagArena).substr(job.tagAt, job.tag.size());
+        for (std::size_t i = count * part / batch.parts; i < count * (part + 1) / batch.parts; ++i) {
+            const SegmentJob &job = batch.jobs[i];
+            segment.tag = job.tagAt == std::string::npos
+                              ? job.tag
+                              : std::string_view(batch.tags).substr(job.tagAt, job.tag.size());
             segment.elements =
-                std::span<const std::string_view>(jobElements.data() + job.firstElement, job.elementCount);
-            worker.segments->Write(worker.out, segment, job.written, jobDelimiters[job.delimiters], job.outOfPlace);
+                std::span<const std::string_view>(batch.elements.data() + job.firstElement, job.elementCount);
+            worker.segments->Write(worker.out, segment, job.written, batch.delimiters[job.delimiters], job.outOfPlace);
             worker.ends.push_back(worker.out.View().size());
         }
-    };
-    std::vector<std::thread> started;
-    try {
-        for (std::size_t w = 1; w < threads; ++w)
-            started.emplace_back(make, w);
-    } catch (const std::system_error &) {
-        // No more threads to be had: this thread makes the rest.
+    } catch (...) {
+        if (part == 0)
+            throw;
+        batch.failure = std::current_exception();
     }
-    make(0);
-    for (std::thread &thread : started)
-        thread.join();
-    for (std::size_t w = started.size() + 1; w < threads; ++w)
-        make(w);
+}
+
+void JsonDocumentWalker::FinishBatch() {
+    if (made.parts == 0)
+        return;
+    MakePart(made, 0);
+    for (std::size_t part = 1; part < made.parts; ++part) {
+        if (made.threads[part].joinable())
+            made.threads[part].join();
+        else
+            MakePart(made, part);
+    }
+    made.threads.clear();
+    if (made.failure)
+        std::rethrow_exception(std::exchange(made.failure, nullptr));
     // The text in file order: the walk's own text up to each hole, then the segment that goes there.
-    const std::string_view own = out.View();
+    const std::string_view own = made.own;
+    const std::size_t count = made.jobs.size();
     std::size_t at = 0;
-    for (std::size_t w = 0; w < threads; ++w) {
-        const Worker &worker = *workers[w];
+    for (std::size_t part = 0; part < made.parts; ++part) {
+        const Worker &worker = *workers[part];
         const std::string_view text = worker.out.View();
         std::size_t from = 0;
-        for (std::size_t i = count * w / threads, n = 0; i < count * (w + 1) / threads; ++i, ++n) {
-            if (jobs[i].hole > at)
-                drain(own.substr(at, jobs[i].hole - at));
-            at = jobs[i].hole;
+        for (std::size_t i = count * part / made.parts, n = 0; i < count * (part + 1) / made.parts; ++i, ++n) {
+            if (made.jobs[i].hole > at)
+                drain(own.substr(at, made.jobs[i].hole - at));
+            at = made.jobs[i].hole;
             drain(text.substr(from, worker.ends[n] - from));
             from = worker.ends[n];
         }
     }
     if (own.size() > at)
         drain(own.substr(at));
+    made.parts = 0;
+}
+
+void JsonDocumentWalker::WriteBatch(bool last) {
+    FinishBatch();
+    std::swap(filling, made);
+    filling.jobs.clear();
+    filling.elements.clear();
+    filling.delimiters.clear();
+    filling.tags.clear();
+    made.own.assign(out.View());
     out.Forget();
-    for (std::size_t w = 0; w < threads; ++w)
-        workers[w]->out.Forget();
-    jobs.clear();
-    jobElements.clear();
-    tagArena.clear();
-    jobDelimiters.clear();
+    made.parts = std::clamp<std::size_t>(made.jobs.size() / kLeastPerWorker, 1, workers.size());
+    made.threads.resize(made.parts);
+    // The first part is made when the batch is finished, on this thread; the others start now.
+    for (std::size_t part = 1; part < made.parts; ++part) {
+        try {
+            made.threads[part] = std::thread([this, part] { MakePart(made, part); });
+        } catch (const std::system_error &) {
+            // No thread to be had: the part is made when the batch is finished.
+        }
+    }
+    if (last)
+        FinishBatch();
 }
 
 void JsonDocumentWalker::Process(const SegmentCursor &cursor, const Met &met, std::string_view trailer) {
@@ -499,23 +531,23 @@ void JsonDocumentWalker::CloseLoop() {
 void JsonDocumentWalker::PutSegment(const SegmentView &segment, bool outOfPlace) {
     SegmentJob job;
     job.hole = out.Hole();
-    job.firstElement = jobElements.size();
+    job.firstElement = filling.elements.size();
     job.elementCount = segment.elements.size();
-    jobElements.insert(jobElements.end(), segment.elements.begin(), segment.elements.end());
+    filling.elements.insert(filling.elements.end(), segment.elements.begin(), segment.elements.end());
     if (segment.tag == written.tag) {
         job.tag = written.tag;
         job.tagAt = std::string::npos;
     } else {
         job.tag = segment.tag;
-        job.tagAt = tagArena.size();
-        tagArena += segment.tag;
+        job.tagAt = filling.tags.size();
+        filling.tags += segment.tag;
     }
     job.written = written;
-    if (jobDelimiters.empty() || !(jobDelimiters.back() == delimiters))
-        jobDelimiters.push_back(delimiters);
-    job.delimiters = jobDelimiters.size() - 1;
+    if (filling.delimiters.empty() || !(filling.delimiters.back() == delimiters))
+        filling.delimiters.push_back(delimiters);
+    job.delimiters = filling.delimiters.size() - 1;
     job.outOfPlace = outOfPlace;
-    jobs.push_back(job);
+    filling.jobs.push_back(job);
 }
 
 } // namespace nxedi

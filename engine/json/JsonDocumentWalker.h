@@ -6,9 +6,11 @@
 #include "engine/json/MessageNesting.h"
 #include "engine/json/SegmentJsonWriter.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace nxedi {
 
@@ -74,8 +76,11 @@ private:
     //! The layout after a header's terminator, which its interchange's segments are taken to end with.
     void TakeSuffix();
 
-    //! Makes the text of the segments put since the last batch, on several threads, and hands the text on.
-    void WriteBatch();
+    //! Hands on the text of the batch whose segments are being made, once they are, then has the threads make the
+    //! segments put since (they work while the walk goes on); with `last`, waits for those too and hands them on.
+    void WriteBatch(bool last);
+    //! Waits for the threads of the batch being made and hands its text on.
+    void FinishBatch();
 
     // LoopOutput
     void OpenLoop(const LoopOpening &opening) override;
@@ -87,7 +92,7 @@ private:
         std::size_t hole;
         std::size_t firstElement;
         std::size_t elementCount;
-        //! The tag: in the file's bytes (`tag`), or where line breaks had to go, in tagArena from tagAt.
+        //! The tag: in the file's bytes (`tag`), or where line breaks had to go, in the batch's tags from tagAt.
         std::string_view tag;
         std::size_t tagAt;
         SegmentJsonWriter::Written written;
@@ -103,11 +108,25 @@ private:
         std::vector<std::size_t> ends;
     };
 
+    //! The segments of one batch and the walk's own text around them.
+    struct Batch {
+        std::vector<SegmentJob> jobs;
+        std::vector<std::string_view> elements;
+        std::vector<InterchangeDelimiters> delimiters;
+        std::string tags;
+        std::string own;
+        //! The threads that make its segments' text (the first of them is in `threads`' slot 0 and unused).
+        std::vector<std::thread> threads;
+        std::size_t parts = 0;
+        std::exception_ptr failure;
+    };
+    //! Makes the text of part `part` of `batch`'s segments with worker `part`.
+    void MakePart(Batch &batch, std::size_t part);
+
     JsonWriter::Drain drain;
-    std::vector<SegmentJob> jobs;
-    std::vector<std::string_view> jobElements;
-    std::vector<InterchangeDelimiters> jobDelimiters;
-    std::string tagArena;
+    //! The batch the walk fills, and the one whose segments threads are making.
+    Batch filling;
+    Batch made;
     std::vector<std::unique_ptr<Worker>> workers;
     //! The elements of the segment being processed.
     std::vector<std::string_view> elementViews;

@@ -145,6 +145,26 @@ TEST(JsonDocumentWalker, KeepsSegmentsOutsideEnvelopesAndEscapesValues) {
         EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n');
 }
 
+// A file of many segments is made in batches on several threads; the text is the same as made in file order: each
+// segment once, in its place, with the commas between.
+TEST(JsonDocumentWalker, ManySegmentsKeepTheirOrder) {
+    std::string text = IsaHeader() + "GS*PO*A*B*20240105*1200*1*X*004010~ST*850*1~";
+    const int items = 50000;
+    for (int item = 0; item < items; ++item)
+        text += "PO1*" + std::to_string(item) + "~";
+    text += "SE*50002*1~GE*1*1~IEA*1*000000001~";
+    const std::string json = JsonOf(text);
+    std::size_t at = 0;
+    for (int item = 0; item < items; ++item) {
+        const std::string segment =
+            "{\"tag\":\"PO1\",\"elements\":[{\"position\":1,\"value\":\"" + std::to_string(item) + "\"}]},";
+        const std::size_t found = json.find(segment, at);
+        ASSERT_EQ(found, at == 0 ? found : at) << item;
+        at = found + segment.size();
+    }
+    EXPECT_EQ(json.compare(at, 14, "{\"tag\":\"SE\",\""), 0) << json.substr(at, 40);
+}
+
 // JSON Lines: one line per message, each with its interchange's and group's envelope facts.
 TEST(JsonDocumentWalker, WritesOneLinePerMessage) {
     const std::string header = IsaHeader("ACME");
