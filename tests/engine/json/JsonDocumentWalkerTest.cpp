@@ -162,7 +162,7 @@ TEST(JsonDocumentWalker, ManySegmentsKeepTheirOrder) {
         ASSERT_EQ(found, at == 0 ? found : at) << item;
         at = found + segment.size();
     }
-    EXPECT_EQ(json.compare(at, 14, "{\"tag\":\"SE\",\""), 0) << json.substr(at, 40);
+    EXPECT_EQ(json.substr(at, 12), "{\"tag\":\"SE\",");
 }
 
 // JSON Lines: one line per message, each with its interchange's and group's envelope facts.
