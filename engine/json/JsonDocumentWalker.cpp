@@ -18,7 +18,7 @@ constexpr int kEdifactStandardNumber = 12;
 //! Segments between two progress reports.
 constexpr int kProgressStep = 31;
 //! Segments whose text is made at once, and the most threads that make it.
-constexpr std::size_t kBatch = 16384;
+constexpr std::size_t kBatch = 8192;
 constexpr unsigned kMaxWorkers = 8;
 //! Fewer segments than this per thread are not worth a thread.
 constexpr std::size_t kLeastPerWorker = 1024;
@@ -139,6 +139,8 @@ void JsonDocumentWalker::MakePart(Batch &batch, std::size_t part) {
                               : std::string_view(batch.tags).substr(job.tagAt, job.tag.size());
             segment.elements =
                 std::span<const std::string_view>(batch.elements.data() + job.firstElement, job.elementCount);
+            if (job.comma)
+                worker.out.Comma();
             worker.segments->Write(worker.out, segment, job.written, batch.delimiters[job.delimiters], job.outOfPlace);
             worker.ends.push_back(worker.out.View().size());
         }
@@ -162,7 +164,8 @@ void JsonDocumentWalker::FinishBatch() {
     made.threads.clear();
     if (made.failure)
         std::rethrow_exception(std::exchange(made.failure, nullptr));
-    // The text in file order: the walk's own text up to each hole, then the segment that goes there.
+    // The text in file order: the walk's own text up to each hole, then the segment that goes there; segments that
+    // follow each other directly are handed on in one piece.
     const std::string_view own = made.own;
     const std::size_t count = made.jobs.size();
     std::size_t at = 0;
@@ -170,13 +173,17 @@ void JsonDocumentWalker::FinishBatch() {
         const Worker &worker = *workers[part];
         const std::string_view text = worker.out.View();
         std::size_t from = 0;
+        std::size_t to = 0;
         for (std::size_t i = count * part / made.parts, n = 0; i < count * (part + 1) / made.parts; ++i, ++n) {
-            if (made.jobs[i].hole > at)
+            if (made.jobs[i].hole > at) {
+                drain(text.substr(from, to - from));
+                from = to;
                 drain(own.substr(at, made.jobs[i].hole - at));
-            at = made.jobs[i].hole;
-            drain(text.substr(from, worker.ends[n] - from));
-            from = worker.ends[n];
+                at = made.jobs[i].hole;
+            }
+            to = worker.ends[n];
         }
+        drain(text.substr(from, to - from));
     }
     if (own.size() > at)
         drain(own.substr(at));
@@ -530,7 +537,7 @@ void JsonDocumentWalker::CloseLoop() {
 
 void JsonDocumentWalker::PutSegment(const SegmentView &segment, bool outOfPlace) {
     SegmentJob job;
-    job.hole = out.Hole();
+    job.hole = out.Hole(job.comma);
     job.firstElement = filling.elements.size();
     job.elementCount = segment.elements.size();
     filling.elements.insert(filling.elements.end(), segment.elements.begin(), segment.elements.end());

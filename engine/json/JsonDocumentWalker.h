@@ -98,6 +98,8 @@ private:
         SegmentJsonWriter::Written written;
         std::size_t delimiters;
         bool outOfPlace;
+        //! A comma is due before the segment.
+        bool comma;
     };
     //! What one thread needs to make segment text: its own decoder, dictionary caches and text.
     struct Worker {

@@ -70,16 +70,26 @@ public:
     std::string_view View() const { return {buffer.data(), used}; }
     //! Forgets the text kept; open objects and arrays stay open.
     void Forget() { used = 0; }
-    //! Writes the comma due before a value and gives the place in the text kept where that value belongs: the
-    //! value is written elsewhere and put in there when the text is handed on.
-    std::size_t Hole() {
-        BeforeValue();
+    //! Gives the place in the text kept where the next value belongs, and whether a comma is due before it: the
+    //! comma and the value are written elsewhere and put in there when the text is handed on.
+    std::size_t Hole(bool &comma) {
+        comma = !afterKey && !open.empty() && open.back() != 0;
+        BeforeValueWritten();
         return used;
     }
+    //! A comma written as it is, for a value made elsewhere (see Hole).
+    void Comma() { Put(','); }
     //! How many objects and arrays are open.
     std::size_t Depth() const { return open.size(); }
 
 private:
+    //! Notes that a value was written, without a comma.
+    void BeforeValueWritten() {
+        if (afterKey)
+            afterKey = false;
+        else if (!open.empty())
+            open.back() = 1;
+    }
     //! Writes the comma before a value or key where one is due.
     void BeforeValue() {
         if (afterKey) {
