@@ -95,15 +95,23 @@ void JsonDocumentWalker::Walk(const Progress &progress) {
             next.index = cursor.GetIndex();
             if (next.index == met.index) {
                 // An empty segment that repeats the one before shares its token: it starts after the next
-                // terminator.
+                // terminator, before the segment that follows the run.
+                int after = met.index + 1;
+                while (after < document.GetTokenCount() && document.GetTokenKind(after) != EdiTokenKind::Segment)
+                    ++after;
+                const std::size_t bound = after < document.GetTokenCount() ? document.GetTokenStart(after) : length;
                 std::size_t at = met.end;
-                while (at < length && bytes[at] != delimiters.segment)
+                while (at < bound && bytes[at] != delimiters.segment)
                     ++at;
-                next.start = next.end = at < length ? at + 1 : length;
+                next.start = next.end = at < bound ? at + 1 : met.end;
             } else {
                 next.start = document.GetTokenStart(next.index);
                 next.end = next.start + document.GetTokenView(next.index).size();
             }
+            // Segments never overlap; should a segment be found to start inside the one before, what they share
+            // stays with the one before.
+            next.start = std::max(next.start, met.end);
+            next.end = std::max(next.end, next.start);
             following = next.start;
         }
         Process(current, met, view(met.end, following));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -163,6 +165,18 @@ TEST(JsonDocumentWalker, ManySegmentsKeepTheirOrder) {
         at = found + segment.size();
     }
     EXPECT_EQ(json.substr(at, 12), "{\"tag\":\"SE\",");
+}
+
+// A service string advice in the middle of a header changes the terminator the walk looks for after empty
+// segments; the bytes between segments are still cut in file order, never past the next segment.
+TEST(JsonDocumentWalker, DelimitersChangedMidFileKeepSegmentsInOrder) {
+    std::ifstream in(std::string(PARVOLIN_FIXTURES) + "/fuzz/json/edifact-second-advice-mid-header.seed",
+                     std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    const std::string json = JsonOf(text);
+    EXPECT_EQ(json.substr(json.size() - 3), "]}\n");
+    EXPECT_LT(json.size(), 64 * text.size());
 }
 
 // JSON Lines: one line per message, each with its interchange's and group's envelope facts.
