@@ -153,25 +153,24 @@ void JsonDocumentWalker::MakePart(Batch &batch, std::size_t part) {
             worker.ends.push_back(worker.out.View().size());
         }
     } catch (...) {
-        if (part == 0)
-            throw;
-        batch.failure = std::current_exception();
+        batch.failures[part] = std::current_exception();
     }
 }
 
 void JsonDocumentWalker::FinishBatch() {
     if (made.parts == 0)
         return;
-    MakePart(made, 0);
-    for (std::size_t part = 1; part < made.parts; ++part) {
+    for (std::size_t part = 0; part < made.parts; ++part) {
         if (made.threads[part].joinable())
             made.threads[part].join();
         else
             MakePart(made, part);
     }
     made.threads.clear();
-    if (made.failure)
-        std::rethrow_exception(std::exchange(made.failure, nullptr));
+    for (std::exception_ptr &failure : made.failures) {
+        if (failure)
+            std::rethrow_exception(std::exchange(failure, nullptr));
+    }
     // The text in file order: the walk's own text up to each hole, then the segment that goes there; segments that
     // follow each other directly are handed on in one piece.
     const std::string_view own = made.own;
@@ -209,8 +208,9 @@ void JsonDocumentWalker::WriteBatch(bool last) {
     out.Forget();
     made.parts = std::clamp<std::size_t>(made.jobs.size() / kLeastPerWorker, 1, workers.size());
     made.threads.resize(made.parts);
-    // The first part is made when the batch is finished, on this thread; the others start now.
-    for (std::size_t part = 1; part < made.parts; ++part) {
+    made.failures.assign(made.parts, nullptr);
+    // Every part starts now, while this thread walks on; a part without a thread is made when the batch is finished.
+    for (std::size_t part = 0; part < made.parts; ++part) {
         try {
             made.threads[part] = std::thread([this, part] { MakePart(made, part); });
         } catch (const std::system_error &) {

@@ -117,10 +117,11 @@ private:
         std::vector<InterchangeDelimiters> delimiters;
         std::string tags;
         std::string own;
-        //! The threads that make its segments' text (the first of them is in `threads`' slot 0 and unused).
+        //! The threads that make its segments' text, one per part.
         std::vector<std::thread> threads;
         std::size_t parts = 0;
-        std::exception_ptr failure;
+        //! What each part's thread failed with, to be thrown on this thread.
+        std::vector<std::exception_ptr> failures;
     };
     //! Makes the text of part `part` of `batch`'s segments with worker `part`.
     void MakePart(Batch &batch, std::size_t part);
