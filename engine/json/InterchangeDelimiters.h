@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace nxedi {
 
@@ -14,6 +15,13 @@ struct InterchangeDelimiters {
     char repetition = '\0';
     char release = '\0';
     std::string suffix;
+
+    //! Whether `bytes` are what follows a segment unless it says otherwise (see Trailer).
+    bool IsTrailer(std::string_view bytes) const {
+        if (segment == '\0')
+            return bytes == suffix;
+        return bytes.size() == suffix.size() + 1 && bytes.front() == segment && bytes.substr(1) == suffix;
+    }
 
     bool operator==(const InterchangeDelimiters &) const = default;
 

@@ -20,6 +20,10 @@ constexpr int kProgressStep = 31;
 //! Segments whose text is made at once, and the most threads that make it.
 constexpr std::size_t kBatch = 8192;
 constexpr unsigned kMaxWorkers = 8;
+//! The most text of the walk's own (envelopes, loops, empty segments) a batch collects.
+constexpr std::size_t kBatchText = std::size_t{4} << 20;
+//! The text of an empty segment followed by its interchange's terminator (see SegmentJsonWriter).
+constexpr std::string_view kEmptySegment = "{\"tag\":\"\",\"elements\":[]}";
 //! Fewer segments than this per thread are not worth a thread.
 constexpr std::size_t kLeastPerWorker = 1024;
 //! The fixed layout of a service string advice: "UNA", then the component and element separators, the decimal
@@ -115,7 +119,7 @@ void JsonDocumentWalker::Walk(const Progress &progress) {
             following = next.start;
         }
         Process(current, met, view(met.end, following));
-        if (filling.jobs.size() >= kBatch)
+        if (filling.jobs.size() >= kBatch || out.View().size() >= kBatchText)
             WriteBatch(false);
         if (++done % kProgressStep == 0) {
             if (progress)
@@ -544,6 +548,12 @@ void JsonDocumentWalker::CloseLoop() {
 }
 
 void JsonDocumentWalker::PutSegment(const SegmentView &segment, bool outOfPlace) {
+    // An empty segment followed by its terminator alone is always the same text: written here, at once. A file of
+    // nothing but terminators is then no more work than its bytes.
+    if (written.whole.empty() && segment.elements.empty() && !outOfPlace && delimiters.IsTrailer(written.trailer)) {
+        out.Raw(kEmptySegment);
+        return;
+    }
     SegmentJob job;
     job.hole = out.Hole(job.comma);
     job.firstElement = filling.elements.size();

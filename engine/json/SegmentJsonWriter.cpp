@@ -190,7 +190,7 @@ void SegmentJsonWriter::Write(JsonWriter &out, const SegmentView &segment, const
         out.Key("raw");
         out.Bytes(written.whole);
     }
-    if (written.trailer != delimiters.Trailer()) {
+    if (!delimiters.IsTrailer(written.trailer)) {
         out.Key("trailer");
         out.Bytes(written.trailer);
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -177,6 +178,26 @@ TEST(JsonDocumentWalker, DelimitersChangedMidFileKeepSegmentsInOrder) {
     const std::string json = JsonOf(text);
     EXPECT_EQ(json.substr(json.size() - 3), "]}\n");
     EXPECT_LT(json.size(), 64 * text.size());
+}
+
+// A file of nothing but terminators writes one small object per empty segment, handed on in pieces of a few
+// megabytes however many there are: the text never waits whole in memory.
+TEST(JsonDocumentWalker, EmptySegmentsAreHandedOnInPieces) {
+    const std::string text = IsaHeader() + std::string(1000000, '~');
+    const auto document = ParseText(text);
+    const nxedi::TransDefinitions dictionary;
+    std::size_t total = 0;
+    std::size_t largest = 0;
+    JsonDocumentWalker walker(
+        *document, dictionary,
+        [&](std::string_view piece) {
+            total += piece.size();
+            largest = std::max(largest, piece.size());
+        },
+        false);
+    walker.Walk(nullptr);
+    EXPECT_GT(total, 25u * 1000000);
+    EXPECT_LE(largest, std::size_t{8} << 20);
 }
 
 // JSON Lines: one line per message, each with its interchange's and group's envelope facts.
