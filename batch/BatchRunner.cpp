@@ -33,6 +33,8 @@ constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [s
                                "  -csv2          CSV without the line of column names\n"
                                "  -csv3          vertical CSV, one line per column\n"
                                "  -xml           XML (default: CSV with a line of column names)\n"
+                               "  -json          the interchange as one JSON document, every value named\n"
+                               "  -jsonl         JSON Lines, one object per message\n"
                                "  -validate      check the interchange envelopes and print the findings\n"
                                "  -structure     check each message against its structure and print the findings;\n"
                                "                 exit code 2 when a finding is an error\n"
@@ -74,6 +76,8 @@ constexpr WholeSwitch kWholeSwitches[] = {
     {"-csv2", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatCsvNoHeader; }},
     {"-csv3", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatCsvVertical; }},
     {"-xml", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatXml; }},
+    {"-json", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatJson; }},
+    {"-jsonl", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatJsonLines; }},
 };
 constexpr ValueSwitch kValueSwitches[] = {
     {"-input=", &BatchSettings::inputPath},       {"-output=", &BatchSettings::outputPath},

@@ -1,17 +1,17 @@
 // End-to-end speed of the batch runner: ParvolinBatch on generated X12 850 and EDIFACT ORDERS files of 10 MB and 100
-// MB, and on files of nothing but empty segments after an X12 header, to CSV and to XML. For each run: MB/s of input
-// (wall clock of the whole program, start to exit), peak resident memory of the program (its own high-water mark, from
-// wait4) and that peak as a multiple of the input size; next to a plain pass that reads the same file in 1 MiB chunks
-// and counts its segment terminators, and the time of flat_reference (a plain splitter that writes one flat CSV row per
-// segment as it reads, built beside this program) with our time as a multiple of its time. Each translation runs twice
-// with the same per-user folder, which holds the built dictionary as after a user's first start (the first run creates
-// the map, the second reuses it); the faster run is shown. Every run of ours and of the reference writes a new file
-// (the output of the run before is removed first), as the plain write below does: replacing a file frees the old
-// one's pages, which on some machines costs as much as writing it. Last, the size of the run's output and the time a
-// plain program takes to write that many bytes into the same folder, also as a multiple of the reference's time: the
-// part of any run's time that its output's size alone decides. After each kind of file, the CSV time of each size as a
-// multiple of the size before it. Sizes over 100 MB run the X12 file to CSV only (their XML and EDIFACT outputs would
-// be tens of gigabytes).
+// MB, and on files of nothing but empty segments after an X12 header, to CSV, XML, JSON and JSON Lines. For each run:
+// MB/s of input (wall clock of the whole program, start to exit), peak resident memory of the program (its own
+// high-water mark, from wait4) and that peak as a multiple of the input size; next to a plain pass that reads the same
+// file in 1 MiB chunks and counts its segment terminators, and the time of flat_reference (a plain splitter that writes
+// one flat CSV row per segment as it reads, built beside this program) with our time as a multiple of its time. Each
+// translation runs twice with the same per-user folder, which holds the built dictionary as after a user's first start
+// (the first run creates the map, the second reuses it); the faster run is shown. Every run of ours and of the
+// reference writes a new file (the output of the run before is removed first), as the plain write below does: replacing
+// a file frees the old one's pages, which on some machines costs as much as writing it. Last, the size of the run's
+// output and the time a plain program takes to write that many bytes into the same folder, also as a multiple of the
+// reference's time: the part of any run's time that its output's size alone decides. After each kind of file, the CSV
+// time of each size as a multiple of the size before it. Sizes over 100 MB run the X12 file to CSV only (their XML and
+// EDIFACT outputs would be tens of gigabytes).
 //
 // With --windows FOLDER, each translation also runs with the Windows batch runner FOLDER/ParvolinBatch.exe under
 // wine, in a wine prefix of its own whose per-user folder holds the same dictionary (the wine server is started
@@ -22,10 +22,10 @@
 // With --reference "PROGRAM [ARG...]", that program is the reference instead of flat_reference, run as PROGRAM ARG...
 // INPUT OUTPUT (for example --reference "/path/flat_ref stream"), with huge pages as flat_reference is.
 //
-// Last, the goals of the speed work, each with its figure: CSV within 1.5x of the reference; XML within 1.5x of
-// the reference plus the plain write of the XML's size; peak memory under 2x the input (of 100 MB and more,
-// where the program's own size and the dictionary no longer count); each size's CSV time
-// within 1.1 times the sizes' ratio of the time of the size before it (11x for ten times the size).
+// Last, the goals of the speed work, each with its figure: CSV within 1.5x of the reference; XML, JSON and JSON
+// Lines within 1.5x of the reference plus the plain write of their output's size; peak memory under 2x the input (of
+// 100 MB and more, where the program's own size and the dictionary no longer count); each size's CSV time within 1.1
+// times the sizes' ratio of the time of the size before it (11x for ten times the size).
 //
 //   batch_bench [--windows FOLDER] [--switch ARG]... [--reference "PROGRAM [ARG...]"] [megabytes...]
 //   (default sizes: 10 100; for example 10 100 1000)
@@ -258,13 +258,13 @@ int main(int argc, char **argv) {
                 referenceSeconds = std::min(referenceSeconds, m.seconds);
             }
             fs::remove(referenceOutput);
-            for (const char *format : {"csv", "xml"}) {
+            for (const char *format : {"csv", "xml", "json", "jsonl"}) {
                 if (large && std::string(format) != "csv")
                     continue;
                 const std::string output = (work / (std::string("out.") + format)).string();
                 std::vector<std::string> arguments = {batch, "-input=" + input, "-output=" + output};
-                if (std::string(format) == "xml")
-                    arguments.push_back("-xml");
+                if (std::string(format) != "csv")
+                    arguments.push_back(std::string("-") + format);
                 arguments.insert(arguments.end(), switches.begin(), switches.end());
                 Measure best;
                 best.seconds = 1e30;
@@ -302,7 +302,7 @@ int main(int argc, char **argv) {
                     if (std::string(format) == "csv")
                         goals.push_back({name + ": CSV / reference", best.seconds / referenceSeconds, 1.5});
                     else
-                        goals.push_back({name + ": XML / (reference + plain write)",
+                        goals.push_back({name + ": " + format + " / (reference + plain write)",
                                          best.seconds / (referenceSeconds + writeSeconds), 1.5});
                 }
                 // Below 100 MB the program's own size and the dictionary weigh more than the input.

@@ -96,6 +96,9 @@ public:
     //! Writes the results grid's fields and records to `path` as a run writes that format; false when it could
     //! not be written (the user was told, and an existing file is as it was).
     bool ExportResultsTo(const std::string &path, nxgui::ExportFormat format);
+    //! Writes the interchange the results came from to `path` as JSON (or JSON Lines), by a quiet run of its own;
+    //! a failure is shown in a message box. Whether it succeeded.
+    bool ExportInterchangeTo(const std::string &path, bool lines);
     //! Where the file choosers start: the folder of the file last opened or exported in this session; else the
     //! folder of the most recent file-history entry (the file last opened before); else the current folder.
     wxString ChooserFolder() const;
@@ -143,7 +146,8 @@ public:
     const std::string &HelpFilePath() const { return helpFilePath; }
     bool IsDebugMode() const { return debugMode; }
 
-    //! The output format code for a `currOutputFormat` label: "CSV", "CSV Vertical" or "XML" (exact); anything
+    //! The output format code for a `currOutputFormat` label: "CSV", "CSV Vertical", "XML", "JSON" or "JSON Lines"
+    //! (exact); anything
     //! else, the empty text included, gives no output content.
     static nxedi::ReportRun::ReportType FormatCode(const std::string &label);
 

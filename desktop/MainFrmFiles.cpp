@@ -6,6 +6,7 @@
 #include "desktop/MainFrm.h"
 #include "desktop/ResultGridTable.h"
 #include "desktop/WxText.h"
+#include "engine/sink/EventSink.h"
 #include "engine/run/FailureText.h"
 
 #include <wx/filedlg.h>
@@ -17,8 +18,24 @@ namespace {
 
 const char *const kExportTitle = "Export Results";
 //! The filters of the export chooser, in the order of ExportFormat.
-const char *const kExportFilters = "CSV files (*.csv)|*.csv|CSV Vertical (*.csv)|*.csv|XML files (*.xml)|*.xml";
+const char *const kExportFilters = "CSV files (*.csv)|*.csv|CSV Vertical (*.csv)|*.csv|XML files (*.xml)|*.xml|"
+                                   "JSON files (*.json)|*.json|JSON Lines (*.jsonl)|*.jsonl";
+//! The filters after those of ExportFormat: the interchange the results came from, as JSON or JSON Lines.
+constexpr int kJsonFilter = 3;
+constexpr int kJsonLinesFilter = 4;
 const char *const kUnableToWrite = "Unable to write output file.";
+
+//! A sink that shows nothing: an export leaves the log as the translation wrote it.
+class QuietSink : public nxedi::EventSink {
+public:
+    QuietSink() : EventSink(false) {}
+    void OnMessage(const std::string &) override {}
+    void OnDebugMessage(const std::string &) override {}
+    void OnProgressStart(int) override {}
+    void OnProgress(int) override {}
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+};
 
 nxgui::ExportFormat FormatOfFilter(int filter) {
     switch (filter) {
@@ -95,7 +112,27 @@ void MainFrm::OnExportResults(wxCommandEvent &) {
     chooser.SetFilterIndex(resultsTable->IsVertical() ? 1 : 0);
     if (chooser.ShowModal() != wxID_OK)
         return;
-    ExportResultsTo(nxgui::ToNarrow(ChosenPath(chooser)), FormatOfFilter(chooser.GetFilterIndex()));
+    const int filter = chooser.GetFilterIndex();
+    if (filter == kJsonFilter || filter == kJsonLinesFilter)
+        ExportInterchangeTo(nxgui::ToNarrow(ChosenPath(chooser)), filter == kJsonLinesFilter);
+    else
+        ExportResultsTo(nxgui::ToNarrow(ChosenPath(chooser)), FormatOfFilter(filter));
+}
+
+bool MainFrm::ExportInterchangeTo(const std::string &path, bool lines) {
+    try {
+        wxBusyCursor busy;
+        // A run of its own, quiet: the log and the grid keep the translation they show.
+        QuietSink quiet;
+        nxedi::TableMappings unused(configDbPath, mapOptions);
+        translationRun.Run(lines ? nxedi::ReportRun::FormatJsonLines : nxedi::ReportRun::FormatJson,
+                           currentEdiFile.c_str(), path.c_str(), unused, edidDbPath, quiet, std::string());
+    } catch (...) {
+        ShowError(nxgui::ToWx(nxedi::CurrentFailureLines(kUnableToWrite)));
+        return false;
+    }
+    lastUsedFile = path;
+    return true;
 }
 
 void MainFrm::OnUpdateExportResults(wxUpdateUIEvent &event) {

@@ -42,6 +42,10 @@ nxedi::ReportRun::ReportType MainFrm::FormatCode(const std::string &label) {
         return nxedi::ReportRun::FormatCsvVertical;
     if (label == "XML")
         return nxedi::ReportRun::FormatXml;
+    if (label == "JSON")
+        return nxedi::ReportRun::FormatJson;
+    if (label == "JSON Lines")
+        return nxedi::ReportRun::FormatJsonLines;
     return nxedi::ReportRun::FormatNone;
 }
 
@@ -141,10 +145,18 @@ void MainFrm::RunTranslation(const std::string &path) {
         // 13)
         // With no output content and no file name there is nothing to create: the empty document goes nowhere,
         // and the run still fills the grid and saves the map.
+        // The JSON formats write the interchange itself, not the table: the grid and the map come from a run
+        // without output content, then the JSON is written by a run of its own.
+        const bool json = nxedi::ReportRun::WritesInterchange(format);
         const char *outputPath = currOutputFile.c_str();
-        if (format == nxedi::ReportRun::FormatNone && currOutputFile.empty())
+        if (json || (format == nxedi::ReportRun::FormatNone && currOutputFile.empty()))
             outputPath = nxgui::NullDevicePath();
-        translationRun.Run(format, path.c_str(), outputPath, *currentMap, edidDbPath, sink, mapName);
+        translationRun.Run(json ? nxedi::ReportRun::FormatNone : format, path.c_str(), outputPath, *currentMap,
+                           edidDbPath, sink, mapName);
+        if (json) {
+            nxedi::TableMappings unused(configDbPath, mapOptions);
+            translationRun.Run(format, path.c_str(), currOutputFile.c_str(), unused, edidDbPath, sink, mapName);
+        }
         // 14)
         FlushRunOutput();
         ApplyRowLabelWidth();

@@ -11,7 +11,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-const char *const frmOpenEDIFile::FormatLabels[4] = {"None", "CSV", "CSV Vertical", "XML"};
+const char *const frmOpenEDIFile::FormatLabels[6] = {"None", "CSV", "CSV Vertical", "XML", "JSON", "JSON Lines"};
 
 namespace {
 

@@ -17,7 +17,7 @@ public:
     //! Ids of the dialog's own controls.
     enum { ID_OUTPUT_FORMAT = 1001, ID_BROWSE = 1002 };
     //! The output format labels, in list order; the first gives no output content.
-    static const char *const FormatLabels[4];
+    static const char *const FormatLabels[6];
 
     //! Builds the dialog and fills the map list from `configDbPath` ("Auto-match existing map" first, then every
     //! saved map in database order). The map list query is not guarded: an nxsl::ExceptionSl leaves it.

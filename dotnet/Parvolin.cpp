@@ -26,6 +26,10 @@ nxedi::ReportRun::ReportType Parvolin::FormatOf(const std::string &reportType) {
         return nxedi::ReportRun::FormatCsvVertical;
     if (reportType == "xml")
         return nxedi::ReportRun::FormatXml;
+    if (reportType == "json")
+        return nxedi::ReportRun::FormatJson;
+    if (reportType == "jsonl")
+        return nxedi::ReportRun::FormatJsonLines;
     return nxedi::ReportRun::FormatCsv;
 }
 

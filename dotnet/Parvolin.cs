@@ -13,7 +13,8 @@ namespace quorvane_edi
         /// <summary>Path of the output file, written by the run and put in place when complete; never the input
         /// file or a database. Initially null.</summary>
         public string OutputFile { get; set; }
-        /// <summary>"csv2" (CSV without column names), "csv3" (vertical CSV), "xml"; anything else, null
+        /// <summary>"csv2" (CSV without column names), "csv3" (vertical CSV), "xml", "json" (the interchange as
+        /// one JSON document), "jsonl" (JSON Lines, one object per message); anything else, null
         /// included: CSV with a line of column names. Compared case-sensitively. Initially null.</summary>
         public string ReportType { get; set; }
         /// <summary>Translation map; null or empty: the map of the file's interchange identity. Execute never

@@ -22,7 +22,7 @@ public:
     enum class Text : int {
         InputFile,    //!< path of the interchange file to translate
         OutputFile,   //!< path of the output file, written by the run and put in place when complete
-        ReportType,   //!< output format: "csv2", "csv3", "xml", anything else CSV with a line of column names
+        ReportType,   //!< output format: "csv2", "csv3", "xml", "json", "jsonl", anything else CSV with a line of column names
         MapName,      //!< translation map; empty: the map of the file's interchange identity
         ConfigDBFile, //!< path of the map database (config.db)
         EDIDBFile,    //!< path of the dictionary database (edid.db); empty: no dictionary
@@ -72,7 +72,7 @@ public:
     //! to MapName. Never throws.
     int Execute() noexcept;
 
-    //! The output format of a ReportType text: exact, case-sensitive matches of "csv2", "csv3" and "xml";
+    //! The output format of a ReportType text: exact, case-sensitive matches of "csv2", "csv3", "xml", "json" and "jsonl";
     //! anything else, empty included, is CSV with a line of column names. No text selects the empty output.
     static nxedi::ReportRun::ReportType FormatOf(const std::string &reportType);
 

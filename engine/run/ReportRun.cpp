@@ -3,8 +3,10 @@
 #include "engine/run/FindingsReport.h"
 
 #include "common/DateTime.h"
+#include "engine/json/JsonDocumentWalker.h"
 #include "engine/output/CSVOutputAdapter.h"
 #include "engine/output/EmptyOutputAdapter.h"
+#include "engine/output/JSONOutputAdapter.h"
 #include "engine/output/OutputFile.h"
 #include "engine/output/OutputSize.h"
 #include "engine/output/XMLOutputAdapter.h"
@@ -58,6 +60,10 @@ std::unique_ptr<OutputAdapter> CreateAdapter(ReportRun::ReportType format, const
         return std::make_unique<EmptyOutputAdapter>(outputPath);
     case ReportRun::FormatXml:
         return std::make_unique<XMLOutputAdapter>(outputPath);
+    case ReportRun::FormatJson:
+        return std::make_unique<JSONOutputAdapter>(outputPath, false);
+    case ReportRun::FormatJsonLines:
+        return std::make_unique<JSONOutputAdapter>(outputPath, true);
     }
     throw ExceptionEdi(messages::unknownFormat);
 }
@@ -248,6 +254,29 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
         } else if (mappings.IsValidate()) {
             for (const std::string &finding : EnvelopeFindings(*document))
                 sink.OnMessage(finding);
+        }
+
+        // JSON is written from the interchange itself as it is walked; no table and no map take part.
+        if (WritesInterchange(format)) {
+            adapter = CreateAdapter(format, outputPath);
+            auto &json = static_cast<JSONOutputAdapter &>(*adapter);
+            JsonDocumentWalker walker(
+                *document, dictionary, [&json](std::string_view text) { json.WriteText(text); },
+                format == FormatJsonLines);
+            sink.OnProgressStart(document->GetSegmentCount());
+            walker.Walk([&sink](int done) {
+                sink.OnProgress(done);
+                if (sink.IsStopRequested())
+                    throw ExceptionEdi(messages::processingStopped);
+            });
+            if (sink.IsStopRequested())
+                throw ExceptionEdi(messages::processingStopped);
+            adapter->Close();
+            sink.OnMessage(messages::complete);
+            sink.OnProgress(0);
+            adapter.reset();
+            document.reset();
+            return true;
         }
 
         // 4), 5) The table and the transfer, with the dictionary of the file's standard.

@@ -26,6 +26,8 @@ public:
         FormatCsvVertical = 4, //!< CSV, one line per column: its name, then its values
         FormatNone = 5,        //!< an empty output file; the table is still built, reported and the map saved
         FormatXml = 10,        //!< flat XML
+        FormatJson = 11,       //!< the interchange itself as one JSON document, every value named, nothing lost
+        FormatJsonLines = 12,  //!< JSON Lines: one object per message with its envelopes' facts
     };
 
     //! What every run may write beyond its output factor times the input's size (see
@@ -69,6 +71,10 @@ public:
 
     //! The Error findings of the last run (envelope and structure); 0 when it checked nothing.
     int ErrorFindings() const { return errorFindings; }
+
+    //! Whether a format writes the interchange itself (JSON) instead of the table: such a run walks the file once
+    //! and neither loads nor saves a map.
+    static bool WritesInterchange(ReportType format) { return format == FormatJson || format == FormatJsonLines; }
 
     //! The dictionary, read only.
     const TransDefinitions &Definitions() const { return dictionary; }

@@ -129,6 +129,13 @@ public:
         const auto after = std::upper_bound(froms.begin() + 1, froms.end(), segmentStart);
         return decoders[decoderOf[static_cast<std::size_t>(after - froms.begin()) - 1]];
     }
+    //! The decoder of the values at `at` in a document whose bytes start at `documentStart`; the first
+    //! stretch's for bytes outside the document.
+    const ValueDecoder &At(const char *at, const char *documentStart, std::size_t documentLength) const {
+        if (at < documentStart || at > documentStart + documentLength)
+            return At(0);
+        return At(static_cast<std::size_t>(at - documentStart));
+    }
     //! How many stretches the file was cut into.
     std::size_t Count() const { return froms.size(); }
 

@@ -59,6 +59,25 @@ TEST(BatchTranslation, EachFormat) {
         ExpectTranslation(c);
 }
 
+// The interchange itself as JSON (-json) and JSON Lines (-jsonl), for small files of each standard: an X12 file of
+// two interchanges, an 856 whose hierarchical levels nest by parent (one naming a parent that is not open) and an
+// 837 with a composite and repeated composites (5010 repetition separator); an EDIFACT ORDERS in ISO 8859-1
+// (UNOC) with released separators, a repeated element and composites, CR LF after each segment. The dictionary
+// names segments and elements and gives code meanings for the X12 850.
+TEST(BatchTranslation, Json) {
+    const TranslationCase cases[] = {
+        {"x12-json", "x12/json/asn856-claims837.edi", {"-json"}, "json"},
+        {"x12-jsonl", "x12/json/asn856-claims837.edi", {"-jsonl"}, "jsonl"},
+        {"edifact-json", "edifact/json/orders-unoc.edi", {"-json"}, "json"},
+        {"edifact-jsonl", "edifact/json/orders-unoc.edi", {"-jsonl"}, "jsonl"},
+        {"x12-dictionary-json", "x12/batch/po850.edi", {"-json"}, "json", "batch/dictionary.sql"},
+        {"x12-format11", "x12/batch/po850.edi", {"-json"}, "json"},
+        {"x12-format12", "x12/batch/po850.edi", {"-jsonl"}, "jsonl"},
+    };
+    for (const TranslationCase &c : cases)
+        ExpectTranslation(c);
+}
+
 // The switches that change what is translated and shown: -debug prints the run's detail lines; -envelope adds
 // the X12 envelope segments (ISA, GS, ST, SE, GE, IEA) as columns; the dictionary of edid.db names columns and
 // translates coded values (labels from code meanings, "Ship To"); the element named "... ID Qualifier" is left

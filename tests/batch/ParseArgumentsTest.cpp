@@ -28,6 +28,8 @@ TEST(BatchSwitches, WholeArgumentSwitchesMatchExactlyAndLaterWins) {
         {{"ParvolinBatch", "-csv3"}, ReportRun::FormatCsvVertical, false, false, false, false},
         {{"ParvolinBatch", "-xml"}, ReportRun::FormatXml, false, false, false, false},
         {{"ParvolinBatch", "-csv2", "-xml"}, ReportRun::FormatXml, false, false, false, false},
+        {{"ParvolinBatch", "-json"}, ReportRun::FormatJson, false, false, false, false},
+        {{"ParvolinBatch", "-jsonl"}, ReportRun::FormatJsonLines, false, false, false, false},
         {{"ParvolinBatch", "-xml", "-csv2"}, ReportRun::FormatCsvNoHeader, false, false, false, false},
         {{"ParvolinBatch", "-XML", "-Csv2", "xml", "-xml ", "--xml"}, ReportRun::FormatCsv, false, false, false, false},
         {{"ParvolinBatch", "-validate", "-qualifiers", "-envelope", "-debug", "-repeats"},

@@ -25,7 +25,8 @@ ModalScript::Answer ChooseExport(const std::string &path, int filter, int offere
     return [=](wxDialog &dialog) {
         auto &chooser = dynamic_cast<wxFileDialog &>(dialog);
         EXPECT_EQ(chooser.GetMessage(), "Export Results");
-        EXPECT_EQ(chooser.GetWildcard(), "CSV files (*.csv)|*.csv|CSV Vertical (*.csv)|*.csv|XML files (*.xml)|*.xml");
+        EXPECT_EQ(chooser.GetWildcard(), "CSV files (*.csv)|*.csv|CSV Vertical (*.csv)|*.csv|XML files (*.xml)|*.xml|"
+                                         "JSON files (*.json)|*.json|JSON Lines (*.jsonl)|*.jsonl");
         EXPECT_TRUE(chooser.HasFlag(wxFD_SAVE) && chooser.HasFlag(wxFD_OVERWRITE_PROMPT));
         if (offered >= 0) {
             EXPECT_EQ(chooser.GetFilterIndex(), offered);
@@ -54,7 +55,8 @@ std::string WriteVariant(const TempFolder &folder) {
 
 // Each format's export equals, byte for byte, the file the run wrote from the same table: with the columns in the
 // map's order, empty texts where a field without "filled empty" has no value in a record, and null values where a
-// filled-empty field has none anywhere. The chooser offers the layout of the view shown.
+// filled-empty field has none anywhere. The chooser offers the layout of the view shown. JSON and JSON Lines are
+// of the interchange the results came from, as the run wrote it beside the grid.
 TEST(Export, EqualsTheFileOfTheRun) {
     struct Case {
         const char *format;
@@ -62,8 +64,9 @@ TEST(Export, EqualsTheFileOfTheRun) {
         int filter;
         bool vertical;
     };
-    for (const Case &c : {Case{"CSV", "csv", 0, false}, Case{"CSV Vertical", "csv", 1, true},
-                          Case{"XML", "xml", 2, false}, Case{"XML", "xml", 2, true}}) {
+    for (const Case &c :
+         {Case{"CSV", "csv", 0, false}, Case{"CSV Vertical", "csv", 1, true}, Case{"XML", "xml", 2, false},
+          Case{"XML", "xml", 2, true}, Case{"JSON", "json", 3, false}, Case{"JSON Lines", "jsonl", 4, true}}) {
         SCOPED_TRACE(std::string(c.format) + (c.vertical ? " (vertical view)" : ""));
         DesktopHome home;
         ModalScript user;

@@ -114,6 +114,7 @@ TEST(DesktopRun, OutputFormats) {
     for (const Case &c :
          {Case{"None", nxedi::ReportRun::FormatNone}, Case{"CSV", nxedi::ReportRun::FormatCsv},
           Case{"CSV Vertical", nxedi::ReportRun::FormatCsvVertical}, Case{"XML", nxedi::ReportRun::FormatXml},
+          Case{"JSON", nxedi::ReportRun::FormatJson}, Case{"JSON Lines", nxedi::ReportRun::FormatJsonLines},
           Case{"csv", nxedi::ReportRun::FormatNone}, Case{"", nxedi::ReportRun::FormatNone}})
         EXPECT_EQ(MainFrm::FormatCode(c.format), c.code) << c.format;
 
@@ -245,7 +246,7 @@ TEST(DesktopRun, OptionsDialog) {
         EXPECT_EQ(options.FormatList()->GetStringSelection(), "None");
         EXPECT_EQ(options.FileNameBox()->GetValue(), nxgui::ToWx(home / "kept.xml"));
         EXPECT_FALSE(options.FileNameBox()->IsEnabled());
-        EXPECT_EQ(options.FormatList()->GetCount(), 4u);
+        EXPECT_EQ(options.FormatList()->GetCount(), 6u);
 
         // The user picks XML (the file name box comes alive), another map and other options.
         options.FormatList()->SetSelection(3);

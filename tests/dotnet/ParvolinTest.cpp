@@ -120,10 +120,10 @@ TEST(ParvolinProperties, InitialValuesAndNullThroughTheCInterface) {
     parvolin_destroy(nullptr);
 }
 
-// ReportType chooses the output by exact, case-sensitive equality with "csv2", "csv3" or "xml"; anything else,
-// null and empty included, is CSV with a line of column names. No text gives the empty output. The bytes equal
-// what the batch runner writes for the same file and format on a first start (a fresh map database: a stored
-// map may order its columns differently).
+// ReportType chooses the output by exact, case-sensitive equality with "csv2", "csv3", "xml", "json" or "jsonl";
+// anything else, null and empty included, is CSV with a line of column names. No text gives the empty output. The bytes
+// equal what the batch runner writes for the same file and format on a first start (a fresh map database: a stored map
+// may order its columns differently).
 TEST(ParvolinExecute, ReportTypeChoosesTheFormat) {
     struct Case {
         std::optional<std::string> reportType;
@@ -133,7 +133,8 @@ TEST(ParvolinExecute, ReportTypeChoosesTheFormat) {
         {std::nullopt, "x12-format1.csv"}, {"", "x12-format1.csv"},     {"csv", "x12-format1.csv"},
         {"XML", "x12-format1.csv"},        {"Xml", "x12-format1.csv"},  {"xml ", "x12-format1.csv"},
         {"CSV2", "x12-format1.csv"},       {"csv1", "x12-format1.csv"}, {"csv2", "x12-format2.csv"},
-        {"csv3", "x12-format4.csv"},       {"xml", "x12-format10.xml"},
+        {"csv3", "x12-format4.csv"},       {"xml", "x12-format10.xml"}, {"json", "x12-format11.json"},
+        {"jsonl", "x12-format12.jsonl"},   {"JSON", "x12-format1.csv"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reportType.value_or("(null)"));

@@ -165,6 +165,37 @@ TEST_F(ReportRunTest, StopSeenOnlyBeforeWritingEndsTheRunAsAStop) {
     EXPECT_EQ(SavedMaps(), 0);
 }
 
+// JSON and JSON Lines are written from the interchange itself: no map is loaded or saved and the table is not
+// reported; the run still ends with "COMPLETE". A stop asked for during the walk ends the run as a stop, with the
+// earlier output left as it was.
+TEST_F(ReportRunTest, JsonRunsWalkTheInterchangeWithoutAMap) {
+    for (const ReportRun::ReportType format : {ReportRun::FormatJson, ReportRun::FormatJsonLines}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        nxedi::TableMappings mappings(Config(), options);
+        const std::string json = folder / "out.json";
+        EXPECT_TRUE(run.Run(format, input.c_str(), json.c_str(), mappings, Dictionary(), sink, ""));
+        const std::string text = TempFolder::Read(json);
+        EXPECT_NE(text.find("{\"tag\":\"BEG\""), std::string::npos) << text;
+        EXPECT_EQ(text.rfind(format == ReportRun::FormatJson ? "{\"format\":\"parvolin-edi\"" : "{\"interchange\":", 0),
+                  0u);
+        EXPECT_EQ(sink.Messages().back(), "COMPLETE");
+        EXPECT_EQ(sink.Count("column:"), 0);
+        EXPECT_EQ(SavedMaps(), 0);
+    }
+
+    std::string large;
+    for (int item = 0; item < 100; ++item)
+        large += "PO1*" + std::to_string(item) + "*1*EA*1**VP*X~";
+    std::string text = TempFolder::Read(input);
+    text.insert(text.find("CTT"), large);
+    const std::string bigger = folder.Write("bigger.edi", text);
+    input = bigger;
+    sink.stopAfter = 1;
+    EXPECT_EQ(RunExpectingFailure(ReportRun::FormatJson, output), "Processing stopped.");
+    EXPECT_EQ(sink.Messages().back(), "STOP");
+    EXPECT_EQ(TempFolder::Read(output), "earlier output");
+}
+
 // An output file that cannot be created, or whose bytes cannot all be written (a full device, seen only when the
 // adapter is closed), fails the run instead of completing it.
 TEST_F(ReportRunTest, OutputThatCannotBeWrittenFailsTheRun) {
