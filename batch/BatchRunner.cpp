@@ -1,5 +1,6 @@
 #include "batch/BatchRunner.h"
 
+#include "batch/FolderRun.h"
 #include "common/FileUtil.h"
 #include "common/UserFolder.h"
 #include "engine/run/ConsoleEventSink.h"
@@ -27,6 +28,7 @@ constexpr const char *kBadOutputFactor = "-max-output= takes a whole number of t
                                          "-max-output=1000, or -max-output=0 for no limit";
 constexpr const char *kProvisionHint = "Run ParvolinProvision once to prepare the per-user folder and its databases.";
 constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [switches]\n"
+                               "       ParvolinBatch -input=FOLDER -output=FOLDER [switches]\n"
                                "  -input=FILE    the X12 or EDIFACT interchange file to translate\n"
                                "  -output=FILE   the file to write\n"
                                "  -map=NAME      the translation map to use (default: the map of the file's identity)\n"
@@ -39,7 +41,11 @@ constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [s
                                "  -repeats       repeated values in numbered columns\n"
                                "  -max-output=N  write at most N times the input's size and 16 MiB more\n"
                                "                 (default: 256; 0: no limit)\n"
-                               "  -debug         print the detail messages of the run\n";
+                               "  -debug         print the detail messages of the run\n"
+                               "With a folder as input, every interchange file in it, in name order, each into a\n"
+                               "file of the same name in the output folder:\n"
+                               "  -recursive     also the files of its subfolders\n"
+                               "  -jobs=N        translate N files at once (default: one per core)\n";
 
 constexpr const char *kConfigDatabase = "config.db";
 constexpr const char *kDictionaryDatabase = "edid.db";
@@ -64,15 +70,15 @@ constexpr WholeSwitch kWholeSwitches[] = {
     {"-envelope", [](BatchSettings &s) { s.options.SetEnvelope(true); }},
     {"-repeats", [](BatchSettings &s) { s.options.SetRepeats(true); }},
     {"-debug", [](BatchSettings &s) { s.debug = true; }},
+    {"-recursive", [](BatchSettings &s) { s.recursive = true; }},
     {"-csv2", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatCsvNoHeader; }},
     {"-csv3", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatCsvVertical; }},
     {"-xml", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatXml; }},
 };
 constexpr ValueSwitch kValueSwitches[] = {
-    {"-input=", &BatchSettings::inputPath},
-    {"-output=", &BatchSettings::outputPath},
-    {"-map=", &BatchSettings::mapName},
-    {"-max-output=", &BatchSettings::maxOutput},
+    {"-input=", &BatchSettings::inputPath}, {"-output=", &BatchSettings::outputPath},
+    {"-map=", &BatchSettings::mapName},     {"-max-output=", &BatchSettings::maxOutput},
+    {"-jobs=", &BatchSettings::jobs},
 };
 
 //! The factor of -max-output=: a decimal number of up to nine digits; none for any other text.
@@ -142,6 +148,8 @@ int RunBatch(int argc, const char *const *argv) {
         return Fail(kNoUserFolder);
     const std::string configPath = *folder + "/" + kConfigDatabase;
     const std::string dictionaryPath = *folder + "/" + kDictionaryDatabase;
+    if (nxco::FileUtil::FolderExists(settings.inputPath))
+        return FolderRun(settings, configPath, dictionaryPath).Execute();
 
     try {
         nxedi::ConsoleEventSink sink(settings.debug);

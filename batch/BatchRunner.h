@@ -18,20 +18,24 @@ struct BatchSettings {
     bool debug = false;
     //! The text of -max-output=, the most output as a multiple of the input's size; empty: the default.
     std::string maxOutput;
+    //! With a folder as input: also the files of its subfolders.
+    bool recursive = false;
+    //! The text of -jobs=, how many files of a folder are translated at once; empty: one per core.
+    std::string jobs;
 };
 
 //! Reads the switches. Every argument, the program's own path included, is tested against every switch in turn,
 //! so one argument may set several settings and a later match overwrites an earlier one. Whole-argument switches
-//! match only the exact, case-sensitive text; a value switch ("-input=", "-output=", "-map=", "-max-output=") matches
-//! wherever
+//! match only the exact, case-sensitive text; a value switch ("-input=", "-output=", "-map=", "-max-output=",
+//! "-jobs=") matches wherever
 //! its text occurs in an argument and takes everything after its first occurrence. In each argument only the
 //! value switch that occurs first counts: its value is never searched for further switches. Anything else is
 //! ignored.
 BatchSettings ParseArguments(int argc, const char *const *argv);
 
 //! The console program: checks the switches, loads the dictionary of the per-user folder, translates one file
-//! and prints everything to standard output. Gives the exit code: 0 when the run completed, 1 after any line
-//! that starts with "ERROR: ".
+//! (or every interchange file of a folder, see FolderRun) and prints everything to standard output. Gives the
+//! exit code: 0 when the run completed, 1 after any line that starts with "ERROR: ".
 int RunBatch(int argc, const char *const *argv);
 
 } // namespace nxbatch

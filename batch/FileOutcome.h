@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace nxbatch {
+
+//! What became of one file of a folder run.
+struct FileOutcome {
+    enum class State {
+        Translated, //!< the output was written
+        Failed,     //!< no output was written; `failure` says why
+        Skipped,    //!< not an interchange file, so not translated
+    };
+    State state = State::Failed;
+    //! The input's name below the input folder.
+    std::string relative;
+    //! The map the file was translated with.
+    std::string mapName;
+    //! Output records (rows) written.
+    long long records = 0;
+    //! Errors that the structure check found; the folder run ends with exit code 2 when any file has some. No
+    //! such check is made yet, so it stays 0.
+    long long findings = 0;
+    //! Time the file took, in seconds.
+    double seconds = 0;
+    //! What the single-file console would have shown of the run (its messages, with debug its detail too).
+    std::string log;
+    //! The failure's lines ("ERROR: " and the text, then any detail), each with its line end.
+    std::string failure;
+};
+
+} // namespace nxbatch

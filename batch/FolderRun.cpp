@@ -1,0 +1,251 @@
+#include "batch/FolderRun.h"
+
+#include "batch/FileTranslator.h"
+#include "common/FileUtil.h"
+#include "common/Utf8.h"
+#include "engine/run/FailureText.h"
+#include "storage/Connection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+namespace nxbatch {
+
+namespace {
+
+// Every text the folder run prints of its own.
+constexpr const char *kErrorPrefix = "ERROR: ";
+constexpr const char *kUnexpected = "unexpected error";
+constexpr const char *kBadJobs = "-jobs= takes the number of files to translate at once, such as -jobs=4";
+constexpr const char *kOutputIsFile = "-output= names a file; with a folder as input it must name a folder";
+constexpr const char *kOutputIsInput =
+    "The output folder is the input folder: the outputs would lie among the files they come from";
+constexpr const char *kOutputInsideInput =
+    "The output folder lies inside the input folder, whose subfolders -recursive reads";
+constexpr const char *kNoOutputFolder = "Unable to create the output folder";
+constexpr const char *kUnreadableFolder = "Unable to read the input folder";
+constexpr const char *kNotInterchange = "skipped, not an interchange file";
+constexpr const char *kSameOutput = "Another file of the folder has the same output name: ";
+constexpr const char *kProvisionHint = "Run ParvolinProvision once to prepare the per-user folder and its databases.";
+
+//! The most files one run translates at once.
+constexpr unsigned kMaxJobs = 1024;
+//! How many files the threads may be ahead of the first file not yet printed, per thread: outcomes wait to be
+//! printed in input order, and this bounds how many wait.
+constexpr std::size_t kAheadPerJob = 4;
+
+//! The number of -jobs=: 1 to kMaxJobs; none for any other text.
+std::optional<unsigned> Jobs(const std::string &text) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned jobs = static_cast<unsigned>(std::stoul(text));
+    if (jobs < 1 || jobs > kMaxJobs)
+        return std::nullopt;
+    return jobs;
+}
+
+//! A name as the console shows it.
+std::string Shown(const std::string &name) {
+    return nxco::Utf8::From(name);
+}
+
+//! Seconds with three decimals.
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", seconds);
+    return text;
+}
+
+//! `name` with ASCII letters in lower case: two outputs whose names differ only so are one file on Windows.
+std::string Folded(std::string name) {
+    for (char &c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+//! Whether `inner` is `outer` or lies inside it (both absolute and normal; a trailing separator of `outer` gives
+//! an empty last element).
+bool Inside(const std::filesystem::path &inner, const std::filesystem::path &outer) {
+    const auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return o == outer.end() || (o->empty() && std::next(o) == outer.end());
+}
+
+} // namespace
+
+FolderRun::FolderRun(const BatchSettings &settings, std::string configPath, std::string dictionaryPath)
+    : settings(settings), configPath(std::move(configPath)), dictionaryPath(std::move(dictionaryPath)) {}
+
+std::string FolderRun::OutputExtension(nxedi::ReportRun::ReportType format) {
+    return format == nxedi::ReportRun::FormatXml ? ".xml" : ".csv";
+}
+
+int FolderRun::Execute() {
+    const auto start = std::chrono::steady_clock::now();
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    if (!settings.jobs.empty()) {
+        const std::optional<unsigned> chosen = Jobs(settings.jobs);
+        if (!chosen) {
+            std::cout << kErrorPrefix << kBadJobs << '\n';
+            return 1;
+        }
+        jobs = *chosen;
+    }
+    if (const std::string refused = PrepareOutputFolder(); !refused.empty()) {
+        std::cout << kErrorPrefix << refused << '\n';
+        return 1;
+    }
+    // The per-user databases are checked once for all the files, as a single file's run checks them.
+    try {
+        nxsl::Connection::RequireExisting(configPath);
+        nxsl::Connection::RequireExisting(dictionaryPath);
+    } catch (...) {
+        const nxedi::FailureReport failure = nxedi::CurrentFailure(kUnexpected);
+        std::cout << kErrorPrefix << failure.Lines() << '\n' << kProvisionHint << '\n';
+        return 1;
+    }
+    std::vector<FolderEntry> entries;
+    if (!FolderListing::List(settings.inputPath, settings.recursive, {}, entries)) {
+        std::cout << kErrorPrefix << kUnreadableFolder << ' ' << Shown(settings.inputPath) << '\n';
+        return 1;
+    }
+    std::vector<Task> tasks = Plan(entries);
+    TranslateAll(tasks, jobs);
+    PrintTotals(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (failed > 0)
+        return 1;
+    return findings > 0 ? 2 : 0;
+}
+
+std::string FolderRun::PrepareOutputFolder() const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path output(settings.outputPath);
+    if (fs::exists(output, error) && !fs::is_directory(output, error))
+        return kOutputIsFile;
+    if (fs::equivalent(output, fs::path(settings.inputPath), error))
+        return kOutputIsInput;
+    if (settings.recursive) {
+        const fs::path input = fs::weakly_canonical(settings.inputPath, error);
+        const fs::path target = fs::weakly_canonical(output, error);
+        if (!error && Inside(target, input))
+            return kOutputInsideInput;
+    }
+    fs::create_directories(output, error);
+    if (!fs::is_directory(output, error))
+        return std::string(kNoOutputFolder) + ' ' + Shown(settings.outputPath);
+    return {};
+}
+
+std::vector<FolderRun::Task> FolderRun::Plan(const std::vector<FolderEntry> &entries) const {
+    const std::string extension = OutputExtension(settings.format);
+    std::vector<Task> tasks;
+    tasks.reserve(entries.size());
+    // Output name (folded) -> the input that has it.
+    std::unordered_map<std::string, std::string> owners;
+    for (const FolderEntry &entry : entries) {
+        Task task{entry, {}, std::nullopt};
+        const std::string name = FolderListing::OutputName(entry.relative, extension);
+        task.outputPath = settings.outputPath + "/" + name;
+        if (!FolderListing::LooksLikeInterchange(entry.path)) {
+            FileOutcome skipped;
+            skipped.state = FileOutcome::State::Skipped;
+            skipped.relative = entry.relative;
+            task.decided = std::move(skipped);
+        } else if (const auto [owner, added] = owners.emplace(Folded(name), entry.relative); !added) {
+            // The later file fails rather than overwrite what the earlier one wrote.
+            FileOutcome clash;
+            clash.relative = entry.relative;
+            clash.failure = kErrorPrefix + (kSameOutput + Shown(owner->second)) + "\n";
+            task.decided = std::move(clash);
+        }
+        tasks.push_back(std::move(task));
+    }
+    return tasks;
+}
+
+void FolderRun::TranslateAll(std::vector<Task> &tasks, unsigned jobs) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;    // the next task a thread takes
+    std::size_t printed = 0; // tasks printed so far
+    const std::size_t ahead = kAheadPerJob * jobs;
+    std::vector<std::optional<FileOutcome>> outcomes(tasks.size());
+
+    auto work = [&] {
+        FileTranslator translator(settings, configPath, dictionaryPath);
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return next >= tasks.size() || next < printed + ahead; });
+            if (next >= tasks.size())
+                return;
+            Task &task = tasks[next++];
+            std::optional<FileOutcome> outcome = std::move(task.decided);
+            lock.unlock();
+            if (!outcome)
+                outcome = translator.Translate(task.entry, task.outputPath);
+            lock.lock();
+            outcomes[&task - tasks.data()] = std::move(outcome);
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    const std::size_t count = std::min<std::size_t>(jobs, tasks.size());
+    for (std::size_t t = 0; t < count; ++t)
+        threads.emplace_back(work);
+    {
+        std::unique_lock lock(mutex);
+        while (printed < tasks.size()) {
+            changed.wait(lock, [&] { return outcomes[printed].has_value(); });
+            FileOutcome outcome = std::move(*outcomes[printed]);
+            outcomes[printed].reset();
+            lock.unlock();
+            Print(outcome);
+            lock.lock();
+            ++printed;
+            changed.notify_all();
+        }
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+void FolderRun::Print(const FileOutcome &outcome) {
+    ++files;
+    std::string line = Shown(outcome.relative) + ": ";
+    switch (outcome.state) {
+    case FileOutcome::State::Translated:
+        ++translated;
+        records += outcome.records;
+        findings += outcome.findings;
+        line += "map \"" + Shown(outcome.mapName) + "\", " + std::to_string(outcome.records) + " records, " +
+                std::to_string(outcome.findings) + " findings, " + Seconds(outcome.seconds);
+        break;
+    case FileOutcome::State::Failed:
+        ++failed;
+        line += "FAILED, " + Seconds(outcome.seconds);
+        break;
+    case FileOutcome::State::Skipped:
+        ++skipped;
+        line += kNotInterchange;
+        break;
+    }
+    if (settings.debug)
+        std::cout << outcome.log;
+    std::cout << line << '\n' << outcome.failure << std::flush;
+}
+
+void FolderRun::PrintTotals(double seconds) const {
+    std::cout << "Total: " << files << " files, " << translated << " translated, " << failed << " failed, " << skipped
+              << " skipped, " << records << " records, " << findings << " findings, " << Seconds(seconds) << "\n\n";
+}
+
+} // namespace nxbatch

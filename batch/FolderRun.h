@@ -1,0 +1,58 @@
+#pragma once
+
+#include "batch/BatchRunner.h"
+#include "batch/FileOutcome.h"
+#include "batch/FolderListing.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nxbatch {
+
+//! One call of the batch runner on a folder: every interchange file of the input folder (in name order) into a
+//! file of the same name with the format's extension in the output folder, on several threads, each file with
+//! its own run, map store and sink; all of them share config.db, whose saves merge. Prints one summary line per
+//! file in input order, as soon as the files before it are done, and then a line of totals.
+class FolderRun {
+public:
+    //! `settings` must name a folder as input. The paths are those of the per-user databases.
+    FolderRun(const BatchSettings &settings, std::string configPath, std::string dictionaryPath);
+
+    //! Runs and prints. Gives the exit code: 1 when the switches or the folders are refused or any file failed,
+    //! 2 when the structure check found errors in a file, else 0 (skipped files are no failure).
+    int Execute();
+
+    //! The extension of the output files of `format` (".csv", ".xml").
+    static std::string OutputExtension(nxedi::ReportRun::ReportType format);
+
+private:
+    //! One file to translate, or the outcome it already has (skipped, or refused before its run).
+    struct Task {
+        FolderEntry entry;
+        std::string outputPath;
+        std::optional<FileOutcome> decided;
+    };
+
+    //! Checks the output folder against the input folder and makes it when missing; the error text, or empty.
+    std::string PrepareOutputFolder() const;
+    //! The tasks of the listed files: outputs named, non-interchange files and clashing output names decided.
+    std::vector<Task> Plan(const std::vector<FolderEntry> &entries) const;
+    //! Translates the tasks on `jobs` threads and prints each outcome in task order; gives the outcomes' totals
+    //! through Print.
+    void TranslateAll(std::vector<Task> &tasks, unsigned jobs);
+    //! Prints the summary line of one file (after its log with debug, before its failure lines) and counts it.
+    void Print(const FileOutcome &outcome);
+    //! Prints the line of totals.
+    void PrintTotals(double seconds) const;
+
+    const BatchSettings &settings;
+    std::string configPath;
+    std::string dictionaryPath;
+
+    //! Totals of the printed outcomes.
+    long long files = 0, translated = 0, failed = 0, skipped = 0, records = 0, findings = 0;
+};
+
+} // namespace nxbatch
