@@ -75,11 +75,15 @@ constexpr WholeSwitch kWholeSwitches[] = {
     {"-csv3", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatCsvVertical; }},
     {"-xml", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatXml; }},
 };
+// clang-format off
 constexpr ValueSwitch kValueSwitches[] = {
-    {"-input=", &BatchSettings::inputPath}, {"-output=", &BatchSettings::outputPath},
-    {"-map=", &BatchSettings::mapName},     {"-max-output=", &BatchSettings::maxOutput},
+    {"-input=", &BatchSettings::inputPath},
+    {"-output=", &BatchSettings::outputPath},
+    {"-map=", &BatchSettings::mapName},
+    {"-max-output=", &BatchSettings::maxOutput},
     {"-jobs=", &BatchSettings::jobs},
 };
+// clang-format on
 
 //! The factor of -max-output=: a decimal number of up to nine digits; none for any other text.
 std::optional<int> OutputFactor(const std::string &text) {
