@@ -42,6 +42,8 @@ constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [s
                                "  -max-output=N  write at most N times the input's size and 16 MiB more\n"
                                "                 (default: 256; 0: no limit)\n"
                                "  -debug         print the detail messages of the run\n"
+                               "  -split=PART    one output per interchange, group or message (PART), named\n"
+                               "                 NAME.0001.csv, NAME.0002.csv, ... after the output's NAME.csv\n"
                                "With a folder as input, every interchange file in it, in name order, each into a\n"
                                "file of the same name in the output folder:\n"
                                "  -recursive     also the files of its subfolders\n"
@@ -82,6 +84,7 @@ constexpr ValueSwitch kValueSwitches[] = {
     {"-map=", &BatchSettings::mapName},
     {"-max-output=", &BatchSettings::maxOutput},
     {"-jobs=", &BatchSettings::jobs},
+    {"-split=", &BatchSettings::split},
 };
 // clang-format on
 
@@ -152,7 +155,7 @@ int RunBatch(int argc, const char *const *argv) {
         return Fail(kNoUserFolder);
     const std::string configPath = *folder + "/" + kConfigDatabase;
     const std::string dictionaryPath = *folder + "/" + kDictionaryDatabase;
-    if (nxco::FileUtil::FolderExists(settings.inputPath))
+    if (nxco::FileUtil::FolderExists(settings.inputPath) || !settings.split.empty())
         return FolderRun(settings, configPath, dictionaryPath).Execute();
 
     try {

@@ -22,12 +22,15 @@ struct BatchSettings {
     bool recursive = false;
     //! The text of -jobs=, how many files of a folder are translated at once; empty: one per core.
     std::string jobs;
+    //! The text of -split= ("interchange", "group", "message"): one output per part of that kind; empty: one
+    //! output per file.
+    std::string split;
 };
 
 //! Reads the switches. Every argument, the program's own path included, is tested against every switch in turn,
 //! so one argument may set several settings and a later match overwrites an earlier one. Whole-argument switches
 //! match only the exact, case-sensitive text; a value switch ("-input=", "-output=", "-map=", "-max-output=",
-//! "-jobs=") matches wherever
+//! "-jobs=", "-split=") matches wherever
 //! its text occurs in an argument and takes everything after its first occurrence. In each argument only the
 //! value switch that occurs first counts: its value is never searched for further switches. Anything else is
 //! ignored.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace nxbatch {
 
@@ -14,8 +15,10 @@ struct FileOutcome {
     State state = State::Failed;
     //! The input's name below the input folder.
     std::string relative;
-    //! The map the file was translated with.
-    std::string mapName;
+    //! The maps the file was translated with, each once, in the order first used (one unless it was split).
+    std::vector<std::string> maps;
+    //! The outputs written when the file was split into parts; 0 when it was not split.
+    int parts = 0;
     //! Output records (rows) written.
     long long records = 0;
     //! Errors that the structure check found; the folder run ends with exit code 2 when any file has some. No

@@ -26,7 +26,7 @@ void FolderEventSink::OnMessage(const std::string &text) {
     lines += '\n';
     if (text.rfind(kSummaryStart, 0) == 0) {
         if (const std::size_t at = text.rfind(kRowsBefore); at != std::string::npos)
-            records = std::strtoll(text.c_str() + at + kRowsBefore.size(), nullptr, 10);
+            records += std::strtoll(text.c_str() + at + kRowsBefore.size(), nullptr, 10);
     }
 }
 

@@ -8,7 +8,7 @@ namespace nxbatch {
 
 //! The sink of one file of a folder run. Files are translated at the same time, so nothing is printed while a
 //! run goes on: the sink keeps what the single-file console would show (messages, and detail messages while
-//! debug is on) for the folder run to print in input order, and the number of records from the map summary.
+//! debug is on) for the folder run to print in input order, and the number of records from the map summaries.
 class FolderEventSink : public nxedi::EventSink {
 public:
     explicit FolderEventSink(bool debug);
@@ -29,7 +29,7 @@ public:
 
     //! The lines kept, each with its line end, as UTF-8.
     const std::string &Lines() const { return lines; }
-    //! The output records (rows) of the map summary; 0 before it.
+    //! The output records (rows) of the map summaries, added up over the runs that reported to the sink.
     long long Records() const { return records; }
 
 private:

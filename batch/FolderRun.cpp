@@ -1,6 +1,7 @@
 #include "batch/FolderRun.h"
 
 #include "batch/FileTranslator.h"
+#include "batch/InterchangeSplitter.h"
 #include "common/FileUtil.h"
 #include "common/Utf8.h"
 #include "engine/run/FailureText.h"
@@ -35,6 +36,7 @@ constexpr const char *kNoOutputFolder = "Unable to create the output folder";
 constexpr const char *kUnreadableFolder = "Unable to read the input folder";
 constexpr const char *kNotInterchange = "skipped, not an interchange file";
 constexpr const char *kSameOutput = "Another file of the folder has the same output name: ";
+constexpr const char *kBadSplit = "-split= takes interchange, group or message";
 constexpr const char *kProvisionHint = "Run ParvolinProvision once to prepare the per-user folder and its databases.";
 
 //! The most files one run translates at once.
@@ -99,7 +101,12 @@ int FolderRun::Execute() {
         }
         jobs = *chosen;
     }
-    if (const std::string refused = PrepareOutputFolder(); !refused.empty()) {
+    if (!settings.split.empty() && !InterchangeSplitter::LevelOf(settings.split)) {
+        std::cout << kErrorPrefix << kBadSplit << '\n';
+        return 1;
+    }
+    const bool folder = nxco::FileUtil::FolderExists(settings.inputPath);
+    if (const std::string refused = folder ? PrepareOutputFolder() : std::string(); !refused.empty()) {
         std::cout << kErrorPrefix << refused << '\n';
         return 1;
     }
@@ -112,12 +119,20 @@ int FolderRun::Execute() {
         std::cout << kErrorPrefix << failure.Lines() << '\n' << kProvisionHint << '\n';
         return 1;
     }
-    std::vector<FolderEntry> entries;
-    if (!FolderListing::List(settings.inputPath, settings.recursive, {}, entries)) {
-        std::cout << kErrorPrefix << kUnreadableFolder << ' ' << Shown(settings.inputPath) << '\n';
-        return 1;
+    std::vector<Task> tasks;
+    if (folder) {
+        std::vector<FolderEntry> entries;
+        if (!FolderListing::List(settings.inputPath, settings.recursive, {}, entries)) {
+            std::cout << kErrorPrefix << kUnreadableFolder << ' ' << Shown(settings.inputPath) << '\n';
+            return 1;
+        }
+        tasks = Plan(entries);
+    } else {
+        // One file split into parts: named as given, with the parts' outputs beside the output named.
+        const std::size_t slash = settings.inputPath.find_last_of("/\\");
+        const std::string name = slash == std::string::npos ? settings.inputPath : settings.inputPath.substr(slash + 1);
+        tasks.push_back({{settings.inputPath, name}, settings.outputPath, std::nullopt});
     }
-    std::vector<Task> tasks = Plan(entries);
     TranslateAll(tasks, jobs);
     PrintTotals(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (failed > 0)
@@ -226,8 +241,13 @@ void FolderRun::Print(const FileOutcome &outcome) {
         ++translated;
         records += outcome.records;
         findings += outcome.findings;
-        line += "map \"" + Shown(outcome.mapName) + "\", " + std::to_string(outcome.records) + " records, " +
-                std::to_string(outcome.findings) + " findings, " + Seconds(outcome.seconds);
+        if (!settings.split.empty())
+            line += std::to_string(outcome.parts) + " parts, ";
+        line += outcome.maps.size() == 1 ? "map " : "maps ";
+        for (std::size_t m = 0; m < outcome.maps.size(); ++m)
+            line += (m > 0 ? ", \"" : "\"") + Shown(outcome.maps[m]) + "\"";
+        line += ", " + std::to_string(outcome.records) + " records, " + std::to_string(outcome.findings) +
+                " findings, " + Seconds(outcome.seconds);
         break;
     case FileOutcome::State::Failed:
         ++failed;

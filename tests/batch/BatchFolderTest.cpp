@@ -162,3 +162,55 @@ TEST(BatchFolder, EmptyFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// -split= on one file: one output per part, named after the output given, each what a single call on that part
+// alone writes; the summary line counts the parts and names every map. Validation finds nothing wrong with the
+// parts' recounted trailers.
+TEST(BatchSplit, OneFileIntoMessages) {
+    BatchHome home;
+    const BatchResult result = home.Run({"-input=" + Fixture("x12/batch/two-interchanges-three-groups.edi"),
+                                         "-output=" + (home / "out/o.csv"), "-split=message", "-validate", "-debug"});
+    EXPECT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(FilesBelow(home / "out"),
+              (std::vector<std::string>{"o.0001.csv", "o.0002.csv", "o.0003.csv", "o.0004.csv"}));
+    EXPECT_EQ(result.console.find("ERROR"), std::string::npos) << result.console;
+    EXPECT_EQ(result.console.find("Validation"), std::string::npos) << result.console;
+    EXPECT_NE(result.console.find("two-interchanges-three-groups.edi: 4 parts, maps \"850 - BLUEHERON\", \"810 - "
+                                  "BLUEHERON\", 4 records, 0 findings, "),
+              std::string::npos)
+        << result.console;
+    const std::string part = home / "part.edi";
+    Write(part,
+          "ISA*00*          *00*          *ZZ*BLUEHERON      *ZZ*KESTRELFOODS   *240102*1130*U*00401*000000601*0*P*>~\n"
+          "GS*IN*BLUEHERON*KESTRELFOODS*20240102*1130*602*X*004010~\nST*810*0003~\nBIG*20240102*INV-1~\nSE*3*0003~\n"
+          "GE*1*602~\nIEA*1*000000601~\n");
+    BatchHome single;
+    ASSERT_EQ(single.Run({"-input=" + part, "-output=" + (single / "part.csv")}).exitCode, 0);
+    EXPECT_EQ(TempFolder::Read(home / "out/o.0003.csv"), TempFolder::Read(single / "part.csv"));
+}
+
+// A folder split into interchanges; a part that fails takes the outputs of its file's earlier parts with it, and
+// the other files go on.
+TEST(BatchSplit, FolderAndAFailedPart) {
+    BatchHome home;
+    Place("x12/batch/two-interchanges-three-groups.edi", home / "in/a.edi");
+    Place("edifact/batch/orders-two-messages.edi", home / "in/b.edi");
+    fs::create_directories(home / "out/a.0002.csv");
+    const BatchResult result = home.Run({"-input=" + (home / "in"), "-output=" + (home / "out"), "-split=interchange"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.console.find("a.edi: FAILED"), std::string::npos) << result.console;
+    EXPECT_NE(result.console.find("b.edi: 1 parts, map"), std::string::npos) << result.console;
+    EXPECT_EQ(FilesBelow(home / "out"), std::vector<std::string>{"b.0001.csv"});
+}
+
+TEST(BatchSplit, UnknownLevelRefused) {
+    BatchHome home;
+    const BatchResult result =
+        home.Run({"-input=" + Fixture("x12/batch/po850.edi"), "-output=" + (home / "o.csv"), "-split=transaction"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.console, kBanner + "ERROR: -split= takes interchange, group or message\n");
+}
+
+} // namespace
