@@ -47,7 +47,11 @@ constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [s
                                "With a folder as input, every interchange file in it, in name order, each into a\n"
                                "file of the same name in the output folder:\n"
                                "  -recursive     also the files of its subfolders\n"
-                               "  -jobs=N        translate N files at once (default: one per core)\n";
+                               "  -jobs=N        translate N files at once (default: one per core)\n"
+                               "  -shard=K/N     only every N-th file from the K-th (K from 1 to N), so that N\n"
+                               "                 workers share one folder\n"
+                               "  -maps=readonly use the maps as they are and save nothing; name the files\n"
+                               "                 whose maps lack fields (also for one file)\n";
 
 constexpr const char *kConfigDatabase = "config.db";
 constexpr const char *kDictionaryDatabase = "edid.db";
@@ -85,6 +89,8 @@ constexpr ValueSwitch kValueSwitches[] = {
     {"-max-output=", &BatchSettings::maxOutput},
     {"-jobs=", &BatchSettings::jobs},
     {"-split=", &BatchSettings::split},
+    {"-shard=", &BatchSettings::shard},
+    {"-maps=", &BatchSettings::maps},
 };
 // clang-format on
 
@@ -155,7 +161,7 @@ int RunBatch(int argc, const char *const *argv) {
         return Fail(kNoUserFolder);
     const std::string configPath = *folder + "/" + kConfigDatabase;
     const std::string dictionaryPath = *folder + "/" + kDictionaryDatabase;
-    if (nxco::FileUtil::FolderExists(settings.inputPath) || !settings.split.empty())
+    if (nxco::FileUtil::FolderExists(settings.inputPath) || !settings.split.empty() || !settings.maps.empty())
         return FolderRun(settings, configPath, dictionaryPath).Execute();
 
     try {

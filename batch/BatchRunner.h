@@ -25,12 +25,16 @@ struct BatchSettings {
     //! The text of -split= ("interchange", "group", "message"): one output per part of that kind; empty: one
     //! output per file.
     std::string split;
+    //! The text of -shard= ("K/N"): of a folder's sorted files only every N-th from the K-th; empty: all.
+    std::string shard;
+    //! The text of -maps= ("readonly": the map store is read, never written); empty: runs save their maps.
+    std::string maps;
 };
 
 //! Reads the switches. Every argument, the program's own path included, is tested against every switch in turn,
 //! so one argument may set several settings and a later match overwrites an earlier one. Whole-argument switches
 //! match only the exact, case-sensitive text; a value switch ("-input=", "-output=", "-map=", "-max-output=",
-//! "-jobs=", "-split=") matches wherever
+//! "-jobs=", "-split=", "-shard=", "-maps=") matches wherever
 //! its text occurs in an argument and takes everything after its first occurrence. In each argument only the
 //! value switch that occurs first counts: its value is never searched for further switches. Anything else is
 //! ignored.

@@ -24,6 +24,9 @@ struct FileOutcome {
     //! Errors that the structure check found; the folder run ends with exit code 2 when any file has some. No
     //! such check is made yet, so it stays 0.
     long long findings = 0;
+    //! With a map store that is only read: the fields the file's runs found that their maps lack, which a run
+    //! that saves would have added.
+    long long fieldsNotSaved = 0;
     //! Time the file took, in seconds.
     double seconds = 0;
     //! What the single-file console would have shown of the run (its messages, with debug its detail too).

@@ -5,6 +5,7 @@
 #include "engine/syntax/EdiDocument.h"
 #include "engine/syntax/EdiFileReader.h"
 #include "storage/ExceptionEdi.h"
+#include "storage/TableMapField.h"
 #include "storage/TableMappings.h"
 
 #include <algorithm>
@@ -130,6 +131,10 @@ void FileTranslator::TranslateOne(const char *inputPath, const std::string &outp
     if (std::find(outcome.maps.begin(), outcome.maps.end(), mappings.MapName()) == outcome.maps.end())
         outcome.maps.push_back(mappings.MapName());
     outcome.records = sink.Records();
+    if (!settings.options.GetSaveMaps()) {
+        for (int f = 0; f < mappings.FieldCount(); ++f)
+            outcome.fieldsNotSaved += mappings.Field(f)->IsStored() ? 0 : 1;
+    }
 }
 
 void FileTranslator::TranslateParts(const FolderEntry &entry, const std::string &outputPath, FolderEventSink &sink,

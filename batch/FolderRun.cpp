@@ -37,6 +37,10 @@ constexpr const char *kUnreadableFolder = "Unable to read the input folder";
 constexpr const char *kNotInterchange = "skipped, not an interchange file";
 constexpr const char *kSameOutput = "Another file of the folder has the same output name: ";
 constexpr const char *kBadSplit = "-split= takes interchange, group or message";
+constexpr const char *kBadShard = "-shard= takes K/N, the K-th of N workers, with K from 1 to N, such as -shard=1/4";
+constexpr const char *kBadMaps = "-maps= takes readonly";
+constexpr const char *kReadOnlyMaps = "readonly";
+constexpr const char *kFieldsNotSaved = " fields not in the map (not saved)";
 constexpr const char *kProvisionHint = "Run ParvolinProvision once to prepare the per-user folder and its databases.";
 
 //! The most files one run translates at once.
@@ -53,6 +57,22 @@ std::optional<unsigned> Jobs(const std::string &text) {
     if (jobs < 1 || jobs > kMaxJobs)
         return std::nullopt;
     return jobs;
+}
+
+//! K and N of -shard=K/N (1 <= K <= N, up to six digits each); none for any other text.
+std::optional<std::pair<std::size_t, std::size_t>> Shard(const std::string &text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos)
+        return std::nullopt;
+    const std::string k = text.substr(0, slash), n = text.substr(slash + 1);
+    for (const std::string &number : {k, n}) {
+        if (number.empty() || number.size() > 6 || number.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+    }
+    const std::size_t index = std::stoul(k), count = std::stoul(n);
+    if (index < 1 || index > count)
+        return std::nullopt;
+    return std::pair{index, count};
 }
 
 //! A name as the console shows it.
@@ -83,8 +103,8 @@ bool Inside(const std::filesystem::path &inner, const std::filesystem::path &out
 
 } // namespace
 
-FolderRun::FolderRun(const BatchSettings &settings, std::string configPath, std::string dictionaryPath)
-    : settings(settings), configPath(std::move(configPath)), dictionaryPath(std::move(dictionaryPath)) {}
+FolderRun::FolderRun(BatchSettings settings, std::string configPath, std::string dictionaryPath)
+    : settings(std::move(settings)), configPath(std::move(configPath)), dictionaryPath(std::move(dictionaryPath)) {}
 
 std::string FolderRun::OutputExtension(nxedi::ReportRun::ReportType format) {
     return format == nxedi::ReportRun::FormatXml ? ".xml" : ".csv";
@@ -93,16 +113,8 @@ std::string FolderRun::OutputExtension(nxedi::ReportRun::ReportType format) {
 int FolderRun::Execute() {
     const auto start = std::chrono::steady_clock::now();
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
-    if (!settings.jobs.empty()) {
-        const std::optional<unsigned> chosen = Jobs(settings.jobs);
-        if (!chosen) {
-            std::cout << kErrorPrefix << kBadJobs << '\n';
-            return 1;
-        }
-        jobs = *chosen;
-    }
-    if (!settings.split.empty() && !InterchangeSplitter::LevelOf(settings.split)) {
-        std::cout << kErrorPrefix << kBadSplit << '\n';
+    if (const std::string refused = TakeSwitches(jobs); !refused.empty()) {
+        std::cout << kErrorPrefix << refused << '\n';
         return 1;
     }
     const bool folder = nxco::FileUtil::FolderExists(settings.inputPath);
@@ -128,7 +140,7 @@ int FolderRun::Execute() {
         }
         tasks = Plan(entries);
     } else {
-        // One file split into parts: named as given, with the parts' outputs beside the output named.
+        // One file, with -split= or -maps=: named as given, its output (or the outputs of its parts) as named.
         const std::size_t slash = settings.inputPath.find_last_of("/\\");
         const std::string name = slash == std::string::npos ? settings.inputPath : settings.inputPath.substr(slash + 1);
         tasks.push_back({{settings.inputPath, name}, settings.outputPath, std::nullopt});
@@ -138,6 +150,30 @@ int FolderRun::Execute() {
     if (failed > 0)
         return 1;
     return findings > 0 ? 2 : 0;
+}
+
+std::string FolderRun::TakeSwitches(unsigned &jobs) {
+    if (!settings.jobs.empty()) {
+        const std::optional<unsigned> chosen = Jobs(settings.jobs);
+        if (!chosen)
+            return kBadJobs;
+        jobs = *chosen;
+    }
+    if (!settings.split.empty() && !InterchangeSplitter::LevelOf(settings.split))
+        return kBadSplit;
+    if (!settings.shard.empty()) {
+        const auto shard = Shard(settings.shard);
+        if (!shard)
+            return kBadShard;
+        shardIndex = shard->first - 1;
+        shardCount = shard->second;
+    }
+    if (!settings.maps.empty()) {
+        if (settings.maps != kReadOnlyMaps)
+            return kBadMaps;
+        settings.options.SetSaveMaps(false);
+    }
+    return {};
 }
 
 std::string FolderRun::PrepareOutputFolder() const {
@@ -182,7 +218,9 @@ std::vector<FolderRun::Task> FolderRun::Plan(const std::vector<FolderEntry> &ent
             clash.failure = kErrorPrefix + (kSameOutput + Shown(owner->second)) + "\n";
             task.decided = std::move(clash);
         }
-        tasks.push_back(std::move(task));
+        // Every worker of a shared folder names and decides all files alike, then takes its own share.
+        if (static_cast<std::size_t>(&entry - entries.data()) % shardCount == shardIndex)
+            tasks.push_back(std::move(task));
     }
     return tasks;
 }
@@ -248,6 +286,8 @@ void FolderRun::Print(const FileOutcome &outcome) {
             line += (m > 0 ? ", \"" : "\"") + Shown(outcome.maps[m]) + "\"";
         line += ", " + std::to_string(outcome.records) + " records, " + std::to_string(outcome.findings) +
                 " findings, " + Seconds(outcome.seconds);
+        if (outcome.fieldsNotSaved > 0)
+            line += ", " + std::to_string(outcome.fieldsNotSaved) + kFieldsNotSaved;
         break;
     case FileOutcome::State::Failed:
         ++failed;

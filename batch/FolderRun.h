@@ -18,7 +18,7 @@ namespace nxbatch {
 class FolderRun {
 public:
     //! `settings` must name a folder as input. The paths are those of the per-user databases.
-    FolderRun(const BatchSettings &settings, std::string configPath, std::string dictionaryPath);
+    FolderRun(BatchSettings settings, std::string configPath, std::string dictionaryPath);
 
     //! Runs and prints. Gives the exit code: 1 when the switches or the folders are refused or any file failed,
     //! 2 when the structure check found errors in a file, else 0 (skipped files are no failure).
@@ -35,6 +35,8 @@ private:
         std::optional<FileOutcome> decided;
     };
 
+    //! Reads -jobs=, -split=, -shard= and -maps= into the settings; the error text, or empty.
+    std::string TakeSwitches(unsigned &jobs);
     //! Checks the output folder against the input folder and makes it when missing; the error text, or empty.
     std::string PrepareOutputFolder() const;
     //! The tasks of the listed files: outputs named, non-interchange files and clashing output names decided.
@@ -47,7 +49,9 @@ private:
     //! Prints the line of totals.
     void PrintTotals(double seconds) const;
 
-    const BatchSettings &settings;
+    BatchSettings settings;
+    //! The shard taken: every `shardCount`-th task from the `shardIndex`-th (from 0).
+    std::size_t shardIndex = 0, shardCount = 1;
     std::string configPath;
     std::string dictionaryPath;
 

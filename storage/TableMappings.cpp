@@ -94,6 +94,9 @@ void TableMappings::Load(const char *selectMap, const std::string &key) {
 }
 
 void TableMappings::Save(const std::string &name) {
+    // A store that is only read (a prepared store that several machines share) keeps what a run added to itself.
+    if (!options.GetSaveMaps())
+        return;
     nxsl::Connection connection(configPath);
     nxsl::Transaction transaction(connection, nxsl::Transaction::Mode::Immediate);
 

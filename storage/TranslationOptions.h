@@ -14,6 +14,7 @@ public:
     void SetEnvelope(bool value) { envelope = value; }
     void SetRepeats(bool value) { repeats = value; }
     void SetMaxOutputFactor(int factor) { maxOutputFactor = factor; }
+    void SetSaveMaps(bool value) { saveMaps = value; }
 
     //! The run validates the interchange envelopes before translating and reports the findings.
     bool GetValidate() const { return validate; }
@@ -30,6 +31,10 @@ public:
     //! could write many gigabytes (a key repeated in many rows, each showing the values of many columns).
     int GetMaxOutputFactor() const { return maxOutputFactor; }
 
+    //! Whether a run saves its map (its new fields and counts) into the map store; when not, the store is only
+    //! read, and what the run added stays in memory (TableMapField::IsStored gives false for it).
+    bool GetSaveMaps() const { return saveMaps; }
+
     //! The factor of a new options record.
     static constexpr int kDefaultMaxOutputFactor = 256;
 
@@ -39,6 +44,7 @@ private:
     bool envelope = false;
     bool repeats = false;
     int maxOutputFactor = kDefaultMaxOutputFactor;
+    bool saveMaps = true;
 };
 
 } // namespace nxedi

@@ -1,4 +1,4 @@
-#include "BatchTestSupport.h"
+#include "BatchFolderSupport.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,46 +9,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kBanner = "\nParvolin command line batch runner\n\n";
-
-//! Console text with every time ("0.012 s") written as "<t> s": the lines are the same from run to run.
-std::string WithoutTimes(const std::string &console) {
-    static const std::regex time("[0-9]+\\.[0-9]{3} s");
-    return std::regex_replace(console, time, "<t> s");
-}
-
-//! Copies fixture `fixture` to `path`, making its folder.
-void Place(const std::string &fixture, const std::string &path) {
-    fs::create_directories(fs::path(path).parent_path());
-    fs::copy_file(Fixture(fixture), path, fs::copy_options::overwrite_existing);
-}
-
-//! Writes `bytes` to `path`.
-void Write(const std::string &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-//! The output of a single-file call on `fixture` by a fresh user, in the format `switches` choose.
-std::string SingleFileOutput(const std::string &fixture, const std::vector<std::string> &switches = {}) {
-    BatchHome home;
-    std::vector<std::string> arguments = {"-input=" + Fixture(fixture), "-output=" + (home / "out")};
-    arguments.insert(arguments.end(), switches.begin(), switches.end());
-    EXPECT_EQ(home.Run(arguments).exitCode, 0);
-    return TempFolder::Read(home / "out");
-}
-
-//! The names of the files below `folder`, relative to it, sorted.
-std::vector<std::string> FilesBelow(const std::string &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file())
-            names.push_back(fs::relative(entry.path(), folder).generic_string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using namespace folder_test;
 
 // A folder in one call: every file of the folder in name order (not of its subfolders without -recursive), one
 // summary line each and a line of totals. Each output has its input's name with the format's extension and the
@@ -122,6 +83,8 @@ TEST(BatchFolder, ConcurrentRunsShareOneMapStore) {
     }
 }
 
+const char *const kBadShard = "-shard= takes K/N, the K-th of N workers, with K from 1 to N, such as -shard=1/4";
+
 // What a folder call refuses before it translates anything, each with exit code 1 and nothing written.
 TEST(BatchFolder, RefusedCalls) {
     struct Case {
@@ -136,6 +99,11 @@ TEST(BatchFolder, RefusedCalls) {
         {"in/a.edi", {}, "-output= names a file; with a folder as input it must name a folder"},
         {"out", {"-jobs=0"}, "-jobs= takes the number of files to translate at once, such as -jobs=4"},
         {"out", {"-jobs=many"}, "-jobs= takes the number of files to translate at once, such as -jobs=4"},
+        {"out", {"-shard=0/3"}, kBadShard},
+        {"out", {"-shard=4/3"}, kBadShard},
+        {"out", {"-shard=1-3"}, kBadShard},
+        {"out", {"-shard=1/"}, kBadShard},
+        {"out", {"-maps=read"}, "-maps= takes readonly"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.output);
@@ -164,6 +132,8 @@ TEST(BatchFolder, EmptyFolder) {
 } // namespace
 
 namespace {
+
+using namespace folder_test;
 
 // -split= on one file: one output per part, named after the output given, each what a single call on that part
 // alone writes; the summary line counts the parts and names every map. Validation finds nothing wrong with the
