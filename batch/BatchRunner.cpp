@@ -48,6 +48,8 @@ constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [s
                                "file of the same name in the output folder:\n"
                                "  -recursive     also the files of its subfolders\n"
                                "  -jobs=N        translate N files at once (default: one per core)\n"
+                               "  -watch         keep translating the files that appear in the folder, moving\n"
+                               "                 each into its done/ or failed/ subfolder; Ctrl+C ends it\n"
                                "  -shard=K/N     only every N-th file from the K-th (K from 1 to N), so that N\n"
                                "                 workers share one folder\n"
                                "  -maps=readonly use the maps as they are and save nothing; name the files\n"
@@ -77,6 +79,7 @@ constexpr WholeSwitch kWholeSwitches[] = {
     {"-repeats", [](BatchSettings &s) { s.options.SetRepeats(true); }},
     {"-debug", [](BatchSettings &s) { s.debug = true; }},
     {"-recursive", [](BatchSettings &s) { s.recursive = true; }},
+    {"-watch", [](BatchSettings &s) { s.watch = true; }},
     {"-csv2", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatCsvNoHeader; }},
     {"-csv3", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatCsvVertical; }},
     {"-xml", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatXml; }},
@@ -161,7 +164,8 @@ int RunBatch(int argc, const char *const *argv) {
         return Fail(kNoUserFolder);
     const std::string configPath = *folder + "/" + kConfigDatabase;
     const std::string dictionaryPath = *folder + "/" + kDictionaryDatabase;
-    if (nxco::FileUtil::FolderExists(settings.inputPath) || !settings.split.empty() || !settings.maps.empty())
+    if (nxco::FileUtil::FolderExists(settings.inputPath) || !settings.split.empty() || !settings.maps.empty() ||
+        settings.watch)
         return FolderRun(settings, configPath, dictionaryPath).Execute();
 
     try {

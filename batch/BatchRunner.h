@@ -20,6 +20,8 @@ struct BatchSettings {
     std::string maxOutput;
     //! With a folder as input: also the files of its subfolders.
     bool recursive = false;
+    //! With a folder as input: keep translating the files that appear in it, until interrupted.
+    bool watch = false;
     //! The text of -jobs=, how many files of a folder are translated at once; empty: one per core.
     std::string jobs;
     //! The text of -split= ("interchange", "group", "message"): one output per part of that kind; empty: one

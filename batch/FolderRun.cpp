@@ -1,6 +1,8 @@
 #include "batch/FolderRun.h"
 
+#include "batch/Console.h"
 #include "batch/FileTranslator.h"
+#include "batch/FolderWatch.h"
 #include "batch/InterchangeSplitter.h"
 #include "common/FileUtil.h"
 #include "common/Utf8.h"
@@ -41,6 +43,10 @@ constexpr const char *kBadShard = "-shard= takes K/N, the K-th of N workers, wit
 constexpr const char *kBadMaps = "-maps= takes readonly";
 constexpr const char *kReadOnlyMaps = "readonly";
 constexpr const char *kFieldsNotSaved = " fields not in the map (not saved)";
+constexpr const char *kWatchNeedsFolder = "-watch takes a folder as input";
+constexpr const char *kNotPutAway = "Unable to move the file into ";
+constexpr const char *kDoneFolder = "done";
+constexpr const char *kFailedFolder = "failed";
 constexpr const char *kProvisionHint = "Run ParvolinProvision once to prepare the per-user folder and its databases.";
 
 //! The most files one run translates at once.
@@ -118,6 +124,10 @@ int FolderRun::Execute() {
         return 1;
     }
     const bool folder = nxco::FileUtil::FolderExists(settings.inputPath);
+    if (settings.watch && !folder) {
+        std::cout << kErrorPrefix << kWatchNeedsFolder << '\n';
+        return 1;
+    }
     if (const std::string refused = folder ? PrepareOutputFolder() : std::string(); !refused.empty()) {
         std::cout << kErrorPrefix << refused << '\n';
         return 1;
@@ -131,6 +141,8 @@ int FolderRun::Execute() {
         std::cout << kErrorPrefix << failure.Lines() << '\n' << kProvisionHint << '\n';
         return 1;
     }
+    if (settings.watch)
+        return FolderWatch(*this, jobs).Execute();
     std::vector<Task> tasks;
     if (folder) {
         std::vector<FolderEntry> entries;
@@ -138,12 +150,15 @@ int FolderRun::Execute() {
             std::cout << kErrorPrefix << kUnreadableFolder << ' ' << Shown(settings.inputPath) << '\n';
             return 1;
         }
-        tasks = Plan(entries);
+        // Every worker of a shared folder names and decides all files alike, then takes its own share.
+        std::vector<Task> all = Plan(entries);
+        for (std::size_t t = shardIndex; t < all.size(); t += shardCount)
+            tasks.push_back(std::move(all[t]));
     } else {
         // One file, with -split= or -maps=: named as given, its output (or the outputs of its parts) as named.
         const std::size_t slash = settings.inputPath.find_last_of("/\\");
         const std::string name = slash == std::string::npos ? settings.inputPath : settings.inputPath.substr(slash + 1);
-        tasks.push_back({{settings.inputPath, name}, settings.outputPath, std::nullopt});
+        tasks.push_back({{settings.inputPath, name}, settings.outputPath, std::nullopt, {}, {}});
     }
     TranslateAll(tasks, jobs);
     PrintTotals(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -203,7 +218,7 @@ std::vector<FolderRun::Task> FolderRun::Plan(const std::vector<FolderEntry> &ent
     // Output name (folded) -> the input that has it.
     std::unordered_map<std::string, std::string> owners;
     for (const FolderEntry &entry : entries) {
-        Task task{entry, {}, std::nullopt};
+        Task task{entry, {}, std::nullopt, {}, {}};
         const std::string name = FolderListing::OutputName(entry.relative, extension);
         task.outputPath = settings.outputPath + "/" + name;
         if (!FolderListing::LooksLikeInterchange(entry.path)) {
@@ -218,9 +233,7 @@ std::vector<FolderRun::Task> FolderRun::Plan(const std::vector<FolderEntry> &ent
             clash.failure = kErrorPrefix + (kSameOutput + Shown(owner->second)) + "\n";
             task.decided = std::move(clash);
         }
-        // Every worker of a shared folder names and decides all files alike, then takes its own share.
-        if (static_cast<std::size_t>(&entry - entries.data()) % shardCount == shardIndex)
-            tasks.push_back(std::move(task));
+        tasks.push_back(std::move(task));
     }
     return tasks;
 }
@@ -232,6 +245,8 @@ void FolderRun::TranslateAll(std::vector<Task> &tasks, unsigned jobs) {
     std::size_t printed = 0; // tasks printed so far
     const std::size_t ahead = kAheadPerJob * jobs;
     std::vector<std::optional<FileOutcome>> outcomes(tasks.size());
+    // Tasks that come to nothing to print: claimed by another watcher, or not started after a stop.
+    std::vector<char> dropped(tasks.size(), 0);
 
     auto work = [&] {
         FileTranslator translator(settings, configPath, dictionaryPath);
@@ -240,13 +255,21 @@ void FolderRun::TranslateAll(std::vector<Task> &tasks, unsigned jobs) {
             changed.wait(lock, [&] { return next >= tasks.size() || next < printed + ahead; });
             if (next >= tasks.size())
                 return;
-            Task &task = tasks[next++];
-            std::optional<FileOutcome> outcome = std::move(task.decided);
+            const std::size_t at = next++;
+            Task &task = tasks[at];
             lock.unlock();
-            if (!outcome)
-                outcome = translator.Translate(task.entry, task.outputPath);
+            std::optional<FileOutcome> outcome;
+            const bool watched = !task.claimFrom.empty();
+            if (!(watched && (StopRequested() || !Claim(task)))) {
+                outcome = std::move(task.decided);
+                if (!outcome)
+                    outcome = translator.Translate(task.entry, task.outputPath);
+                if (watched)
+                    PutAway(task, *outcome);
+            }
             lock.lock();
-            outcomes[&task - tasks.data()] = std::move(outcome);
+            dropped[at] = !outcome;
+            outcomes[at] = std::move(outcome);
             changed.notify_all();
         }
     };
@@ -257,11 +280,12 @@ void FolderRun::TranslateAll(std::vector<Task> &tasks, unsigned jobs) {
     {
         std::unique_lock lock(mutex);
         while (printed < tasks.size()) {
-            changed.wait(lock, [&] { return outcomes[printed].has_value(); });
-            FileOutcome outcome = std::move(*outcomes[printed]);
+            changed.wait(lock, [&] { return outcomes[printed].has_value() || dropped[printed]; });
+            std::optional<FileOutcome> outcome = std::move(outcomes[printed]);
             outcomes[printed].reset();
             lock.unlock();
-            Print(outcome);
+            if (outcome)
+                Print(*outcome);
             lock.lock();
             ++printed;
             changed.notify_all();
@@ -269,6 +293,24 @@ void FolderRun::TranslateAll(std::vector<Task> &tasks, unsigned jobs) {
     }
     for (std::thread &thread : threads)
         thread.join();
+}
+
+bool FolderRun::Claim(const Task &task) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(task.entry.path).parent_path(), error);
+    // Renaming is what makes the file this watcher's: of two watchers of one folder only one succeeds.
+    std::filesystem::rename(task.claimFrom, task.entry.path, error);
+    return !error;
+}
+
+void FolderRun::PutAway(const Task &task, FileOutcome &outcome) {
+    const char *folder = outcome.state == FileOutcome::State::Translated ? kDoneFolder : kFailedFolder;
+    const std::filesystem::path target = std::filesystem::path(task.watchedFolder) / folder / task.entry.relative;
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    std::filesystem::rename(task.entry.path, target, error);
+    if (error)
+        outcome.failure += kErrorPrefix + (kNotPutAway + Shown(target.parent_path().string())) + "\n";
 }
 
 void FolderRun::Print(const FileOutcome &outcome) {

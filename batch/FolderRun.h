@@ -16,6 +16,8 @@ namespace nxbatch {
 //! its own run, map store and sink; all of them share config.db, whose saves merge. Prints one summary line per
 //! file in input order, as soon as the files before it are done, and then a line of totals.
 class FolderRun {
+    friend class FolderWatch;
+
 public:
     //! `settings` must name a folder as input. The paths are those of the per-user databases.
     FolderRun(BatchSettings settings, std::string configPath, std::string dictionaryPath);
@@ -33,6 +35,10 @@ private:
         FolderEntry entry;
         std::string outputPath;
         std::optional<FileOutcome> decided;
+        //! While watching: where the file lies until it is claimed by moving it to `entry.path`; after its
+        //! translation it goes on into the done or failed subfolder of `watchedFolder`. Empty otherwise.
+        std::string claimFrom;
+        std::string watchedFolder;
     };
 
     //! Reads -jobs=, -split=, -shard= and -maps= into the settings; the error text, or empty.
@@ -41,9 +47,14 @@ private:
     std::string PrepareOutputFolder() const;
     //! The tasks of the listed files: outputs named, non-interchange files and clashing output names decided.
     std::vector<Task> Plan(const std::vector<FolderEntry> &entries) const;
-    //! Translates the tasks on `jobs` threads and prints each outcome in task order; gives the outcomes' totals
-    //! through Print.
+    //! Translates the tasks on `jobs` threads and prints each outcome in task order, counting them. While
+    //! watching, a task is first claimed (a task whose file another watcher claimed is left out) and no task is
+    //! started after a stop was requested.
     void TranslateAll(std::vector<Task> &tasks, unsigned jobs);
+    //! Claims the file of a watched task; false when it is gone.
+    static bool Claim(const Task &task);
+    //! Moves the file of a watched task into the done or failed subfolder; adds a failure line when it cannot.
+    static void PutAway(const Task &task, FileOutcome &outcome);
     //! Prints the summary line of one file (after its log with debug, before its failure lines) and counts it.
     void Print(const FileOutcome &outcome);
     //! Prints the line of totals.
