@@ -166,7 +166,7 @@ int RunBatch(int argc, const char *const *argv) {
     const std::string dictionaryPath = *folder + "/" + kDictionaryDatabase;
     if (nxco::FileUtil::FolderExists(settings.inputPath) || !settings.split.empty() || !settings.maps.empty() ||
         settings.watch)
-        return FolderRun(settings, configPath, dictionaryPath).Execute();
+        return FolderRun(settings, configPath, dictionaryPath, std::cout).Execute();
 
     try {
         nxedi::ConsoleEventSink sink(settings.debug);

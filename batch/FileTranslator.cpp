@@ -104,7 +104,8 @@ FileOutcome FileTranslator::Translate(const FolderEntry &entry, const std::strin
         MakeOutputFolder(outputPath);
         if (!run) {
             auto loaded = std::make_unique<nxedi::ReportRun>();
-            loaded->LoadDefinitions(dictionaryPath);
+            if (!dictionaryPath.empty())
+                loaded->LoadDefinitions(dictionaryPath);
             run = std::move(loaded);
         }
         if (split)

@@ -14,8 +14,8 @@ namespace nxbatch {
 class FolderEventSink;
 
 //! Translates files of a folder one after the other, each with its own map store and sink, on the calling
-//! thread; a folder run gives each of its threads one translator. The dictionary is loaded on the first file
-//! and serves every later one. Never throws: every failure becomes the outcome of its file.
+//! thread; a folder run gives each of its threads one translator. The dictionary (none for an empty path) is loaded on
+//! the first file and serves every later one. Never throws: every failure becomes the outcome of its file.
 class FileTranslator {
 public:
     //! `settings`, `configPath` and `dictionaryPath` must outlive the translator.

@@ -15,8 +15,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <mutex>
+#include <ostream>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -109,8 +109,9 @@ bool Inside(const std::filesystem::path &inner, const std::filesystem::path &out
 
 } // namespace
 
-FolderRun::FolderRun(BatchSettings settings, std::string configPath, std::string dictionaryPath)
-    : settings(std::move(settings)), configPath(std::move(configPath)), dictionaryPath(std::move(dictionaryPath)) {}
+FolderRun::FolderRun(BatchSettings settings, std::string configPath, std::string dictionaryPath, std::ostream &out)
+    : settings(std::move(settings)), out(out), configPath(std::move(configPath)),
+      dictionaryPath(std::move(dictionaryPath)) {}
 
 std::string FolderRun::OutputExtension(nxedi::ReportRun::ReportType format) {
     return format == nxedi::ReportRun::FormatXml ? ".xml" : ".csv";
@@ -120,25 +121,26 @@ int FolderRun::Execute() {
     const auto start = std::chrono::steady_clock::now();
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     if (const std::string refused = TakeSwitches(jobs); !refused.empty()) {
-        std::cout << kErrorPrefix << refused << '\n';
+        out << kErrorPrefix << refused << '\n';
         return 1;
     }
     const bool folder = nxco::FileUtil::FolderExists(settings.inputPath);
     if (settings.watch && !folder) {
-        std::cout << kErrorPrefix << kWatchNeedsFolder << '\n';
+        out << kErrorPrefix << kWatchNeedsFolder << '\n';
         return 1;
     }
     if (const std::string refused = folder ? PrepareOutputFolder() : std::string(); !refused.empty()) {
-        std::cout << kErrorPrefix << refused << '\n';
+        out << kErrorPrefix << refused << '\n';
         return 1;
     }
     // The per-user databases are checked once for all the files, as a single file's run checks them.
     try {
         nxsl::Connection::RequireExisting(configPath);
-        nxsl::Connection::RequireExisting(dictionaryPath);
+        if (!dictionaryPath.empty())
+            nxsl::Connection::RequireExisting(dictionaryPath);
     } catch (...) {
         const nxedi::FailureReport failure = nxedi::CurrentFailure(kUnexpected);
-        std::cout << kErrorPrefix << failure.Lines() << '\n' << kProvisionHint << '\n';
+        out << kErrorPrefix << failure.Lines() << '\n' << kProvisionHint << '\n';
         return 1;
     }
     if (settings.watch)
@@ -147,7 +149,7 @@ int FolderRun::Execute() {
     if (folder) {
         std::vector<FolderEntry> entries;
         if (!FolderListing::List(settings.inputPath, settings.recursive, {}, entries)) {
-            std::cout << kErrorPrefix << kUnreadableFolder << ' ' << Shown(settings.inputPath) << '\n';
+            out << kErrorPrefix << kUnreadableFolder << ' ' << Shown(settings.inputPath) << '\n';
             return 1;
         }
         // Every worker of a shared folder names and decides all files alike, then takes its own share.
@@ -341,13 +343,15 @@ void FolderRun::Print(const FileOutcome &outcome) {
         break;
     }
     if (settings.debug)
-        std::cout << outcome.log;
-    std::cout << line << '\n' << outcome.failure << std::flush;
+        out << outcome.log;
+    out << line << '\n' << outcome.failure << std::flush;
+    if (outcome.state == FileOutcome::State::Failed)
+        failures += line + '\n' + outcome.failure;
 }
 
 void FolderRun::PrintTotals(double seconds) const {
-    std::cout << "Total: " << files << " files, " << translated << " translated, " << failed << " failed, " << skipped
-              << " skipped, " << records << " records, " << findings << " findings, " << Seconds(seconds) << "\n\n";
+    out << "Total: " << files << " files, " << translated << " translated, " << failed << " failed, " << skipped
+        << " skipped, " << records << " records, " << findings << " findings, " << Seconds(seconds) << "\n\n";
 }
 
 } // namespace nxbatch

@@ -19,12 +19,17 @@ class FolderRun {
     friend class FolderWatch;
 
 public:
-    //! `settings` must name a folder as input. The paths are those of the per-user databases.
-    FolderRun(BatchSettings settings, std::string configPath, std::string dictionaryPath);
+    //! `settings` must name a folder as input. The paths are those of the databases; an empty dictionary path
+    //! translates without a dictionary. Everything is printed to `out`.
+    FolderRun(BatchSettings settings, std::string configPath, std::string dictionaryPath, std::ostream &out);
 
     //! Runs and prints. Gives the exit code: 1 when the switches or the folders are refused or any file failed,
     //! 2 when the structure check found errors in a file, else 0 (skipped files are no failure).
     int Execute();
+
+    //! After Execute: the summary line of each failed file followed by its failure's lines, each line with its
+    //! line end; empty when no file failed.
+    const std::string &Failures() const { return failures; }
 
     //! The extension of the output files of `format` (".csv", ".xml").
     static std::string OutputExtension(nxedi::ReportRun::ReportType format);
@@ -61,11 +66,14 @@ private:
     void PrintTotals(double seconds) const;
 
     BatchSettings settings;
+    std::ostream &out;
     //! The shard taken: every `shardCount`-th task from the `shardIndex`-th (from 0).
     std::size_t shardIndex = 0, shardCount = 1;
     std::string configPath;
     std::string dictionaryPath;
 
+    //! See Failures.
+    std::string failures;
     //! Totals of the printed outcomes.
     long long files = 0, translated = 0, failed = 0, skipped = 0, records = 0, findings = 0;
 };

@@ -4,7 +4,7 @@
 #include "batch/FolderRun.h"
 #include "common/Utf8.h"
 
-#include <iostream>
+#include <ostream>
 #include <system_error>
 #include <thread>
 
@@ -43,7 +43,7 @@ bool FolderWatch::InShard(const std::string &relative, std::size_t index, std::s
 int FolderWatch::Execute() {
     const auto start = std::chrono::steady_clock::now();
     StopOnInterrupt();
-    std::cout << kWatching << nxco::Utf8::From(run.settings.inputPath) << kHowToEnd << std::endl;
+    run.out << kWatching << nxco::Utf8::From(run.settings.inputPath) << kHowToEnd << std::endl;
     while (!StopRequested()) {
         const std::vector<FolderEntry> complete = CompleteFiles();
         if (!complete.empty())
@@ -52,7 +52,7 @@ int FolderWatch::Execute() {
              waited += kStopCheckEvery)
             std::this_thread::sleep_for(kStopCheckEvery);
     }
-    std::cout << kEnding << '\n';
+    run.out << kEnding << '\n';
     run.PrintTotals(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return run.failed > 0 ? 1 : (run.findings > 0 ? 2 : 0);
 }
