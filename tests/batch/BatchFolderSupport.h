@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,25 @@ namespace fs = std::filesystem;
 inline const std::string kBanner = "\nParvolin command line batch runner\n\n";
 
 //! Console text with every time ("0.012 s") written as "<t> s": the lines are the same from run to run.
-inline std::string WithoutTimes(const std::string &console) {
-    static const std::regex time("[0-9]+\\.[0-9]{3} s");
-    return std::regex_replace(console, time, "<t> s");
+inline std::string WithoutTimes(const std::string &text) {
+    const auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    std::string masked;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t end = i;
+        while (digit(end))
+            ++end;
+        if (end > i && end + 6 <= text.size() && text[end] == '.' && digit(end + 1) && digit(end + 2) &&
+            digit(end + 3) && text.compare(end + 4, 2, " s") == 0) {
+            masked += "<t> s";
+            i = end + 6;
+        } else if (end > i) {
+            masked.append(text, i, end - i);
+            i = end;
+        } else {
+            masked += text[i++];
+        }
+    }
+    return masked;
 }
 
 //! Copies fixture `fixture` to `path`, making its folder.

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -473,6 +472,28 @@ TEST(ParvolinConcurrency, TranslatorsOnSeparateThreadsShareOneMapDatabase) {
     EXPECT_EQ(shared.MapNames(), std::vector<std::string>{"850 - BLUEHERON"});
 }
 
+//! `text` with every time of a folder call's lines ("0.012 s") written as "<t> s": they differ from run to run.
+std::string WithoutTimes(const std::string &text) {
+    const auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    std::string masked;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t end = i;
+        while (digit(end))
+            ++end;
+        if (end > i && end + 6 <= text.size() && text[end] == '.' && digit(end + 1) && digit(end + 2) &&
+            digit(end + 3) && text.compare(end + 4, 2, " s") == 0) {
+            masked += "<t> s";
+            i = end + 6;
+        } else if (end > i) {
+            masked.append(text, i, end - i);
+            i = end;
+        } else {
+            masked += text[i++];
+        }
+    }
+    return masked;
+}
+
 // ExecuteFolder does what the batch runner's folder call does: every file of the folder in name order, each into
 // an output of its name with the format's extension and the bytes Execute writes for it, files that are no
 // interchange skipped, a failed file no stop for the others. FolderReport holds the lines; ErrorMessage those of
@@ -492,10 +513,7 @@ TEST(ParvolinFolder, TranslatesEveryFileOfAFolder) {
     parvolin_set_text(handle.get(), PARVOLIN_CONFIG_DB_FILE, host.ConfigDatabase().c_str());
     parvolin_set_text(handle.get(), PARVOLIN_REPORT_TYPE, "xml");
     EXPECT_EQ(parvolin_execute_folder(handle.get()), 1);
-    // Times ("0.012 s") differ from run to run.
-    const auto masked = [](const char *text) {
-        return std::regex_replace(text ? text : "(null)", std::regex("[0-9]+\\.[0-9]{3} s"), "<t> s");
-    };
+    const auto masked = [](const char *text) { return WithoutTimes(text ? text : "(null)"); };
     EXPECT_EQ(masked(parvolin_get_text(handle.get(), PARVOLIN_ERROR_MESSAGE)),
               "broken.edi: FAILED, <t> s\n"
               "ERROR: Invalid  file. Unable to detect message separators. Check User's Manual on invalid  files.");
