@@ -1,6 +1,7 @@
 #include "batch/FileTranslator.h"
 
 #include "batch/FolderEventSink.h"
+#include "batch/PathText.h"
 #include "engine/run/FailureText.h"
 #include "engine/syntax/EdiDocument.h"
 #include "engine/syntax/EdiFileReader.h"
@@ -52,8 +53,8 @@ public:
 
     //! Writes `bytes` as the one part file and gives its path.
     std::string Write(const std::string &bytes) const {
-        const std::string file = (path / "part.edi").string();
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        const std::string file = PathText::FromPath(path / "part.edi");
+        std::ofstream out(path / "part.edi", std::ios::binary | std::ios::trunc);
         out << bytes;
         if (!out.flush())
             throw nxedi::ExceptionEdi(kNoPartFile);
@@ -66,13 +67,13 @@ private:
 
 //! Makes the folder of `outputPath` when it is missing.
 void MakeOutputFolder(const std::string &outputPath) {
-    const std::filesystem::path folder = std::filesystem::path(outputPath).parent_path();
+    const std::filesystem::path folder = PathText::ToPath(outputPath).parent_path();
     std::error_code error;
     if (folder.empty() || std::filesystem::is_directory(folder, error))
         return;
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::is_directory(folder, error))
-        throw nxedi::ExceptionEdi(kNoOutputFolder + folder.string() + ".");
+        throw nxedi::ExceptionEdi(kNoOutputFolder + PathText::FromPath(folder) + ".");
 }
 
 } // namespace

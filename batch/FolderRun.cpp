@@ -4,6 +4,7 @@
 #include "batch/FileTranslator.h"
 #include "batch/FolderWatch.h"
 #include "batch/InterchangeSplitter.h"
+#include "batch/PathText.h"
 #include "common/FileUtil.h"
 #include "common/Utf8.h"
 #include "engine/run/FailureText.h"
@@ -100,8 +101,17 @@ std::string Folded(std::string name) {
     return name;
 }
 
-//! Whether `inner` is `outer` or lies inside it (both absolute and normal; a trailing separator of `outer` gives
-//! an empty last element).
+//! `path` made absolute, with its links resolved as far as it exists, "." and ".." taken out and one separator at
+//! its end: two names of one folder give the same text.
+std::filesystem::path Normal(const std::filesystem::path &path) {
+    std::error_code error;
+    std::filesystem::path normal = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        normal = std::filesystem::absolute(path, error);
+    return (normal / "").lexically_normal();
+}
+
+//! Whether `inner` is `outer` or lies inside it (both Normal).
 bool Inside(const std::filesystem::path &inner, const std::filesystem::path &outer) {
     const auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
     return o == outer.end() || (o->empty() && std::next(o) == outer.end());
@@ -196,17 +206,14 @@ std::string FolderRun::TakeSwitches(unsigned &jobs) {
 std::string FolderRun::PrepareOutputFolder() const {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path output(settings.outputPath);
+    const fs::path output = PathText::ToPath(settings.outputPath);
     if (fs::exists(output, error) && !fs::is_directory(output, error))
         return kOutputIsFile;
-    if (fs::equivalent(output, fs::path(settings.inputPath), error))
+    const fs::path input = Normal(PathText::ToPath(settings.inputPath)), target = Normal(output);
+    if (target == input || fs::equivalent(output, PathText::ToPath(settings.inputPath), error))
         return kOutputIsInput;
-    if (settings.recursive) {
-        const fs::path input = fs::weakly_canonical(settings.inputPath, error);
-        const fs::path target = fs::weakly_canonical(output, error);
-        if (!error && Inside(target, input))
-            return kOutputInsideInput;
-    }
+    if (settings.recursive && Inside(target, input))
+        return kOutputInsideInput;
     fs::create_directories(output, error);
     if (!fs::is_directory(output, error))
         return std::string(kNoOutputFolder) + ' ' + Shown(settings.outputPath);
@@ -299,20 +306,21 @@ void FolderRun::TranslateAll(std::vector<Task> &tasks, unsigned jobs) {
 
 bool FolderRun::Claim(const Task &task) {
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(task.entry.path).parent_path(), error);
+    std::filesystem::create_directories(PathText::ToPath(task.entry.path).parent_path(), error);
     // Renaming is what makes the file this watcher's: of two watchers of one folder only one succeeds.
-    std::filesystem::rename(task.claimFrom, task.entry.path, error);
+    std::filesystem::rename(PathText::ToPath(task.claimFrom), PathText::ToPath(task.entry.path), error);
     return !error;
 }
 
 void FolderRun::PutAway(const Task &task, FileOutcome &outcome) {
     const char *folder = outcome.state == FileOutcome::State::Translated ? kDoneFolder : kFailedFolder;
-    const std::filesystem::path target = std::filesystem::path(task.watchedFolder) / folder / task.entry.relative;
+    const std::filesystem::path target =
+        PathText::ToPath(task.watchedFolder) / folder / PathText::ToPath(task.entry.relative);
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
-    std::filesystem::rename(task.entry.path, target, error);
+    std::filesystem::rename(PathText::ToPath(task.entry.path), target, error);
     if (error)
-        outcome.failure += kErrorPrefix + (kNotPutAway + Shown(target.parent_path().string())) + "\n";
+        outcome.failure += kErrorPrefix + (kNotPutAway + Shown(PathText::FromPath(target.parent_path()))) + "\n";
 }
 
 void FolderRun::Print(const FileOutcome &outcome) {

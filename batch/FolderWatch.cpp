@@ -2,6 +2,7 @@
 
 #include "batch/Console.h"
 #include "batch/FolderRun.h"
+#include "batch/PathText.h"
 #include "common/Utf8.h"
 
 #include <ostream>
@@ -68,8 +69,8 @@ std::vector<FolderEntry> FolderWatch::CompleteFiles() {
         if (!InShard(entry.relative, run.shardIndex, run.shardCount))
             continue;
         std::error_code error;
-        const Stamp stamp{std::filesystem::file_size(entry.path, error),
-                          std::filesystem::last_write_time(entry.path, error)};
+        const std::filesystem::path path = PathText::ToPath(entry.path);
+        const Stamp stamp{std::filesystem::file_size(path, error), std::filesystem::last_write_time(path, error)};
         if (error)
             continue;
         const auto before = seen.find(entry.relative);
@@ -87,8 +88,8 @@ void FolderWatch::Translate(const std::vector<FolderEntry> &entries) {
     for (FolderRun::Task &task : tasks) {
         task.claimFrom = task.entry.path;
         task.watchedFolder = run.settings.inputPath;
-        task.entry.path =
-            (std::filesystem::path(run.settings.inputPath) / kWorkingFolder / task.entry.relative).string();
+        task.entry.path = PathText::FromPath(PathText::ToPath(run.settings.inputPath) / kWorkingFolder /
+                                             PathText::ToPath(task.entry.relative));
     }
     run.TranslateAll(tasks, jobs);
 }

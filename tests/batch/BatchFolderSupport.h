@@ -37,15 +37,27 @@ inline std::string WithoutTimes(const std::string &text) {
     return masked;
 }
 
-//! Copies fixture `fixture` to `path`, making its folder.
-inline void Place(const std::string &fixture, const std::string &path) {
-    fs::create_directories(fs::path(path).parent_path());
-    fs::copy_file(Fixture(fixture), path, fs::copy_options::overwrite_existing);
+//! The path of UTF-8 text: on Windows, where the program lists and opens files by their UTF-8 names, the same
+//! file as the program's.
+inline fs::path Utf8Path(const std::string &path) {
+    return fs::path(std::u8string(path.begin(), path.end()));
 }
 
-//! Writes `bytes` to `path`.
+//! Copies fixture `fixture` to `path` (UTF-8), making its folder.
+inline void Place(const std::string &fixture, const std::string &path) {
+    fs::create_directories(Utf8Path(path).parent_path());
+    fs::copy_file(Fixture(fixture), Utf8Path(path), fs::copy_options::overwrite_existing);
+}
+
+//! Writes `bytes` to `path` (UTF-8).
 inline void Write(const std::string &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream(Utf8Path(path), std::ios::binary) << bytes;
+}
+
+//! The bytes of the file at `path` (UTF-8).
+inline std::string ReadUtf8Path(const std::string &path) {
+    std::ifstream in(Utf8Path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 //! The output of a single-file call on `fixture` by a fresh user, in the format `switches` choose.
@@ -57,12 +69,17 @@ inline std::string SingleFileOutput(const std::string &fixture, const std::vecto
     return TempFolder::Read(home / "out");
 }
 
-//! The names of the files below `folder`, relative to it, sorted.
+//! UTF-8 text as a narrow string.
+inline std::string Narrow(const std::u8string &text) {
+    return std::string(text.begin(), text.end());
+}
+
+//! The names of the files below `folder`, relative to it, in UTF-8, sorted.
 inline std::vector<std::string> FilesBelow(const std::string &folder) {
     std::vector<std::string> names;
-    for (const auto &entry : fs::recursive_directory_iterator(folder)) {
+    for (const auto &entry : fs::recursive_directory_iterator(Utf8Path(folder))) {
         if (entry.is_regular_file())
-            names.push_back(fs::relative(entry.path(), folder).generic_string());
+            names.push_back(Narrow(fs::relative(entry.path(), Utf8Path(folder)).generic_u8string()));
     }
     std::sort(names.begin(), names.end());
     return names;

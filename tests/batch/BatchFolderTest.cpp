@@ -43,7 +43,7 @@ TEST(BatchFolder, TranslatesEveryFileInNameOrder) {
     EXPECT_EQ(FilesBelow(home / "out"), (std::vector<std::string>{"orders.csv", "po 1.csv", "\xC3\xA9t\xC3\xA9.csv"}));
     const std::string x12 = SingleFileOutput("x12/batch/po850.edi");
     EXPECT_EQ(TempFolder::Read(home / "out/po 1.csv"), x12);
-    EXPECT_EQ(TempFolder::Read(home / "out/\xC3\xA9t\xC3\xA9.csv"), x12);
+    EXPECT_EQ(ReadUtf8Path(home / "out/\xC3\xA9t\xC3\xA9.csv"), x12);
     EXPECT_EQ(TempFolder::Read(home / "out/orders.csv"), SingleFileOutput("edifact/batch/orders.edi"));
 }
 
