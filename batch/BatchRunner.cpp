@@ -1,5 +1,6 @@
 #include "batch/BatchRunner.h"
 
+#include "batch/FolderRun.h"
 #include "common/FileUtil.h"
 #include "common/UserFolder.h"
 #include "engine/run/ConsoleEventSink.h"
@@ -27,6 +28,7 @@ constexpr const char *kBadOutputFactor = "-max-output= takes a whole number of t
                                          "-max-output=1000, or -max-output=0 for no limit";
 constexpr const char *kProvisionHint = "Run ParvolinProvision once to prepare the per-user folder and its databases.";
 constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [switches]\n"
+                               "       ParvolinBatch -input=FOLDER -output=FOLDER [switches]\n"
                                "  -input=FILE    the X12 or EDIFACT interchange file to translate\n"
                                "  -output=FILE   the file to write\n"
                                "  -map=NAME      the translation map to use (default: the map of the file's identity)\n"
@@ -44,7 +46,19 @@ constexpr const char *kUsage = "Usage: ParvolinBatch -input=FILE -output=FILE [s
                                "  -repeats       repeated values in numbered columns\n"
                                "  -max-output=N  write at most N times the input's size and 16 MiB more\n"
                                "                 (default: 256; 0: no limit)\n"
-                               "  -debug         print the detail messages of the run\n";
+                               "  -debug         print the detail messages of the run\n"
+                               "  -split=PART    one output per interchange, group or message (PART), named\n"
+                               "                 NAME.0001.csv, NAME.0002.csv, ... after the output's NAME.csv\n"
+                               "With a folder as input, every interchange file in it, in name order, each into a\n"
+                               "file of the same name in the output folder:\n"
+                               "  -recursive     also the files of its subfolders\n"
+                               "  -jobs=N        translate N files at once (default: one per core)\n"
+                               "  -watch         keep translating the files that appear in the folder, moving\n"
+                               "                 each into its done/ or failed/ subfolder; Ctrl+C ends it\n"
+                               "  -shard=K/N     only every N-th file from the K-th (K from 1 to N), so that N\n"
+                               "                 workers share one folder\n"
+                               "  -maps=readonly use the maps as they are and save nothing; name the files\n"
+                               "                 whose maps lack fields (also for one file)\n";
 
 //! The exit code of a completed run whose structure check found an error.
 constexpr int kFoundErrors = 2;
@@ -73,17 +87,27 @@ constexpr WholeSwitch kWholeSwitches[] = {
     {"-envelope", [](BatchSettings &s) { s.options.SetEnvelope(true); }},
     {"-repeats", [](BatchSettings &s) { s.options.SetRepeats(true); }},
     {"-debug", [](BatchSettings &s) { s.debug = true; }},
+    {"-recursive", [](BatchSettings &s) { s.recursive = true; }},
+    {"-watch", [](BatchSettings &s) { s.watch = true; }},
     {"-csv2", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatCsvNoHeader; }},
     {"-csv3", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatCsvVertical; }},
     {"-xml", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatXml; }},
     {"-json", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatJson; }},
     {"-jsonl", [](BatchSettings &s) { s.format = nxedi::ReportRun::FormatJsonLines; }},
 };
+// clang-format off
 constexpr ValueSwitch kValueSwitches[] = {
-    {"-input=", &BatchSettings::inputPath},       {"-output=", &BatchSettings::outputPath},
-    {"-map=", &BatchSettings::mapName},           {"-max-output=", &BatchSettings::maxOutput},
+    {"-input=", &BatchSettings::inputPath},
+    {"-output=", &BatchSettings::outputPath},
+    {"-map=", &BatchSettings::mapName},
+    {"-max-output=", &BatchSettings::maxOutput},
+    {"-jobs=", &BatchSettings::jobs},
+    {"-split=", &BatchSettings::split},
+    {"-shard=", &BatchSettings::shard},
+    {"-maps=", &BatchSettings::maps},
     {"-findings=", &BatchSettings::findingsPath},
 };
+// clang-format on
 
 //! The factor of -max-output=: a decimal number of up to nine digits; none for any other text.
 std::optional<int> OutputFactor(const std::string &text) {
@@ -154,6 +178,9 @@ int RunBatch(int argc, const char *const *argv) {
         return Fail(kNoUserFolder);
     const std::string configPath = *folder + "/" + kConfigDatabase;
     const std::string dictionaryPath = *folder + "/" + kDictionaryDatabase;
+    if (nxco::FileUtil::FolderExists(settings.inputPath) || !settings.split.empty() || !settings.maps.empty() ||
+        settings.watch)
+        return FolderRun(settings, configPath, dictionaryPath, std::cout).Execute();
 
     int errorFindings = 0;
     try {

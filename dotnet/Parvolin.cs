@@ -5,7 +5,8 @@ using System.Runtime.InteropServices;
 
 namespace quorvane_edi
 {
-    /// <summary>Translates one X12 or EDIFACT interchange file per Execute into CSV or XML.</summary>
+    /// <summary>Translates one X12 or EDIFACT interchange file per Execute into CSV or XML, or every interchange
+    /// file of a folder per ExecuteFolder.</summary>
     public class Parvolin
     {
         /// <summary>Path of the interchange file to translate. Initially null.</summary>
@@ -43,6 +44,9 @@ namespace quorvane_edi
         /// whose output would pass that fails the run before the output file is written. 0: no limit; a negative
         /// value fails Execute. Initially 256.</summary>
         public int MaxOutputFactor { get; set; } = 256;
+        /// <summary>The lines of the last ExecuteFolder: one per file (name, map, records, findings, time), then
+        /// the totals. Initially null.</summary>
+        public string FolderReport { get; set; }
 
         /// <summary>Every string property null, every switch false, MaxOutputFactor 256.</summary>
         public Parvolin()
@@ -53,6 +57,21 @@ namespace quorvane_edi
         /// ErrorMessage holds the reason. A null string property counts as empty text. Failures of the run never
         /// surface as exceptions; a missing libParvolinRuntime.so does (DllNotFoundException).</summary>
         public int Execute()
+        {
+            return Call(false);
+        }
+
+        /// <summary>Translates every interchange file of the folder InputFile, in name order and on every core,
+        /// into a file of the same name with the format's extension in the folder OutputFile, as the batch runner's
+        /// folder call does; files that are no interchange are skipped. 0 when no file failed; 1 when one did or
+        /// the call was refused, and then ErrorMessage holds the failed files' lines and failures. FolderReport
+        /// holds the lines of every file and the totals.</summary>
+        public int ExecuteFolder()
+        {
+            return Call(true);
+        }
+
+        private int Call(bool folder)
         {
             IntPtr handle = Native.parvolin_create();
             if (handle == IntPtr.Zero)
@@ -81,9 +100,11 @@ namespace quorvane_edi
                     return 1;
                 }
 
-                int result = Native.parvolin_execute(handle);
+                int result = folder ? Native.parvolin_execute_folder(handle) : Native.parvolin_execute(handle);
                 if (result != 0)
                     ErrorMessage = Marshal.PtrToStringUTF8(Native.parvolin_get_text(handle, Native.ErrorMessage));
+                if (folder)
+                    FolderReport = Marshal.PtrToStringUTF8(Native.parvolin_get_text(handle, Native.FolderReport));
                 return result;
             }
             finally
@@ -113,6 +134,7 @@ namespace quorvane_edi
             public const int ConfigDBFile = 4;
             public const int EDIDBFile = 5;
             public const int ErrorMessage = 6;
+            public const int FolderReport = 7;
 
             public const int Validate = 0;
             public const int Qualifiers = 1;
@@ -143,6 +165,9 @@ namespace quorvane_edi
 
             [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
             public static extern int parvolin_execute(IntPtr handle);
+
+            [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+            public static extern int parvolin_execute_folder(IntPtr handle);
         }
     }
 }

@@ -27,8 +27,9 @@ public:
         ConfigDBFile, //!< path of the map database (config.db)
         EDIDBFile,    //!< path of the dictionary database (edid.db); empty: no dictionary
         ErrorMessage, //!< failure text of the last failed Execute; never cleared by the class
+        FolderReport, //!< the lines of the last ExecuteFolder: one per file and the totals
     };
-    static constexpr int TextCount = 7;
+    static constexpr int TextCount = 8;
 
     //! The switches. Each starts false.
     enum class Flag : int {
@@ -71,6 +72,14 @@ public:
     //! and a dictionary that cannot be loaded is a failure. The map name given to the run is never copied back
     //! to MapName. Never throws.
     int Execute() noexcept;
+
+    //! Translates every interchange file of the folder InputFile into the folder OutputFile, as the batch runner's
+    //! folder call does: in name order, on one thread per core, each file with its own run, each output named
+    //! after its input with the format's extension, files that are no interchange skipped. FolderReport then holds
+    //! the batch runner's lines (one per file, then the totals). Gives 0 when no file failed, 1 when a file failed
+    //! or the call was refused, and then ErrorMessage holds the lines of the failed files and their failures (or
+    //! the refusal). The dictionary is that of EDIDBFile as with Execute. Never throws.
+    int ExecuteFolder() noexcept;
 
     //! The output format of a ReportType text: exact, case-sensitive matches of "csv2", "csv3", "xml", "json" and "jsonl";
     //! anything else, empty included, is CSV with a line of column names. No text selects the empty output.

@@ -9,7 +9,7 @@ struct ParvolinHandle {
     nxnet::Parvolin translator;
 };
 
-static_assert(PARVOLIN_ERROR_MESSAGE + 1 == nxnet::Parvolin::TextCount);
+static_assert(PARVOLIN_FOLDER_REPORT + 1 == nxnet::Parvolin::TextCount);
 static_assert(static_cast<int>(nxnet::Parvolin::Text::ErrorMessage) == PARVOLIN_ERROR_MESSAGE);
 static_assert(static_cast<int>(nxnet::Parvolin::Text::EDIDBFile) == PARVOLIN_EDI_DB_FILE);
 static_assert(PARVOLIN_REPEATS + 1 == nxnet::Parvolin::FlagCount);
@@ -94,4 +94,10 @@ int parvolin_execute(ParvolinHandle *handle) {
     if (handle == nullptr)
         return 1;
     return handle->translator.Execute();
+}
+
+int parvolin_execute_folder(ParvolinHandle *handle) {
+    if (handle == nullptr)
+        return 1;
+    return handle->translator.ExecuteFolder();
 }

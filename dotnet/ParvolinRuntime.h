@@ -23,7 +23,8 @@ enum ParvolinText {
     PARVOLIN_MAP_NAME = 3,
     PARVOLIN_CONFIG_DB_FILE = 4,
     PARVOLIN_EDI_DB_FILE = 5,
-    PARVOLIN_ERROR_MESSAGE = 6
+    PARVOLIN_ERROR_MESSAGE = 6,
+    PARVOLIN_FOLDER_REPORT = 7
 };
 
 /* The switches, by number. */
@@ -66,6 +67,11 @@ PARVOLIN_API int parvolin_get_number(const ParvolinHandle *handle, int property)
 /* Translates with the current properties: 0 when the run completed, 1 when it did not, and then the
  * PARVOLIN_ERROR_MESSAGE property holds the reason. A null handle gives 1. */
 PARVOLIN_API int parvolin_execute(ParvolinHandle *handle);
+
+/* Translates every interchange file of the folder PARVOLIN_INPUT_FILE into the folder PARVOLIN_OUTPUT_FILE: 0 when
+ * no file failed, 1 when one did or the call was refused, and then PARVOLIN_ERROR_MESSAGE holds the failures.
+ * PARVOLIN_FOLDER_REPORT holds one line per file and the totals. A null handle gives 1. */
+PARVOLIN_API int parvolin_execute_folder(ParvolinHandle *handle);
 
 #ifdef __cplusplus
 }

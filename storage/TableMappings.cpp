@@ -6,12 +6,22 @@
 #include "storage/Transaction.h"
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 
 namespace nxedi {
 
 namespace {
+
+//! The stores of one process (a folder of files translated on several threads) take turns here, loads side by
+//! side, a save alone, rather than in SQLite's busy handler, which polls with growing sleeps: each one starts as
+//! soon as what stands in its way ends. Stores of other processes still wait for each other in the database.
+std::shared_mutex &StoreAccess() {
+    static std::shared_mutex access;
+    return access;
+}
 
 const char *const KeyNotDefined = "Identity or map name is not defined.";
 
@@ -44,6 +54,7 @@ void TableMappings::LoadByName(const std::string &key) {
 void TableMappings::Load(const char *selectMap, const std::string &key) {
     if (key.empty())
         throw ExceptionEdi(KeyNotDefined);
+    const std::shared_lock reading(StoreAccess());
 
     fieldIndex.Clear();
     storage.clear();
@@ -94,6 +105,10 @@ void TableMappings::Load(const char *selectMap, const std::string &key) {
 }
 
 void TableMappings::Save(const std::string &name) {
+    // A store that is only read (a prepared store that several machines share) keeps what a run added to itself.
+    if (!options.GetSaveMaps())
+        return;
+    const std::unique_lock queued(StoreAccess());
     nxsl::Connection connection(configPath);
     nxsl::Transaction transaction(connection, nxsl::Transaction::Mode::Immediate);
 

@@ -58,6 +58,7 @@ public:
     //! Map names are kept unique: a save that gives the map a name another map has throws ExceptionEdi
     //! (NameInUseText) before anything is written; a new map whose own name another map has taken is stored as
     //! "name (2)", "name (3)", ... (the first that is free). Names that two maps shared before are kept.
+    //! With the options' GetSaveMaps false, nothing is written and the store stays as it is.
     void Save(const std::string &mapName);
     //! Save under the current map name.
     void Save();

@@ -23,6 +23,7 @@ public:
     bool GetStructure() const { return structure; }
     //! Where the run writes every finding as CSV; empty: nowhere.
     const std::string &GetFindingsPath() const { return findingsPath; }
+    void SetSaveMaps(bool value) { saveMaps = value; }
 
     //! The run validates the interchange envelopes before translating and reports the findings.
     bool GetValidate() const { return validate; }
@@ -39,6 +40,10 @@ public:
     //! could write many gigabytes (a key repeated in many rows, each showing the values of many columns).
     int GetMaxOutputFactor() const { return maxOutputFactor; }
 
+    //! Whether a run saves its map (its new fields and counts) into the map store; when not, the store is only
+    //! read, and what the run added stays in memory (TableMapField::IsStored gives false for it).
+    bool GetSaveMaps() const { return saveMaps; }
+
     //! The factor of a new options record.
     static constexpr int kDefaultMaxOutputFactor = 256;
 
@@ -50,6 +55,7 @@ private:
     int maxOutputFactor = kDefaultMaxOutputFactor;
     bool structure = false;
     std::string findingsPath;
+    bool saveMaps = true;
 };
 
 } // namespace nxedi

@@ -2,6 +2,7 @@
 
 #include "engine/run/FindingsReport.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -102,6 +103,29 @@ TEST_F(BatchStructure, AFindingsFileThatNamesAnotherFileIsRefused) {
             << result.console;
     }
     EXPECT_EQ(TempFolder::Read(input), before);
+}
+
+// A folder call counts each file's structure errors on its line and ends with exit code 2 when some file has an
+// error and none failed; without -structure the same folder ends with 0. One findings file cannot take the
+// findings of many runs: -findings= with a folder is refused before anything is translated.
+TEST_F(BatchStructure, FolderCallCountsErrorsAndRefusesOneFindingsFile) {
+    const std::string in = home / "in";
+    std::filesystem::create_directories(in);
+    std::filesystem::copy_file(Fixture("edifact/structure/orders-faults.edi"), in + "/faults.edi");
+    std::filesystem::copy_file(std::string(PARVOLIN_SOURCE_DIR) + "/examples/edifact-orders.edi", in + "/clean.edi");
+    BatchResult result = home.Run({"-input=" + in, "-output=" + (home / "out"), "-structure"});
+    EXPECT_EQ(result.exitCode, 2) << result.console;
+    EXPECT_NE(result.console.find("records, 0 findings,"), std::string::npos) << result.console;
+    EXPECT_NE(result.console.find("records, 2 findings,"), std::string::npos) << result.console;
+    result = home.Run({"-input=" + in, "-output=" + (home / "out2")});
+    EXPECT_EQ(result.exitCode, 0) << result.console;
+
+    result = home.Run({"-input=" + in, "-output=" + (home / "out3"), "-structure", "-findings=" + (home / "f.csv")});
+    EXPECT_EQ(result.exitCode, 1) << result.console;
+    EXPECT_NE(result.console.find("ERROR: -findings= names one file for one run"), std::string::npos)
+        << result.console;
+    EXPECT_FALSE(std::filesystem::exists(home / "out3"));
+    EXPECT_FALSE(std::filesystem::exists(home / "f.csv"));
 }
 
 } // namespace

@@ -113,4 +113,22 @@ TEST(BatchSwitches, StructureAndFindings) {
     EXPECT_FALSE(settings.options.GetStructure());
 }
 
+// The switches of folder calls read like the others: -recursive as a whole argument, the rest as value
+// switches, of which only the first in an argument counts. "-maps=" is not "-map=".
+TEST(BatchSwitches, FolderSwitches) {
+    const char *const argv[] = {"ParvolinBatch", "-recursive",     "-jobs=4",         "-split=message",
+                                "-shard=2/4",    "-maps=readonly", "-input=in-jobs=9"};
+    const nxbatch::BatchSettings settings = nxbatch::ParseArguments(7, argv);
+    EXPECT_TRUE(settings.recursive);
+    EXPECT_EQ(settings.jobs, "4");
+    EXPECT_EQ(settings.split, "message");
+    EXPECT_EQ(settings.shard, "2/4");
+    EXPECT_EQ(settings.maps, "readonly");
+    EXPECT_EQ(settings.mapName, "");
+    EXPECT_EQ(settings.inputPath, "in-jobs=9");
+
+    const char *const others[] = {"ParvolinBatch", "-Recursive", "-recursive=yes"};
+    EXPECT_FALSE(nxbatch::ParseArguments(3, others).recursive);
+}
+
 } // namespace

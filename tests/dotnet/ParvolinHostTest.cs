@@ -28,6 +28,7 @@ static class ParvolinHostTest
             FailuresAndTheirText();
             NonAsciiPaths();
             TranslatorsOnSeparateThreads();
+            AFolderAtOnce();
         }
         finally
         {
@@ -220,6 +221,33 @@ static class ParvolinHostTest
 
     // Objects share nothing: several translate at the same time, each with its own files, on one config.db. The
     // maps exist before they start, so each output equals what one object alone writes with that map.
+    // ExecuteFolder writes what the batch runner's folder call writes, and reports the same lines.
+    static void AFolderAtOnce()
+    {
+        string db = Provisioned("folder");
+        string input = Path.Combine(root, "folder-in");
+        Directory.CreateDirectory(input);
+        File.Copy(Fixture("x12/batch/po850.edi"), Path.Combine(input, "po 1.edi"));
+        File.Copy(Fixture("edifact/batch/orders.edi"), Path.Combine(input, "orders.edi"));
+        File.WriteAllText(Path.Combine(input, "notes.txt"), "not an interchange\n");
+        var p = new Parvolin();
+        p.InputFile = input;
+        p.OutputFile = Path.Combine(root, "folder-out");
+        p.ConfigDBFile = Path.Combine(db, "config.db");
+        Expect(0, p.ExecuteFolder(), "folder: result (" + p.ErrorMessage + ")");
+        Expect(null, p.ErrorMessage, "folder: no failure text");
+        Expect(true, p.FolderReport != null && p.FolderReport.Contains("po 1.edi: map \"850 - BLUEHERON\", 2 records") &&
+                         p.FolderReport.Contains("notes.txt: skipped, not an interchange file") &&
+                         p.FolderReport.Contains("Total: 3 files, 2 translated, 0 failed, 1 skipped"),
+               "folder: the report (" + p.FolderReport + ")");
+        var single = new Parvolin();
+        single.InputFile = Fixture("x12/batch/po850.edi");
+        single.OutputFile = Path.Combine(root, "folder-single.csv");
+        single.ConfigDBFile = Path.Combine(Provisioned("folder-single"), "config.db");
+        Expect(0, single.Execute(), "folder: single reference");
+        ExpectSameBytes(Bytes(single.OutputFile), Bytes(Path.Combine(p.OutputFile, "po 1.csv")), "folder: output");
+    }
+
     static void TranslatorsOnSeparateThreads()
     {
         string db = Provisioned("threads");

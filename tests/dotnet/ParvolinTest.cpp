@@ -97,7 +97,7 @@ TEST(ParvolinProperties, InitialValuesAndNullThroughTheCInterface) {
     EXPECT_EQ(parvolin_set_flag(handle.get(), PARVOLIN_REPEATS, 1), 0);
     EXPECT_EQ(parvolin_get_flag(handle.get(), PARVOLIN_REPEATS), 1);
 
-    for (int bad : {-1, PARVOLIN_ERROR_MESSAGE + 1}) {
+    for (int bad : {-1, PARVOLIN_FOLDER_REPORT + 1}) {
         EXPECT_EQ(parvolin_set_text(handle.get(), bad, "x"), -1);
         EXPECT_EQ(parvolin_get_text(handle.get(), bad), nullptr);
     }
@@ -117,6 +117,7 @@ TEST(ParvolinProperties, InitialValuesAndNullThroughTheCInterface) {
     EXPECT_EQ(parvolin_get_number(nullptr, PARVOLIN_MAX_OUTPUT_FACTOR), -1);
     EXPECT_EQ(parvolin_set_text(nullptr, PARVOLIN_INPUT_FILE, "x"), -1);
     EXPECT_EQ(parvolin_execute(nullptr), 1);
+    EXPECT_EQ(parvolin_execute_folder(nullptr), 1);
     parvolin_destroy(nullptr);
 }
 
@@ -470,6 +471,83 @@ TEST(ParvolinConcurrency, TranslatorsOnSeparateThreadsShareOneMapDatabase) {
         EXPECT_EQ(TempFolder::Read(shared / ("out" + std::to_string(i))), expected[i]);
     }
     EXPECT_EQ(shared.MapNames(), std::vector<std::string>{"850 - BLUEHERON"});
+}
+
+//! `text` with every time of a folder call's lines ("0.012 s") written as "<t> s": they differ from run to run.
+std::string WithoutTimes(const std::string &text) {
+    const auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    std::string masked;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t end = i;
+        while (digit(end))
+            ++end;
+        if (end > i && end + 6 <= text.size() && text[end] == '.' && digit(end + 1) && digit(end + 2) &&
+            digit(end + 3) && text.compare(end + 4, 2, " s") == 0) {
+            masked += "<t> s";
+            i = end + 6;
+        } else if (end > i) {
+            masked.append(text, i, end - i);
+            i = end;
+        } else {
+            masked += text[i++];
+        }
+    }
+    return masked;
+}
+
+// ExecuteFolder does what the batch runner's folder call does: every file of the folder in name order, each into
+// an output of its name with the format's extension and the bytes Execute writes for it, files that are no
+// interchange skipped, a failed file no stop for the others. FolderReport holds the lines; ErrorMessage those of
+// the failed files. Through the C interface, as the managed class calls it.
+TEST(ParvolinFolder, TranslatesEveryFileOfAFolder) {
+    Host host;
+    const std::string in = host / "in";
+    std::filesystem::create_directories(in);
+    std::filesystem::copy_file(Fixture("x12/batch/po850.edi"), in + "/po 1.edi");
+    std::filesystem::copy_file(Fixture("edifact/batch/orders.edi"), in + "/orders.edi");
+    std::ofstream(in + "/notes.txt") << "not an interchange\n";
+    std::ofstream(in + "/broken.edi") << "ISA*broken";
+
+    std::unique_ptr<ParvolinHandle, void (*)(ParvolinHandle *)> handle(parvolin_create(), parvolin_destroy);
+    parvolin_set_text(handle.get(), PARVOLIN_INPUT_FILE, in.c_str());
+    parvolin_set_text(handle.get(), PARVOLIN_OUTPUT_FILE, (host / "out").c_str());
+    parvolin_set_text(handle.get(), PARVOLIN_CONFIG_DB_FILE, host.ConfigDatabase().c_str());
+    parvolin_set_text(handle.get(), PARVOLIN_REPORT_TYPE, "xml");
+    EXPECT_EQ(parvolin_execute_folder(handle.get()), 1);
+    const auto masked = [](const char *text) { return WithoutTimes(text ? text : "(null)"); };
+    EXPECT_EQ(masked(parvolin_get_text(handle.get(), PARVOLIN_ERROR_MESSAGE)),
+              "broken.edi: FAILED, <t> s\n"
+              "ERROR: Invalid  file. Unable to detect message separators. Check User's Manual on invalid  files.");
+    EXPECT_EQ(masked(parvolin_get_text(handle.get(), PARVOLIN_FOLDER_REPORT)),
+              "broken.edi: FAILED, <t> s\n"
+              "ERROR: Invalid  file. Unable to detect message separators. Check User's Manual on invalid  files.\n"
+              "notes.txt: skipped, not an interchange file\n"
+              "orders.edi: map \"ORDERS:D:96A:UN - 5412345000013:14\", 2 records, 0 findings, <t> s\n"
+              "po 1.edi: map \"850 - BLUEHERON\", 2 records, 0 findings, <t> s\n"
+              "Total: 4 files, 2 translated, 1 failed, 1 skipped, 4 records, 0 findings, <t> s");
+
+    Host single;
+    single.translator.Set(Text::ReportType, std::string("xml"));
+    ASSERT_EQ(single.translator.Execute(), 0);
+    EXPECT_EQ(TempFolder::Read(host / "out/po 1.xml"), TempFolder::Read(single.Output()));
+    EXPECT_FALSE(std::filesystem::exists(host / "out/broken.xml"));
+}
+
+// What ExecuteFolder refuses: an input that is no folder, and the batch runner's refusals with their texts.
+TEST(ParvolinFolder, RefusedCalls) {
+    Host host;
+    host.translator.Set(Text::InputFile, Fixture("x12/batch/po850.edi"));
+    EXPECT_EQ(host.translator.ExecuteFolder(), 1);
+    EXPECT_EQ(host.translator.Get(Text::ErrorMessage), std::string("ERROR: InputFile names no folder"));
+    host.translator.Set(Text::InputFile, host / "db");
+    host.translator.Set(Text::OutputFile, host / "db");
+    EXPECT_EQ(host.translator.ExecuteFolder(), 1);
+    EXPECT_EQ(host.translator.Get(Text::ErrorMessage),
+              std::string("ERROR: The output folder is the input folder: the outputs would lie among the files they "
+                          "come from"));
+    host.translator.Set(Text::OutputFile, std::nullopt);
+    EXPECT_EQ(host.translator.ExecuteFolder(), 1);
+    EXPECT_EQ(host.translator.Get(Text::ErrorMessage), std::string("ERROR: Output file parameter is missing"));
 }
 
 } // namespace
