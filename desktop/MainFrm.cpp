@@ -3,12 +3,12 @@
 #include "common/InstallLayout.h"
 #include "common/UserFolder.h"
 #include "desktop/CommandIds.h"
+#include "desktop/DatabaseAdvice.h"
 #include "desktop/DesktopPaths.h"
 #include "desktop/HelpViewer.h"
 #include "desktop/ResultGridTable.h"
 #include "desktop/WxText.h"
 #include "desktop/axStatusBar.h"
-#include "engine/run/FailureText.h"
 #include "storage/ExceptionSl.h"
 #include "storage/Provisioning.h"
 #include "storage/tools/dictionary/DictionarySources.h"
@@ -81,6 +81,8 @@ wxBEGIN_EVENT_TABLE(MainFrm, wxFrame) EVT_MENU(wxID_NEW, MainFrm::OnNew) EVT_MEN
     RefreshTitle();
     // 22) The dictionary, once for the life of the window.
     LoadDictionary();
+    if (!dictionaryError.empty())
+        CallAfter([this] { ShowError(nxgui::ToWx(dictionaryError)); });
     BindFileCommands();
     // 23)
     UpdateToolStates();
@@ -120,10 +122,25 @@ void MainFrm::LoadDictionary() {
         return;
     try {
         translationRun.LoadDefinitions(edidDbPath);
+        dictionaryFailure = nullptr;
+        dictionaryError.clear();
     } catch (...) {
-        startFailed = true;
-        startError = nxedi::CurrentFailureLines("Unable to load the EDI dictionary.");
+        // A damaged or unreadable dictionary ends nothing: the window comes up and says what is wrong, and a run
+        // tries the file again before it refuses to translate without it.
+        dictionaryFailure = std::current_exception();
+        dictionaryError = nxgui::CurrentFailureLines(kUnexpected);
     }
+}
+
+bool MainFrm::EnsureDictionary() {
+    if (!dictionaryFailure)
+        return true;
+    // Only an empty dictionary is loaded again: a load that failed part way would be appended to.
+    const nxedi::TransDefinitions &held = translationRun.Definitions();
+    if (held.SegmentCount() == 0 && held.ElementCount() == 0 && held.SubElementCount() == 0 &&
+        held.CodeDefinitionCount() == 0)
+        LoadDictionary();
+    return !dictionaryFailure;
 }
 
 void MainFrm::HandleArguments(const std::vector<std::string> &arguments) {
@@ -189,7 +206,7 @@ bool MainFrm::ProcessEvent(wxEvent &event) {
 }
 
 void MainFrm::ShowCurrentFailure() {
-    ShowError(nxgui::ToWx(nxedi::CurrentFailureLines(kUnexpected)));
+    ShowError(nxgui::ToWx(nxgui::CurrentFailureLines(kUnexpected)));
 }
 
 void MainFrm::ShowHelp() {

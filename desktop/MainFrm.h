@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,16 +39,18 @@ class ResultGridTable;
 class MainFrm : public wxFrame, public DesktopSettings {
 public:
     //! Builds the window (not shown). `appDir` is the program's folder with a trailing separator. When the
-    //! per-user folder cannot be prepared or the dictionary cannot be loaded, the window is built but StartFailed
-    //! says so; the caller then destroys it without showing it.
+    //! per-user folder cannot be prepared, the user is told, the window is built but StartFailed says so; the caller
+    //! then destroys it without showing it. A dictionary that cannot be loaded is shown in the "ERROR. " box once
+    //! the event loop runs, and every run refuses to translate until it can be loaded.
     MainFrm(const wxString &appDir, wxWindow *parent = nullptr, wxWindowID id = wxID_ANY,
             const wxString &title = "Parvolin", const wxPoint &pos = wxDefaultPosition,
             const wxSize &size = wxSize(1048, 700), long style = wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL);
     ~MainFrm() override;
 
-    //! The start went wrong; StartError() gives the text for the user (empty when the user was already told).
+    //! The start went wrong (the user was told).
     bool StartFailed() const { return startFailed; }
-    const std::string &StartError() const { return startError; }
+    //! Why the dictionary could not be loaded, as the "ERROR. " box shows it; empty once it is loaded.
+    const std::string &DictionaryError() const { return dictionaryError; }
 
     //! Handles the program's arguments in order: "-debug" turns debug messages on for the paths that follow;
     //! every other argument is translated at once.
@@ -153,6 +156,8 @@ private:
     void BuildToolbar();
     void BuildPanes();
     void LoadDictionary();
+    //! Whether the dictionary is loaded; loads it again first when an earlier load failed without loading a part.
+    bool EnsureDictionary();
     //! Binds Export Results, dropped files and the results grid's label tooltips (MainFrmFiles.cpp).
     void BindFileCommands();
     //! Ends a close that had to wait for the run to unwind: settings saved, map deleted, window destroyed.
@@ -240,7 +245,9 @@ private:
     bool stopRequested = false;
     bool debugMode = false;
     bool startFailed = false;
-    std::string startError;
+    //! The failure of the dictionary's load, and its lines for the user; null and empty once it is loaded.
+    std::exception_ptr dictionaryFailure;
+    std::string dictionaryError;
     //! A close arrived while a run or a command was under way; it completes when they have returned.
     bool closePending = false;
     bool closed = false;

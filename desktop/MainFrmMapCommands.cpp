@@ -1,6 +1,7 @@
 // The map commands: load, rename, delete one and delete all saved translation maps. Every database failure is
 // shown in the "ERROR. " box and leaves the window as it was before the command.
 
+#include "desktop/DatabaseAdvice.h"
 #include "desktop/MainFrm.h"
 #include "desktop/WxText.h"
 #include "desktop/frmSelectMap.h"
@@ -53,7 +54,7 @@ void MainFrm::OnLoadMap(wxCommandEvent &) {
         RefreshMapView();
     } catch (const nxsl::ExceptionSl &failure) {
         // 7)
-        ShowError(nxgui::ToWx(failure.GetLines()));
+        ShowError(nxgui::ToWx(nxgui::FailureLines(failure)));
     }
 }
 
@@ -72,7 +73,7 @@ void MainFrm::OnRenameMap(wxCommandEvent &) {
         nxsl::Connection::RequireExisting(configDbPath);
         currentMap->Save(nxgui::ToNarrow(dialog.GetValue()));
     } catch (const nxsl::ExceptionSl &failure) {
-        ShowError(nxgui::ToWx(failure.GetLines()));
+        ShowError(nxgui::ToWx(nxgui::FailureLines(failure)));
     } catch (const nxedi::ExceptionEdi &refused) {
         ShowError(nxgui::ToWx(refused.GetString()));
     }
@@ -109,7 +110,7 @@ void MainFrm::OnDeleteMap(wxCommandEvent &) {
         RefreshTitle();
     } catch (const nxsl::ExceptionSl &failure) {
         // 6)
-        ShowError(nxgui::ToWx(failure.GetLines()));
+        ShowError(nxgui::ToWx(nxgui::FailureLines(failure)));
     }
 }
 
@@ -131,6 +132,6 @@ void MainFrm::OnDeleteAllMaps(wxCommandEvent &) {
         RefreshMapView();
         RefreshTitle();
     } catch (const nxsl::ExceptionSl &failure) {
-        ShowError(nxgui::ToWx(failure.GetLines()));
+        ShowError(nxgui::ToWx(nxgui::FailureLines(failure)));
     }
 }

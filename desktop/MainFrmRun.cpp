@@ -9,6 +9,7 @@
 #include "desktop/ediGUIEventSink.h"
 #include "desktop/frmOpenEDIFile.h"
 #include "engine/run/FailureText.h"
+#include "engine/run/RunMessages.h"
 #include "storage/Connection.h"
 
 #include <wx/dcclient.h>
@@ -21,6 +22,7 @@
 
 namespace {
 
+const char *const kReady = "Ready";
 const char *const kStarted = "Started processing please wait...";
 const char *const kFinished = "Finished processing";
 const char *const kNoMappings = "Failed to load mappings";
@@ -115,6 +117,7 @@ void MainFrm::RunTranslation(const std::string &path) {
     // 5)
     const std::string mapName = autoSelectMap ? std::string() : currMapName;
     std::string failure;
+    bool stopped = false;
     // 6), 7)
     processing = true;
     stopRequested = false;
@@ -124,6 +127,11 @@ void MainFrm::RunTranslation(const std::string &path) {
         // 8) - 10)
         const nxedi::ReportRun::ReportType format = FormatCode(currOutputFormat);
         ediGUIEventSink sink(*this, debugMode);
+        // Without its dictionary a run would translate without names and checks: it is refused, with the reason.
+        if (!EnsureDictionary()) {
+            AppendLog(dictionaryError);
+            std::rethrow_exception(dictionaryFailure);
+        }
         // 11), 12) The options record is the window's own, so it outlives every store built on it.
         currentMap.reset();
         mapOptions.SetValidate(validate);
@@ -139,10 +147,11 @@ void MainFrm::RunTranslation(const std::string &path) {
             throw;
         }
         // 13)
-        // With no output content and no file name there is nothing to create: the empty document goes nowhere,
-        // and the run still fills the grid and saves the map.
+        // With no output content there is nothing to write: the empty document goes nowhere, so a file name still
+        // standing in the options from an earlier choice is neither created nor emptied; the run still fills the
+        // grid and saves the map.
         const char *outputPath = currOutputFile.c_str();
-        if (format == nxedi::ReportRun::FormatNone && currOutputFile.empty())
+        if (format == nxedi::ReportRun::FormatNone)
             outputPath = nxgui::NullDevicePath();
         translationRun.Run(format, path.c_str(), outputPath, *currentMap, edidDbPath, sink, mapName);
         // 14)
@@ -155,7 +164,8 @@ void MainFrm::RunTranslation(const std::string &path) {
         // The engine has written the failure and "STOP" or "ERROR" to the log; the status bar tells it beside
         // the log, unless the user stopped the run.
         failure = nxedi::CurrentFailureText(kUnexpected);
-        if (stopRequested)
+        stopped = stopRequested;
+        if (stopped)
             failure.clear();
         // A run that failed before it found its map leaves no map: the map commands and the map pane have
         // nothing to work on (a rename would store an empty map).
@@ -166,7 +176,8 @@ void MainFrm::RunTranslation(const std::string &path) {
     FlushRunOutput();
     processing = false;
     UpdateToolStates();
-    statusBar->SetRunStatus(kFinished);
+    // A stopped run is told as such, not as one that finished.
+    statusBar->SetRunStatus(stopped ? nxedi::messages::processingStopped : kFinished);
     if (!failure.empty())
         statusBar->ShowRunFailure(wxString(kFinished) + " - " + nxgui::ToWx(FirstLine(failure)));
 }
@@ -191,6 +202,8 @@ void MainFrm::FlushRunOutput(bool grid) {
 
 void MainFrm::ClearResults() {
     resultsTable->Reset(verticalView);
+    // What the general field told of the results (the bookmarks' count) went with them.
+    SetStatusText(kReady, 0);
     recordCountChoice->Clear();
     lastRecordIndex = -1;
     findRow = 0;

@@ -50,7 +50,7 @@ TEST(MainWindow, FirstStartBuildsTheWindowAndTheUserFolder) {
     DesktopHome home;
     ModalScript user;
     Window frame(home);
-    ASSERT_FALSE(frame->StartFailed()) << frame->StartError();
+    ASSERT_FALSE(frame->StartFailed()) << frame->DictionaryError();
 
     // The per-user folder, private to the user, with both databases provisioned.
     if (!RunsOnWindows()) {
@@ -193,19 +193,57 @@ TEST(MainWindow, ExistingDatabasesAreKept) {
     EXPECT_EQ(std::filesystem::file_size(home.UserFolder() + "/config.db"), 0u);
 }
 
-// A start that cannot go on builds no usable window: the caller destroys it unshown and the program ends.
-TEST(MainWindow, FailedStarts) {
-    {
-        // The dictionary cannot be loaded: the storage layer's text is given for the "ERROR. " box.
+// A dictionary that cannot be loaded ends nothing: the window starts and tells why in the "ERROR. " box, with the
+// file and SQLite's description, and for a file that is no database what to do; each run then refuses, with the
+// same lines in the log, until the file can be loaded.
+TEST(MainWindow, DictionaryThatCannotBeLoaded) {
+    struct Case {
+        const char *what;
+        std::string content;
+        const char *detail; //!< in the box's lines
+        bool advice;        //!< the box says to restore the file or move it away
+    };
+    std::string damaged;
+    for (int i = 0; i < 4096; ++i)
+        damaged += static_cast<char>((i * 7919 + 13) % 251);
+    for (const Case &c : {Case{"no database", damaged, "/edid.db: file is not a database", true},
+                          Case{"no tables", "", "ediSegments", false}}) {
+        SCOPED_TRACE(c.what);
         DesktopHome home;
         std::filesystem::create_directories(home.UserFolder());
-        { std::ofstream(home.UserFolder() + "/edid.db") << ""; }
+        home.Folder().Write("data/ParvolinGui/edid.db", c.content);
         ModalScript user;
+        user.Then(wxID_OK);
         Window frame(home);
-        EXPECT_TRUE(frame->StartFailed());
-        EXPECT_NE(frame->StartError().find("ediSegments"), std::string::npos) << frame->StartError();
-        EXPECT_TRUE(user.Dialogs().empty());
+        EXPECT_FALSE(frame->StartFailed());
+        Pump();
+        ASSERT_EQ(user.Dialogs().size(), 1u);
+        const std::string box = nxgui::ToNarrow(user.Dialogs()[0].message);
+        EXPECT_EQ(box.rfind("ERROR. ", 0), 0u) << box;
+        EXPECT_NE(box.find(c.detail), std::string::npos) << box;
+        EXPECT_EQ(box.find("Restore edid.db from a backup, or close the program and move " + home.UserFolder() +
+                           "/edid.db away: the next start makes a new one from the program's dictionary.") !=
+                      std::string::npos,
+                  c.advice)
+            << box;
+
+        frame->HandleArguments({Example("x12-850-purchase-order.edi")});
+        EXPECT_NE(Log(*frame.Get()).find(c.detail), std::string::npos) << Log(*frame.Get());
+        EXPECT_EQ(frame->ResultsTable()->RecordCount(), 0);
+        EXPECT_NE(frame->StatusBar()->RunFailure(), nullptr);
+        EXPECT_EQ(TempFolder::Read(home.UserFolder() + "/edid.db"), c.content);
+
+        // Put right while the program runs, the dictionary is loaded by the next run.
+        std::filesystem::copy_file(PARVOLIN_BUILT_DICTIONARY, home.UserFolder() + "/edid.db",
+                                   std::filesystem::copy_options::overwrite_existing);
+        frame->HandleArguments({Example("x12-850-purchase-order.edi")});
+        EXPECT_NE(Log(*frame.Get()).find("COMPLETE"), std::string::npos) << Log(*frame.Get());
+        EXPECT_EQ(frame->DictionaryError(), "");
     }
+}
+
+// A start that cannot go on builds no usable window: the caller destroys it unshown and the program ends.
+TEST(MainWindow, FailedStarts) {
     {
         // The per-user folder cannot be made (a file stands where it should be).
         DesktopHome home;
@@ -215,7 +253,6 @@ TEST(MainWindow, FailedStarts) {
         user.Then(wxID_OK);
         Window frame(home);
         EXPECT_TRUE(frame->StartFailed());
-        EXPECT_TRUE(frame->StartError().empty());
         ASSERT_EQ(user.Dialogs().size(), 1u);
         EXPECT_EQ(user.Dialogs()[0].message,
                   "Unable to open User directory to save configuration. Contact technical support.");

@@ -152,26 +152,32 @@ TEST(Program, WindowAppearsBeforeTheCommandLineIsTranslated) {
     EXPECT_EQ(program.ExitCode(0), 0);
 }
 
-// A damaged config.db: Open EDI shows the database's error in the "ERROR. " box instead of ending the program,
-// which goes on and closes normally.
-TEST(Program, DamagedConfigDatabaseEndsNoCommand) {
-    DesktopHome home;
-    std::filesystem::create_directories(home.UserFolder());
-    {
-        std::ofstream damaged(home.UserFolder() + "/config.db", std::ios::binary);
-        for (int i = 0; i < 4096; ++i)
-            damaged.put(static_cast<char>((i * 7919 + 13) % 251));
+// A damaged config.db or edid.db ends nothing: Open EDI (config.db) or the start (edid.db) shows the database's
+// error in the "ERROR. " box instead of ending the program, which goes on and closes normally.
+TEST(Program, DamagedDatabaseEndsNothing) {
+    for (const char *file : {"config.db", "edid.db"}) {
+        SCOPED_TRACE(file);
+        const bool atStart = std::string(file) == "edid.db";
+        DesktopHome home;
+        std::filesystem::create_directories(home.UserFolder());
+        {
+            std::ofstream damaged(home.UserFolder() + "/" + file, std::ios::binary);
+            for (int i = 0; i < 4096; ++i)
+                damaged.put(static_cast<char>((i * 7919 + 13) % 251));
+        }
+        Program program({});
+        const std::string window = program.Window("Parvolin");
+        ASSERT_FALSE(window.empty());
+        if (!atStart)
+            Program::Keys(window, "ctrl+o");
+        const std::string box = program.Window("Message");
+        ASSERT_FALSE(box.empty()) << "no error box";
+        EXPECT_EQ(program.ExitCode(0.5), -1) << "the program ended";
+        Program::Keys(box, "Return");
+        EXPECT_EQ(program.ExitCode(0.5), -1) << "the program ended";
+        Program::Keys(program.Window("Parvolin"), "alt+x");
+        EXPECT_EQ(program.ExitCode(20), 0);
     }
-    Program program({});
-    const std::string window = program.Window("Parvolin");
-    ASSERT_FALSE(window.empty());
-    Program::Keys(window, "ctrl+o");
-    const std::string box = program.Window("Message");
-    ASSERT_FALSE(box.empty()) << "no error box";
-    EXPECT_EQ(program.ExitCode(0.5), -1) << "the program ended";
-    Program::Keys(box, "Return");
-    Program::Keys(window, "alt+x");
-    EXPECT_EQ(program.ExitCode(20), 0);
 }
 
 // Under a window manager, the place stored at the last close is where the window appears again (the manager's
