@@ -16,7 +16,7 @@ constexpr int kNotADatabase = 26;
 //! What the next start puts in place of a database file that has been moved away.
 std::string Replacement(const std::string &name) {
     if (name == "config.db")
-        return "a new, empty one (the saved translation maps are in the file moved away)";
+        return "a new, empty one, without the saved translation maps";
     if (name == "edid.db")
         return "a new one from the program's dictionary";
     return "a new one";

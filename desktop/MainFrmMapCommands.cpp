@@ -21,6 +21,9 @@ const char *const kDeleteTitle = "Delete Translation Map";
 const char *const kRenamePrompt = "Enter translation map name :";
 const char *const kRenameCaption = "Enter Map Name";
 const char *const kDeleteAllQuestion = "Do you want to delete all maps?";
+//! The question before one map is deleted: "Delete map " and the map's name, then "?".
+const char *const kDeleteQuestionStart = "Delete map ";
+const char *const kDeleteQuestionEnd = "?";
 
 } // namespace
 
@@ -86,6 +89,10 @@ void MainFrm::OnDeleteMap(wxCommandEvent &) {
         // 1), 2)
         const std::string name = AskForMapName(kDeleteTitle);
         if (name.empty())
+            return;
+        // A destructive command asks, as Delete All does, with Cancel as the default answer.
+        if (wxMessageBox(kDeleteQuestionStart + nxgui::ToWx(name) + kDeleteQuestionEnd, "Confirm",
+                         wxOK | wxCANCEL | wxCANCEL_DEFAULT, this) != wxOK)
             return;
         // 3)
         nxsl::Connection::RequireExisting(configDbPath);
