@@ -7,6 +7,7 @@
 #include "storage/TranslationOptions.h"
 
 #include <wx/aui/aui.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/docview.h>
 #include <wx/frame.h>
@@ -136,6 +137,7 @@ public:
     wxPropertyGrid *FilledEmptyFieldsGrid() const { return filledEmptyFieldsGrid; }
     wxChoice *RecordCountChoice() const { return recordCountChoice; }
     wxTextCtrl *FindText() const { return findText; }
+    wxCheckBox *MatchCaseBox() const { return matchCaseBox; }
     wxAuiManager &AuiManager() { return auiManager; }
     wxFileHistory *FileHistory() const { return fileHistory.get(); }
     nxedi::TableMappings *CurrentMap() const { return currentMap.get(); }
@@ -196,6 +198,8 @@ private:
     void OnClearBookmarks(wxCommandEvent &event);
     //! Makes the hit at (`findRow`, `findCol`) the grid's current and only selected cell, in view.
     void ShowHit();
+    //! Tells that the Find text is in no cell.
+    void ShowNotFound();
 
     // Map commands (MainFrmMapCommands.cpp).
     void OnLoadMap(wxCommandEvent &event);
@@ -220,6 +224,7 @@ private:
     axStatusBar *statusBar = nullptr;
     wxChoice *recordCountChoice = nullptr;
     wxTextCtrl *findText = nullptr;
+    wxCheckBox *matchCaseBox = nullptr;
     wxGrid *resultsGrid = nullptr;
     ResultGridTable *resultsTable = nullptr;
     wxNotebook *outputNotebook = nullptr;

@@ -8,6 +8,7 @@
 #include <wx/artprov.h>
 #include <wx/aui/dockart.h>
 #include <wx/bmpbndl.h>
+#include <wx/checkbox.h>
 #include <wx/iconbndl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -113,6 +114,9 @@ void MainFrm::BuildToolbar() {
     findText =
         new wxTextCtrl(toolbar, ID_FIND_TEXT, wxEmptyString, wxDefaultPosition, wxSize(180, -1), wxTE_PROCESS_ENTER);
     toolbar->AddControl(findText);
+    // Off at each start: Find matches either letter case unless asked.
+    matchCaseBox = new wxCheckBox(toolbar, ID_MATCH_CASE, "Match case");
+    toolbar->AddControl(matchCaseBox);
     toolbar->AddTool(ID_FIND, "Find", StockArt(wxART_FIND), "Find");
     toolbar->AddTool(ID_FIND_AND_BOOKMARK, "Find And Bookmark", StockArt(wxART_ADD_BOOKMARK), "Find And Bookmark");
     toolbar->AddTool(ID_CLEAR_BOOKMARKS, "Clear Bookmarks", StockArt(wxART_DEL_BOOKMARK), "Clear Bookmarks");
@@ -148,6 +152,10 @@ void MainFrm::BuildPanes() {
     resultsGrid->EnableDragRowSize(false);
     resultsGrid->SetRowLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
     resultsGrid->SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_TOP);
+    // The selected cell, the hit of a Find among them, stands out from the grey bookmarks and the white cells
+    // whatever the theme's selection colours are (some draw white on light grey).
+    resultsGrid->SetSelectionBackground(ResultGridTable::SelectionColour());
+    resultsGrid->SetSelectionForeground(*wxWHITE);
 
     // 10), 11) The output notebook with the translation log.
     outputNotebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");

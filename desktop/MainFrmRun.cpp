@@ -217,6 +217,7 @@ void MainFrm::UpdateToolStates() {
                    static_cast<int>(ID_CLEAR_BOOKMARKS), static_cast<int>(ID_LOAD_MAP)})
         toolbar->EnableTool(id, !processing);
     findText->Enable(!processing);
+    matchCaseBox->Enable(!processing);
     recordCountChoice->Enable(!processing);
     toolbar->EnableTool(ID_STOP_PROCESSING, processing);
     wxSafeYield(this, false);

@@ -8,11 +8,16 @@
 ResultGridTable::ResultGridTable() : bookmarkAttr(new wxGridCellAttr), hitAttr(new wxGridCellAttr) {
     bookmarkAttr->SetBackgroundColour(wxTheColourDatabase->Find("LIGHT GREY"));
     hitAttr->SetBackgroundColour(CurrentHitColour());
+    hitAttr->SetTextColour(*wxBLACK);
 }
 
 ResultGridTable::~ResultGridTable() {
     bookmarkAttr->DecRef();
     hitAttr->DecRef();
+}
+
+wxColour ResultGridTable::SelectionColour() {
+    return wxColour(0, 84, 166); // a deep blue, under white text
 }
 
 wxColour ResultGridTable::CurrentHitColour() {

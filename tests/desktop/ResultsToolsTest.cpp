@@ -237,7 +237,8 @@ TEST(GridSearchWalk, FindNextAndWrap) {
     EXPECT_EQ(tested, 12);
 }
 
-// Find in the window: an empty box and a missing text give their messages; Find continues after the cell the
+// Find in the window: an empty box gives its message, a missing text is told in the status bar; letter case counts
+// only with "Match case"; Find continues after the cell the
 // user selected and after each hit, and wraps around; Find And Bookmark paints every hit, goes to the first and a
 // later Find continues from there; Clear Bookmarks paints everything white again.
 TEST(Find, FindAndBookmarksInTheGrid) {
@@ -280,12 +281,28 @@ TEST(Find, FindAndBookmarksInTheGrid) {
     }
     EXPECT_EQ(selectedBlocks, 1);
 
-    // Letter case counts: no hit.
+    // The selected hit stands out: white on a deep colour, whatever the theme's selection colours.
+    EXPECT_GT(std::abs(grid.GetSelectionBackground().GetLuminance() -
+                       wxColour(wxTheColourDatabase->Find("LIGHT GREY")).GetLuminance()),
+              0.4);
+    EXPECT_EQ(grid.GetSelectionForeground(), *wxWHITE);
+
+    // Letter case counts only with "Match case" (off at the start); no hit is told in the status bar, without a
+    // box to close, and the next hit clears it.
     t.frame->FindText()->SetValue("springfield");
-    t.user.Then(wxID_OK);
+    EXPECT_FALSE(t.frame->MatchCaseBox()->GetValue());
     Command(*t.frame.Get(), ID_FIND);
-    ASSERT_EQ(t.user.Dialogs().size(), 2u);
-    EXPECT_EQ(t.user.Dialogs()[1].message, "Unable to find entered text.");
+    EXPECT_EQ(cursor(), hits[1]);
+    t.frame->MatchCaseBox()->SetValue(true);
+    Command(*t.frame.Get(), ID_FIND);
+    EXPECT_EQ(t.user.Dialogs().size(), 1u);
+    EXPECT_EQ(t.frame->StatusBar()->GetStatusText(0), "Unable to find entered text.");
+    EXPECT_EQ(cursor(), hits[1]);
+    t.frame->FindText()->SetValue("Springfield");
+    Command(*t.frame.Get(), ID_FIND);
+    EXPECT_EQ(cursor(), hits[2]);
+    EXPECT_EQ(t.frame->StatusBar()->GetStatusText(0), "Ready");
+    t.frame->MatchCaseBox()->SetValue(false);
 
     // Find And Bookmark: every hit light grey, the cursor on the first, then Find goes on from there.
     t.frame->FindText()->SetValue("Springfield");
@@ -309,13 +326,12 @@ TEST(Find, FindAndBookmarksInTheGrid) {
     EXPECT_EQ(grid.GetCellBackgroundColour(hits[0].first, hits[0].second),
               wxColour(wxTheColourDatabase->Find("LIGHT GREY")));
 
-    // No hit for Find And Bookmark: the message, and no marks left from before.
+    // No hit for Find And Bookmark: the message in the status bar, and no marks left from before.
     t.frame->FindText()->SetValue("no such text");
-    t.user.Then(wxID_OK);
     Command(*t.frame.Get(), ID_FIND_AND_BOOKMARK);
-    EXPECT_EQ(t.user.Dialogs().back().message, "Unable to find entered text.");
+    EXPECT_EQ(t.user.Dialogs().size(), 1u);
+    EXPECT_EQ(t.frame->StatusBar()->GetStatusText(0), "Unable to find entered text.");
     EXPECT_FALSE(table.IsBookmarked(hits[1].first, hits[1].second));
-    EXPECT_EQ(t.frame->StatusBar()->GetStatusText(0), "0 cells bookmarked");
 
     t.frame->FindText()->SetValue("Springfield");
     Command(*t.frame.Get(), ID_FIND_AND_BOOKMARK);
