@@ -152,6 +152,12 @@ void MainFrm::BuildPanes() {
     resultsGrid->EnableDragRowSize(false);
     resultsGrid->SetRowLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
     resultsGrid->SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_TOP);
+    // A fitted row-label column is held to a third of the grid's width, so it follows the grid's size.
+    resultsGrid->Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
+        event.Skip();
+        if (autoSizeFirst && resultsGrid->GetClientSize().GetWidth() > 0)
+            ApplyRowLabelWidth();
+    });
     // The selected cell, the hit of a Find among them, stands out from the grey bookmarks and the white cells
     // whatever the theme's selection colours are (some draw white on light grey).
     resultsGrid->SetSelectionBackground(ResultGridTable::SelectionColour());

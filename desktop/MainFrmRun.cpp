@@ -256,5 +256,9 @@ void MainFrm::ApplyRowLabelWidth() {
     } else if (resultsGrid->GetNumberRows() > 0) {
         widest = dc.GetTextExtent(resultsTable->GetRowLabelValue(resultsGrid->GetNumberRows() - 1)).GetWidth();
     }
-    resultsGrid->SetRowLabelSize(widest + kLabelPadding);
+    // At most a third of the grid, so that data columns stay in view beside long field labels; Set Column Sizes
+    // gives a wider one.
+    const int third = resultsGrid->GetClientSize().GetWidth() / 3;
+    const int fitted = widest + kLabelPadding;
+    resultsGrid->SetRowLabelSize(third > 0 ? std::min(fitted, third) : fitted);
 }

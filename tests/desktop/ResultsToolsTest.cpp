@@ -403,3 +403,41 @@ TEST(ColumnSizes, DialogAppliesTheWidths) {
     Command(*t.frame.Get(), ID_SET_COLUMN_SIZES);
     EXPECT_EQ(t.frame->dataColsSize, 120);
 }
+
+// A fitted first column takes the width of its longest label, but at most a third of the grid's width, so that
+// long field labels of the vertical view leave data columns in view; it follows the grid when the window is
+// resized. A width chosen in Set Column Sizes holds as chosen.
+TEST(ColumnSizes, FittedFirstColumnAThirdOfTheGridAtMost) {
+    DesktopHome home;
+    ModalScript user;
+    Window frame(home);
+    frame->SetSize(frame->GetMinSize());
+    frame->Show();
+    Pump();
+    ResultGridTable &table = *frame->ResultsTable();
+    wxGrid &grid = *frame->ResultsGrid();
+    const auto fill = [&](const std::string &label) {
+        table.Reset(true);
+        table.AddField(0, label);
+        table.AddField(1, "SEG_Short");
+        table.AppendRecord();
+        table.SetCell(0, "value");
+        table.SyncGrid();
+        frame->ApplyRowLabelWidth();
+    };
+    fill("SEG_" + std::string(40, 'W') + "_Beginning Segment for Invoice_" + std::string(40, 'W'));
+    const int third = grid.GetClientSize().GetWidth() / 3;
+    EXPECT_EQ(grid.GetRowLabelSize(), third);
+    frame->SetSize(wxSize(1400, 800));
+    Pump();
+    EXPECT_EQ(grid.GetRowLabelSize(), grid.GetClientSize().GetWidth() / 3);
+    EXPECT_GT(grid.GetRowLabelSize(), third);
+
+    fill("SEG_Short");
+    EXPECT_LT(grid.GetRowLabelSize(), third);
+
+    frame->autoSizeFirst = false;
+    frame->firstColSize = 900;
+    fill("SEG_" + std::string(80, 'W'));
+    EXPECT_EQ(grid.GetRowLabelSize(), 900);
+}
