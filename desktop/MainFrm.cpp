@@ -6,6 +6,7 @@
 #include "desktop/DatabaseAdvice.h"
 #include "desktop/DesktopPaths.h"
 #include "desktop/HelpViewer.h"
+#include "desktop/RecentFiles.h"
 #include "desktop/ResultGridTable.h"
 #include "desktop/WxText.h"
 #include "desktop/axStatusBar.h"
@@ -22,7 +23,6 @@ const char *const kMapPaneCaption = "Translation Map";
 const char *const kNoUserFolder = "Unable to open User directory to save configuration. Contact technical support.";
 const char *const kUnsavedMap = "Unsaved translation map changes will be lost.";
 const char *const kHelpNotFound = "Unable to open help file Parvolin.PDF. File not found.";
-const char *const kHelpNoViewer = "Unable to open help file Parvolin.PDF. Do you have Acrobat Reader installed?";
 //! The text of a failure that is neither the engine's, the database's nor the utilities'.
 const char *const kUnexpected = "unexpected error";
 
@@ -59,7 +59,7 @@ wxBEGIN_EVENT_TABLE(MainFrm, wxFrame) EVT_MENU(wxID_NEW, MainFrm::OnNew) EVT_MEN
                                                 MainFrm::MainFrm(const wxString &appDirectory, wxWindow *parent,
                                                                  wxWindowID id, const wxString &title,
                                                                  const wxPoint &pos, const wxSize &size, long style)
-    : wxFrame(parent, id, title, pos, size, style), fileHistory(std::make_unique<wxFileHistory>(9, wxID_FILE1)) {
+    : wxFrame(parent, id, title, pos, size, style), fileHistory(std::make_unique<RecentFiles::History>(9, wxID_FILE1)) {
     // 1), 2) Defaults, file history and the translation run are set by the members.
     // 3) The per-user folder.
     OpenUserDirectory(appDirectory);
@@ -214,7 +214,7 @@ void MainFrm::ShowHelp() {
     wxWeakRef<MainFrm> self(this);
     const auto report = [self](nxgui::ViewerFailure why) {
         if (self)
-            self->ShowError(why == nxgui::ViewerFailure::FileNotFound ? kHelpNotFound : kHelpNoViewer);
+            self->ShowError(why == nxgui::ViewerFailure::FileNotFound ? kHelpNotFound : nxgui::NoViewerMessage());
     };
     if (!nxgui::OpenDocument(helpFilePath, failure, report, [self] { return self && !self->IsClosed(); }))
         report(failure);

@@ -205,11 +205,28 @@ int WidthForAllTabs(wxNotebook &notebook) {
 
 } // namespace
 
+//! The texts of every static text below `parent`, one after another.
+std::string StaticTexts(const wxWindow &parent) {
+    std::string texts;
+    for (const wxWindow *child : parent.GetChildren()) {
+        if (const auto *text = dynamic_cast<const wxStaticText *>(child))
+            texts += nxgui::ToNarrow(text->GetLabel()) + "\n";
+        texts += StaticTexts(*child);
+    }
+    return texts;
+}
+
 // The repeats box and the output factor, added later, show whole like every other control, OK and Cancel included.
+// The help on matching names what both standards match by, in plain words.
 TEST(DialogLayout, OpenEdiFile) {
     WithMap t;
     t.user.Then([](wxDialog &dialog) {
         auto &options = dynamic_cast<frmOpenEDIFile &>(dialog);
+        std::string texts = StaticTexts(dialog);
+        std::replace(texts.begin(), texts.end(), '\n', ' ');
+        EXPECT_NE(texts.find("ISA-SenderId and ST-Transaction Number"), std::string::npos) << texts;
+        EXPECT_NE(texts.find("UNB-Sender and UNH-Message Type"), std::string::npos) << texts;
+        EXPECT_NE(texts.find("If none of previous translation maps"), std::string::npos) << texts;
         EXPECT_EQ(options.RepeatBox()->GetLabel(), "Repeated values in numbered columns");
         EXPECT_TRUE(options.RepeatBox()->IsShown());
         EXPECT_TRUE(options.OutputFactorBox()->IsShown());

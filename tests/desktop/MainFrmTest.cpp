@@ -5,11 +5,13 @@
 
 #include "desktop/CommandIds.h"
 
+#include <wx/image.h>
 #include <wx/menu.h>
 
 #include <sys/stat.h>
 
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -42,6 +44,23 @@ void ExpectMenu(wxMenu *menu, const std::vector<MenuEntry> &entries) {
 bool MenuEnabled(MainFrm &frame, int id) {
     frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
     return frame.GetMenuBar()->IsEnabled(id);
+}
+
+//! Whether `bitmap` shows something: pixels of more than one colour among those not transparent.
+bool ShowsAPicture(const wxBitmap &bitmap) {
+    const wxImage image = bitmap.ConvertToImage();
+    std::set<unsigned long> colours;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            if (image.HasAlpha() && image.GetAlpha(x, y) < 64)
+                continue;
+            if (image.HasMask() && image.GetRed(x, y) == image.GetMaskRed() &&
+                image.GetGreen(x, y) == image.GetMaskGreen() && image.GetBlue(x, y) == image.GetMaskBlue())
+                continue;
+            colours.insert((static_cast<unsigned long>(image.GetRed(x, y)) << 16) |
+                           (static_cast<unsigned long>(image.GetGreen(x, y)) << 8) | image.GetBlue(x, y));
+        }
+    return colours.size() > 1;
 }
 
 } // namespace
@@ -133,6 +152,7 @@ TEST(MainWindow, FirstStartBuildsTheWindowAndTheUserFolder) {
         {-1, "", ""},
         {0, "Find: ", ""},
         {1018, "", ""},
+        {1022, "", ""},
         {1017, "Find", "Find"},
         {1019, "Find And Bookmark", "Find And Bookmark"},
         {1020, "Clear Bookmarks", "Clear Bookmarks"},
@@ -156,6 +176,7 @@ TEST(MainWindow, FirstStartBuildsTheWindowAndTheUserFolder) {
             EXPECT_EQ(tool->GetLabel(), expected.label);
             EXPECT_EQ(tool->GetShortHelp(), expected.help);
             EXPECT_TRUE(tool->GetNormalBitmap().IsOk()) << expected.label;
+            EXPECT_TRUE(ShowsAPicture(tool->GetNormalBitmap())) << expected.label << ": a blank picture";
         }
     }
     EXPECT_EQ(frame->RecordCountChoice()->GetCount(), 0u);
@@ -166,7 +187,7 @@ TEST(MainWindow, FirstStartBuildsTheWindowAndTheUserFolder) {
     ASSERT_EQ(status->GetFieldsCount(), 4);
     EXPECT_EQ(status->GetStatusWidth(1), 520);
     EXPECT_EQ(status->GetStatusWidth(2), 120);
-    EXPECT_EQ(status->GetStatusWidth(3), 220);
+    EXPECT_EQ(status->GetStatusWidth(3), 70);
     EXPECT_EQ(status->GetStatusText(0), "Ready");
     EXPECT_EQ(status->Gauge()->GetRange(), 100);
     EXPECT_EQ(status->Gauge()->GetValue(), 0);
@@ -352,7 +373,8 @@ TEST(MainWindow, ShowHelp) {
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     };
     const wxString notFound = "ERROR. Unable to open help file Parvolin.PDF. File not found.";
-    const wxString noViewer = "ERROR. Unable to open help file Parvolin.PDF. Do you have Acrobat Reader installed?";
+    // A desktop without a shell's file associations asks for a PDF viewer, not for one program by name.
+    const wxString noViewer = "ERROR. Unable to open help file Parvolin.PDF. Do you have a PDF viewer installed?";
     SetVariable("PATH", tools);
 
     // No document next to the program (one in the per-user folder does not count).

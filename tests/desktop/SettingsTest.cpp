@@ -199,6 +199,18 @@ TEST(Settings, SurviveARestart) {
     EXPECT_NE(fileMenu->FindItem(wxID_FILE1), nullptr);
     EXPECT_NE(fileMenu->FindItem(wxID_FILE9), nullptr);
     EXPECT_EQ(fileMenu->GetMenuItems().back()->GetId(), wxID_FILE9);
+    // Every entry alike, also those of one folder: its number, the file's name, then its whole path.
+    for (std::size_t i = 0; i < 9; ++i) {
+        const std::string &file = files[10 - i];
+        const std::string name = std::filesystem::path(file).filename().string();
+        EXPECT_EQ(fileMenu->GetLabel(wxID_FILE1 + static_cast<int>(i)),
+                  nxgui::ToWx("&" + std::to_string(i + 1) + " " + name + " - " + file));
+    }
+    const std::string other = home.Folder().Write("other/a & b.edi", "x");
+    history.AddFileToHistory(nxgui::ToWx(other));
+    EXPECT_EQ(fileMenu->GetLabel(wxID_FILE1),
+              nxgui::ToWx("&1 a && b.edi - " + std::string(other).replace(other.find('&'), 1, "&&")));
+    EXPECT_EQ(fileMenu->GetLabel(wxID_FILE2), nxgui::ToWx("&2 file11.edi - " + files[10]));
 }
 
 // Without frame keys (a close while minimised writes none, see SettingsFile) the next start keeps the built size
