@@ -4,6 +4,7 @@
 #include "desktop/MainFrm.h"
 #include "desktop/MapView.h"
 #include "desktop/ResultGridTable.h"
+#include "desktop/ToolArt.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/dockart.h>
@@ -30,7 +31,7 @@ namespace {
 const wxSize kToolPicture(16, 15);
 
 wxBitmapBundle StockArt(const wxArtID &id) {
-    return wxArtProvider::GetBitmapBundle(id, wxART_TOOLBAR, kToolPicture);
+    return nxgui::ToolArt(id, kToolPicture);
 }
 
 //! One of the program's own pictures, drawn once in the base size and once in twice that size.

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace {
@@ -160,6 +161,18 @@ TEST(MainWindow, FirstStartBuildsTheWindowAndTheUserFolder) {
         {1011, "Load Translation Map", "Load Translation Map"},
     };
     ASSERT_EQ(toolbar->GetToolsCount(), tools.size());
+    // Each tool shows a picture of its own (a missing stock picture would show the same stand-in on several).
+    std::map<std::string, std::string> toolOfPicture;
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        const wxToolBarToolBase *tool = toolbar->GetToolByPos(static_cast<int>(i));
+        if (tool->IsSeparator() || tool->IsControl())
+            continue;
+        const wxImage image = tool->GetNormalBitmap().ConvertToImage();
+        const std::string pixels(reinterpret_cast<const char *>(image.GetData()),
+                                 static_cast<std::size_t>(image.GetWidth() * image.GetHeight() * 3));
+        const auto [seen, added] = toolOfPicture.emplace(pixels, nxgui::ToNarrow(tool->GetLabel()));
+        EXPECT_TRUE(added) << nxgui::ToNarrow(tool->GetLabel()) << " shows the picture of " << seen->second;
+    }
     for (std::size_t i = 0; i < tools.size(); ++i) {
         const wxToolBarToolBase *tool = toolbar->GetToolByPos(static_cast<int>(i));
         const Tool &expected = tools[i];
