@@ -5,6 +5,7 @@
 #include "desktop/CommandIds.h"
 #include "desktop/DatabaseAdvice.h"
 #include "desktop/DesktopPaths.h"
+#include "desktop/FramePlacer.h"
 #include "desktop/HelpViewer.h"
 #include "desktop/RecentFiles.h"
 #include "desktop/ResultGridTable.h"
@@ -64,7 +65,10 @@ wxBEGIN_EVENT_TABLE(MainFrm, wxFrame) EVT_MENU(wxID_NEW, MainFrm::OnNew) EVT_MEN
     // 3) The per-user folder.
     OpenUserDirectory(appDirectory);
     // 4) - 16) Size limits, menus, toolbar, status bar and panes.
-    SetMinSize(wxSize(1024, 700));
+    // Both held to the screen: a small screen, or one scaled by 200 %, has less room than they ask for.
+    const std::vector<wxRect> displays = DisplayAreas();
+    SetMinSize(FitOnPrimaryDisplay(wxSize(1024, 700), displays));
+    SetSize(FitOnPrimaryDisplay(GetSize(), displays));
     BuildMenus();
     BuildToolbar();
     statusBar = new axStatusBar(this);

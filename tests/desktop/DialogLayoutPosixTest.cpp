@@ -92,6 +92,13 @@ void ExpectWhole(wxDialog &dialog, const wxSize &given, const std::string &shot)
     Pump();
     const wxRect client(dialog.ClientToScreen(wxPoint(0, 0)), dialog.GetClientSize());
     ExpectInside(dialog, client);
+    // Centred on the main window, with or without a window manager (give or take the frames it draws).
+    if (const wxWindow *parent = dialog.GetParent(); parent && parent->IsShown()) {
+        const wxPoint centre = dialog.GetScreenRect().GetPosition() + dialog.GetSize() / 2;
+        const wxPoint parentCentre = parent->GetScreenRect().GetPosition() + parent->GetSize() / 2;
+        EXPECT_LE(std::abs(centre.x - parentCentre.x), 40) << "not centred on the main window";
+        EXPECT_LE(std::abs(centre.y - parentCentre.y), 40) << "not centred on the main window";
+    }
     ShootScreen(shot);
     dialog.Hide();
     Pump();

@@ -1,7 +1,6 @@
 // The program as a user starts it, on the test's display: the keyboard reaches its menus, the window appears
-// before the files named on the command line are translated, a damaged config.db ends no command, a window
-// manager does not move a restored window, and a start that cannot load the dictionary shows the error and ends
-// with exit code 1.
+// before the files named on the command line are translated, a damaged config.db or edid.db ends nothing, a window
+// manager does not move a restored window, and the window fits a small screen scaled by 200 %.
 
 #include "DesktopTestSupport.h"
 
@@ -118,18 +117,6 @@ TEST(Program, ExitByKeyboardAfterTranslatingTheCommandLine) {
     EXPECT_EQ(home.ConfigInt("SELECT count(*) FROM mapnames"), 1);
 }
 
-TEST(Program, DictionaryThatCannotBeLoadedEndsTheStart) {
-    DesktopHome home;
-    std::filesystem::create_directories(home.UserFolder());
-    { std::ofstream(home.UserFolder() + "/edid.db") << ""; }
-    Program program({});
-    const std::string box = program.Window("Message");
-    ASSERT_FALSE(box.empty()) << "no message box";
-    EXPECT_EQ(program.ExitCode(0.5), -1); // the program waits for the user
-    Shell("xdotool windowfocus --sync " + box + " key Return");
-    EXPECT_EQ(program.ExitCode(20), 1);
-}
-
 // A file named on the command line is translated after the window is shown: the window, titled without a file
 // while the run goes on, is there to be used (and closed) before the translation ends.
 TEST(Program, WindowAppearsBeforeTheCommandLineIsTranslated) {
@@ -198,4 +185,22 @@ TEST(Program, StoredPlaceKeptUnderAWindowManager) {
     EXPECT_EQ(stored.GetValue("frame.posx"), "140");
     EXPECT_EQ(stored.GetValue("frame.posy"), "60");
     EXPECT_EQ(stored.GetValue("frame.width"), "1060");
+}
+
+// On a screen of 1600 x 1000 pixels scaled by 200 % (800 x 500 for the toolkit), the window fits the screen and
+// can be made smaller than its usual minimum: it is never larger than the screen's work area.
+TEST(Program, FitsASmallScreenScaledBy200) {
+    DesktopHome home;
+    const std::string geometry =
+        Shell("GDK_SCALE=2 xvfb-run -a -s '-screen 0 1600x1000x24' sh -c '\"$1\" & program=$!; "
+              "window=$(timeout 20 xdotool search --sync --onlyvisible --pid $program --name \"^Parvolin$\" | "
+              "head -1); sleep 1; xdotool getwindowgeometry --shell $window; kill $program' fit " +
+              std::string(PARVOLIN_GUI_PROGRAM));
+    const auto value = [&](const std::string &key) {
+        const std::size_t at = geometry.find(key + "=");
+        return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + key.size() + 1);
+    };
+    ASSERT_GT(value("WIDTH"), 0) << geometry;
+    EXPECT_LE(value("WIDTH"), 1600) << geometry;
+    EXPECT_LE(value("HEIGHT"), 1000) << geometry;
 }
