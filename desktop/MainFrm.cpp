@@ -88,6 +88,7 @@ wxBEGIN_EVENT_TABLE(MainFrm, wxFrame) EVT_MENU(wxID_NEW, MainFrm::OnNew) EVT_MEN
     if (!dictionaryError.empty())
         CallAfter([this] { ShowError(nxgui::ToWx(dictionaryError)); });
     BindFileCommands();
+    TrackNormalPlace();
     // 23)
     UpdateToolStates();
 }

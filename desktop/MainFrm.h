@@ -124,6 +124,8 @@ public:
     //! a window by its own rules when it first appears).
     void ApplyPlacementAfterShow();
     void OnMoveWhilePlacing(wxMoveEvent &event);
+    //! Keeps the window's place and size while it is neither maximised nor minimised (its normal place).
+    void TrackNormalPlace();
     void EndPlacement();
     //! Moves every floating pane whose caption would show on no display onto the primary display.
     void KeepFloatingPanesInReach();
@@ -262,6 +264,10 @@ private:
     std::optional<wxRect> placement;
     //! Ends the answering of a window manager's placement (ApplyPlacementAfterShow).
     wxTimer placementTimer;
+    //! The window was closed maximised: it is maximised again once shown.
+    bool startMaximized = false;
+    //! The window's last place and size while neither maximised nor minimised.
+    wxRect normalRect;
 
     // Results grid and find state.
     int lastRecordIndex = -1;

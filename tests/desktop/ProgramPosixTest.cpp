@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 extern char **environ;
 
@@ -203,4 +204,47 @@ TEST(Program, FitsASmallScreenScaledBy200) {
     ASSERT_GT(value("WIDTH"), 0) << geometry;
     EXPECT_LE(value("WIDTH"), 1600) << geometry;
     EXPECT_LE(value("HEIGHT"), 1000) << geometry;
+}
+
+// Under a window manager: a first start puts the window in the middle of the screen, and a window closed maximised
+// comes back maximised, its normal place and size kept for its restore.
+TEST(Program, FirstPlaceAndMaximisedUnderAWindowManager) {
+    DesktopHome home;
+    WindowManager manager;
+    {
+        Program program({});
+        const std::string window = program.Window("Parvolin");
+        ASSERT_FALSE(window.empty());
+        wxMilliSleep(2000);
+        Program::Keys(window, "alt+x");
+        ASSERT_EQ(program.ExitCode(20), 0);
+        const nxco::ConfigFile stored(home.UserFolder() + "/config.ini");
+        int screenWidth = 0, screenHeight = 0;
+        std::istringstream(Shell("xdotool getdisplaygeometry")) >> screenWidth >> screenHeight;
+        const int x = std::atoi(stored.GetValue("frame.posx").c_str());
+        const int y = std::atoi(stored.GetValue("frame.posy").c_str());
+        const int width = std::atoi(stored.GetValue("frame.width").c_str());
+        const int height = std::atoi(stored.GetValue("frame.height").c_str());
+        EXPECT_LE(std::abs(x + width / 2 - screenWidth / 2), 40) << x << " + " << width << " of " << screenWidth;
+        EXPECT_LE(std::abs(y + height / 2 - screenHeight / 2), 40) << y << " + " << height << " of " << screenHeight;
+        EXPECT_EQ(stored.GetValue("frame.maximized"), "false");
+    }
+    home.Folder().Write("data/ParvolinGui/config.ini", "frame.posx=140\r\nframe.posy=60\r\nframe.width=1060\r\n"
+                                                       "frame.height=710\r\nframe.maximized=true\r\n");
+    Program program({});
+    const std::string window = program.Window("Parvolin");
+    ASSERT_FALSE(window.empty());
+    wxMilliSleep(2000);
+    const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
+    const std::size_t at = geometry.find("WIDTH=");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    EXPECT_GT(std::atoi(geometry.c_str() + at + 6), 1200) << "not maximised: " << geometry;
+    Program::Keys(window, "alt+x");
+    ASSERT_EQ(program.ExitCode(20), 0);
+    const nxco::ConfigFile stored(home.UserFolder() + "/config.ini");
+    EXPECT_EQ(stored.GetValue("frame.maximized"), "true");
+    EXPECT_EQ(stored.GetValue("frame.posx"), "140");
+    EXPECT_EQ(stored.GetValue("frame.posy"), "60");
+    EXPECT_EQ(stored.GetValue("frame.width"), "1060");
+    EXPECT_EQ(stored.GetValue("frame.height"), "710");
 }
