@@ -6,7 +6,6 @@
 #include "desktop/DatabaseAdvice.h"
 #include "desktop/DesktopPaths.h"
 #include "desktop/FramePlacer.h"
-#include "desktop/HelpViewer.h"
 #include "desktop/RecentFiles.h"
 #include "desktop/ResultGridTable.h"
 #include "desktop/WxText.h"
@@ -23,7 +22,6 @@ const char *const kAppTitle = "Parvolin";
 const char *const kMapPaneCaption = "Translation Map";
 const char *const kNoUserFolder = "Unable to open User directory to save configuration. Contact technical support.";
 const char *const kUnsavedMap = "Unsaved translation map changes will be lost.";
-const char *const kHelpNotFound = "Unable to open help file Parvolin.PDF. File not found.";
 //! The text of a failure that is neither the engine's, the database's nor the utilities'.
 const char *const kUnexpected = "unexpected error";
 
@@ -37,9 +35,8 @@ wxBEGIN_EVENT_TABLE(MainFrm, wxFrame) EVT_MENU(wxID_NEW, MainFrm::OnNew) EVT_MEN
                     EVT_MENU(ID_CLEAR_BOOKMARKS, MainFrm::OnClearBookmarks) EVT_MENU(ID_LOAD_MAP, MainFrm::OnLoadMap)
                         EVT_MENU(ID_RENAME_MAP, MainFrm::OnRenameMap) EVT_MENU(ID_DELETE_MAP, MainFrm::OnDeleteMap)
                             EVT_MENU(ID_DELETE_ALL_MAPS, MainFrm::OnDeleteAllMaps)
-                                EVT_MENU(wxID_HELP_CONTENTS, MainFrm::OnHelp)
-                                    EVT_MENU(ID_STOP_PROCESSING, MainFrm::OnStop) EVT_CHOICE(ID_RECORD_COUNT,
-                                                                                             MainFrm::OnRecordCount)
+                                EVT_MENU(ID_STOP_PROCESSING, MainFrm::OnStop)
+                                    EVT_CHOICE(ID_RECORD_COUNT, MainFrm::OnRecordCount)
                                         EVT_PG_CHANGED(ID_INCLUDED_FIELDS, MainFrm::OnIncludedFieldChanged)
                                             EVT_PG_CHANGED(ID_FILLED_EMPTY_FIELDS, MainFrm::OnFilledEmptyFieldChanged)
                                                 EVT_CLOSE(MainFrm::OnClose)
@@ -88,6 +85,7 @@ wxBEGIN_EVENT_TABLE(MainFrm, wxFrame) EVT_MENU(wxID_NEW, MainFrm::OnNew) EVT_MEN
     if (!dictionaryError.empty())
         CallAfter([this] { ShowError(nxgui::ToWx(dictionaryError)); });
     BindFileCommands();
+    BindHelpCommands();
     TrackNormalPlace();
     // 23)
     UpdateToolStates();
@@ -214,17 +212,6 @@ void MainFrm::ShowCurrentFailure() {
     ShowError(nxgui::ToWx(nxgui::CurrentFailureLines(kUnexpected)));
 }
 
-void MainFrm::ShowHelp() {
-    nxgui::ViewerFailure failure{};
-    wxWeakRef<MainFrm> self(this);
-    const auto report = [self](nxgui::ViewerFailure why) {
-        if (self)
-            self->ShowError(why == nxgui::ViewerFailure::FileNotFound ? kHelpNotFound : nxgui::NoViewerMessage());
-    };
-    if (!nxgui::OpenDocument(helpFilePath, failure, report, [self] { return self && !self->IsClosed(); }))
-        report(failure);
-}
-
 bool MainFrm::IsPaneShown(const wxString &name) {
     const wxAuiPaneInfo &pane = auiManager.GetPane(name);
     return pane.IsOk() && pane.IsShown();
@@ -276,10 +263,6 @@ void MainFrm::OnToggleLog(wxCommandEvent &) {
 
 void MainFrm::OnToggleMap(wxCommandEvent &) {
     TogglePane("m_panel4");
-}
-
-void MainFrm::OnHelp(wxCommandEvent &) {
-    ShowHelp();
 }
 
 void MainFrm::OnStop(wxCommandEvent &) {

@@ -33,8 +33,8 @@ class ResultGridTable;
 //! Its operations live in files by concern: MainFrm.cpp (start, commands, title, panes, help, close),
 //! MainFrmBuild.cpp (menus, toolbar, panes), MainFrmRun.cpp (open and translate, log, results grid),
 //! MainFrmMapView.cpp (map view, record count, column sizes), MainFrmFind.cpp (find and bookmarks),
-//! MainFrmMapCommands.cpp (map commands), MainFrmSettings.cpp (config.ini and recent.ini) and MainFrmFiles.cpp
-//! (export, dropped files, the choosers' folder).
+//! MainFrmMapCommands.cpp (map commands), MainFrmSettings.cpp (config.ini and recent.ini), MainFrmFiles.cpp
+//! (export, dropped files, the choosers' folder) and MainFrmHelp.cpp (the manual, About).
 //! The translation options, output choice and column sizes (DesktopSettings) are the window's own public fields:
 //! read and written by the settings, put into and read back from the options and column sizes dialogs.
 class MainFrm : public wxFrame, public DesktopSettings {
@@ -65,6 +65,8 @@ public:
     void NewTranslation();
     void RefreshTitle();
     void ShowHelp();
+    //! The About box: the program's name and version, and the origins and licences of the dictionary's sources.
+    void ShowAbout();
     void ShowError(const wxString &text);
     void TogglePane(const wxString &name);
     void ShowPane(const wxString &name);
@@ -164,6 +166,8 @@ private:
     bool EnsureDictionary();
     //! Binds Export Results, dropped files and the results grid's label tooltips (MainFrmFiles.cpp).
     void BindFileCommands();
+    //! Binds Documentation and About (MainFrmHelp.cpp).
+    void BindHelpCommands();
     //! Ends a close that had to wait for the run to unwind: settings saved, map deleted, window destroyed.
     void FinishClose();
 
@@ -174,7 +178,6 @@ private:
     void OnFileHistory(wxCommandEvent &event);
     void OnToggleLog(wxCommandEvent &event);
     void OnToggleMap(wxCommandEvent &event);
-    void OnHelp(wxCommandEvent &event);
     void OnStop(wxCommandEvent &event);
     void OnClose(wxCloseEvent &event);
     void OnUpdateIdleOnly(wxUpdateUIEvent &event);

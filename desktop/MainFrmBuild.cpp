@@ -91,6 +91,7 @@ void MainFrm::BuildMenus() {
     mapMenu->Append(ID_DELETE_ALL_MAPS, "Delete All...", "Delete All Saved Translation Maps");
 
     helpMenu->Append(wxID_HELP_CONTENTS, "&Documentation...", "Help documentation");
+    helpMenu->Append(wxID_ABOUT, "&About Parvolin...", "The program's version and the dictionary's licences");
 }
 
 void MainFrm::BuildToolbar() {

@@ -360,3 +360,36 @@ TEST(WindowLayout, PicturesForTwiceTheSize) {
     EXPECT_TRUE(icons.GetIconOfExactSize(wxSize(32, 32)).IsOk());
     EXPECT_TRUE(icons.GetIconOfExactSize(wxSize(64, 64)).IsOk());
 }
+
+//! Every text a dialog shows: its labels and the contents of its text boxes, at any depth.
+std::string ShownTexts(const wxWindow &parent) {
+    std::string texts;
+    for (const wxWindow *child : parent.GetChildren()) {
+        if (const auto *box = dynamic_cast<const wxTextCtrl *>(child))
+            texts += nxgui::ToNarrow(box->GetValue()) + "\n";
+        else
+            texts += nxgui::ToNarrow(child->GetLabel()) + "\n";
+        texts += ShownTexts(*child);
+    }
+    return texts;
+}
+
+// Help > About: the program's name and version, and where the dictionary comes from under which licences.
+TEST(DialogLayout, About) {
+    WithMap t;
+    t.user.Then([](wxDialog &dialog) {
+        // Read as one text: the box wraps its lines.
+        std::string texts = ShownTexts(dialog);
+        std::replace(texts.begin(), texts.end(), '\n', ' ');
+        EXPECT_NE(texts.find(std::string("Parvolin ") + PARVOLIN_VERSION_TEXT), std::string::npos) << texts;
+        EXPECT_NE(texts.find("UN/EDIFACT directory D.01B, Copyright (1993-2001) United Nations"), std::string::npos)
+            << texts;
+        EXPECT_NE(texts.find("LICENAGR.TXT"), std::string::npos) << texts;
+        EXPECT_NE(texts.find("Apache License 2.0"), std::string::npos) << texts;
+        ExpectWhole(dialog, wxSize(0, 0), "dialog-about");
+        return wxID_CANCEL;
+    });
+    wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
+    t.frame->ProcessWindowEvent(about);
+    EXPECT_EQ(t.user.Dialogs().size(), 1u);
+}
