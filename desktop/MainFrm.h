@@ -77,6 +77,9 @@ public:
     void OpenEdiFile(const std::string &path);
     void TranslateFile(const std::string &path);
     void RunTranslation(const std::string &path);
+    //! Fills the grid from `path` with the current map without writing an output file, for a run whose output
+    //! could not be written; tells nothing in the log.
+    void ShowTableWithoutOutput(const std::string &path, const std::string &mapName);
     void AppendLog(const std::string &text);
     void ClearResults();
     void UpdateToolStates();

@@ -27,6 +27,8 @@ const char *const kStarted = "Started processing please wait...";
 const char *const kFinished = "Finished processing";
 const char *const kNoMappings = "Failed to load mappings";
 const char *const kUnexpected = "unexpected error";
+//! The failure of a run whose output file could not be written.
+const char *const kUnableToWrite = "Unable to write output file.";
 //! Padding beside the widest row label when the row-label column is fitted.
 constexpr int kLabelPadding = 12;
 
@@ -171,6 +173,9 @@ void MainFrm::RunTranslation(const std::string &path) {
         // nothing to work on (a rename would store an empty map).
         if (currentMap && currentMap->Identity().empty())
             currentMap.reset();
+        // The output file could not be written, after the table was made: it is shown all the same.
+        if (!stopped && failure == kUnableToWrite && currentMap && resultsTable->RecordCount() == 0)
+            ShowTableWithoutOutput(path, mapName);
     }
     // 15)
     FlushRunOutput();
@@ -180,6 +185,25 @@ void MainFrm::RunTranslation(const std::string &path) {
     statusBar->SetRunStatus(stopped ? nxedi::messages::processingStopped : kFinished);
     if (!failure.empty())
         statusBar->ShowRunFailure(wxString(kFinished) + " - " + nxgui::ToWx(FirstLine(failure)));
+}
+
+void MainFrm::ShowTableWithoutOutput(const std::string &path, const std::string &mapName) {
+    // The same file and map once more, writing nothing and telling nothing: the log keeps the failure the user
+    // must see, and the grid gets the table.
+    try {
+        ediGUIEventSink sink(*this, false);
+        sink.SetQuiet(true);
+        resultsTable->Reset(verticalView);
+        lastRecordIndex = -1;
+        translationRun.Run(nxedi::ReportRun::FormatNone, path.c_str(), nxgui::NullDevicePath(), *currentMap, edidDbPath,
+                           sink, mapName);
+        FlushRunOutput();
+        ApplyRowLabelWidth();
+        FillRecordCountChoice();
+    } catch (...) {
+        // The first failure is the one told; the grid stays empty.
+        nxedi::CurrentFailureText(kUnexpected);
+    }
 }
 
 void MainFrm::AppendLog(const std::string &text) {

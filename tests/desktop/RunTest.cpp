@@ -105,7 +105,8 @@ TEST(DesktopRun, DebugSwitchAppliesToLaterPaths) {
 
 // The output format labels give the engine's format codes; the file is written in the chosen format. With no
 // output content nothing is written: a file name still standing in the box from an earlier choice leaves that
-// file as it was, or uncreated (its folder missing too); the grid is filled and the map saved either way.
+// file as it was, or uncreated (its folder missing too); the grid is filled and the map saved either way, also when
+// the output file cannot be written.
 TEST(DesktopRun, OutputFormats) {
     struct Case {
         const char *format;
@@ -140,6 +141,19 @@ TEST(DesktopRun, OutputFormats) {
     EXPECT_EQ(frame->ResultsGrid()->GetNumberRows(), 3);
     EXPECT_FALSE(std::filesystem::exists(home / "missing"));
 
+    // A file that cannot be written is told, in the log and the status bar, and the grid still shows the table.
+    frame->currOutputFormat = "CSV";
+    frame->HandleArguments({Example(kExample)});
+    const std::string failed = Log(*frame.Get());
+    EXPECT_TRUE(failed.ends_with("Unable to write output file.\nERROR\n")) << failed;
+    EXPECT_EQ(failed.find("COMPLETE"), std::string::npos) << failed;
+    ASSERT_NE(frame->StatusBar()->RunFailure(), nullptr);
+    EXPECT_NE(frame->StatusBar()->RunFailure()->GetLabel().Find("Unable to write output file."), wxNOT_FOUND);
+    EXPECT_EQ(frame->ResultsGrid()->GetNumberRows(), 3);
+    EXPECT_GT(frame->RecordCountChoice()->GetCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(home / "missing"));
+
+    frame->currOutputFormat = "None";
     frame->currOutputFile.clear();
     const auto listing = [&] { return Listing(home.Folder()); };
     const std::vector<std::string> before = listing();
