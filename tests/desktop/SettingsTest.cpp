@@ -55,7 +55,8 @@ TEST(FramePlacement, KeptWithinReach) {
     }
 }
 
-// The file's keys in their order, the repeats switch after the pane layout; a missing key reads as false, 0 or
+// The file's keys in their order (the window's place with whether it was maximised), the repeats switch after the
+// pane layout; a missing key reads as false, 0 or
 // empty (the format as "None"), only "true" is true, an empty format stays empty; column widths are kept within
 // 0 to 500.
 TEST(SettingsFile, KeysReadAndWritten) {
@@ -75,7 +76,7 @@ TEST(SettingsFile, KeysReadAndWritten) {
               "validate=true\r\nenvelopeFields=false\r\nqualifierFields=false\r\nverticalView=true\r\n"
               "autoSelectMap=true\r\ncurrMapName=Harbor orders\r\ncurrOutputFormat=CSV Vertical\r\n"
               "currOutputFile=/tmp/out.csv\r\nfirstColSize=250\r\nautoSizeFirst=true\r\ndataColsSize=200\r\n"
-              "frame.posx=-8\r\nframe.posy=30\r\nframe.width=1100\r\nframe.height=720\r\n"
+              "frame.posx=-8\r\nframe.posy=30\r\nframe.width=1100\r\nframe.height=720\r\nframe.maximized=false\r\n"
               "auiPerspective=layout2|name=m_panel1;state=1\r\nrepeatFields=true\r\nmaxOutputFactor=1000\r\n");
     stored.hasFrame = false;
     WriteSettingsFile(ConfigPath(home), stored);
