@@ -9,6 +9,8 @@
 #include "desktop/frmOpenEDIFile.h"
 
 #include <wx/checkbox.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/slider.h>
 
@@ -281,7 +283,30 @@ TEST(Find, FindAndBookmarksInTheGrid) {
     }
     EXPECT_EQ(selectedBlocks, 1);
 
-    // The selected hit stands out: white on a deep colour, whatever the theme's selection colours.
+    // The hit, selected, shows in its own colour on the screen, also while the grid has not the focus (a Find
+    // from the toolbar or the Find box).
+    {
+        t.frame->FindText()->SetFocus();
+        Screenshot(*t.frame.Get(), "desktop-find-hit.png");
+        wxRect cell = grid.CellToRect(hits[0].first, hits[0].second);
+        cell.SetPosition(grid.GetGridWindow()->ClientToScreen(grid.CalcScrolledPosition(cell.GetPosition())));
+        cell.Deflate(3);
+        const std::string shot = std::string(PARVOLIN_BINARY_DIR) + "/desktop-find-hit-cell.png";
+        ASSERT_NE(GrabScreen(shot, &cell), "");
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        wxImage image;
+        ASSERT_TRUE(image.LoadFile(nxgui::ToWx(shot), wxBITMAP_TYPE_PNG));
+        const wxColour hit = ResultGridTable::CurrentHitColour();
+        int amber = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                amber += std::abs(image.GetRed(x, y) - hit.Red()) + std::abs(image.GetGreen(x, y) - hit.Green()) +
+                             std::abs(image.GetBlue(x, y) - hit.Blue()) <
+                         30;
+        EXPECT_GT(amber, image.GetWidth() * image.GetHeight() / 2) << "the hit is not drawn in its colour";
+    }
+    // A selection the user makes stands out too: white on a deep colour, whatever the theme's selection colours.
     EXPECT_GT(std::abs(grid.GetSelectionBackground().GetLuminance() -
                        wxColour(wxTheColourDatabase->Find("LIGHT GREY")).GetLuminance()),
               0.4);
