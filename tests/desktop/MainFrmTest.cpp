@@ -252,17 +252,19 @@ TEST(MainWindow, DictionaryThatCannotBeLoaded) {
         EXPECT_FALSE(frame->StartFailed());
         Pump();
         ASSERT_EQ(user.Dialogs().size(), 1u);
-        const std::string box = nxgui::ToNarrow(user.Dialogs()[0].message);
+        // Paths compared with "/" as separator: Windows writes "\\".
+        const std::string box = WithSlashes(user.Dialogs()[0].message);
         EXPECT_EQ(box.rfind("ERROR. ", 0), 0u) << box;
         EXPECT_NE(box.find(c.detail), std::string::npos) << box;
-        EXPECT_EQ(box.find("Restore edid.db from a backup, or close the program and move " + home.UserFolder() +
+        EXPECT_EQ(box.find("Restore edid.db from a backup, or close the program and move " +
+                           WithSlashes(frame->UserDir()) +
                            "/edid.db away: the next start makes a new one from the program's dictionary.") !=
                       std::string::npos,
                   c.advice)
             << box;
 
         frame->HandleArguments({Example("x12-850-purchase-order.edi")});
-        EXPECT_NE(Log(*frame.Get()).find(c.detail), std::string::npos) << Log(*frame.Get());
+        EXPECT_NE(WithSlashes(Log(*frame.Get())).find(c.detail), std::string::npos) << Log(*frame.Get());
         EXPECT_EQ(frame->ResultsTable()->RecordCount(), 0);
         EXPECT_NE(frame->StatusBar()->RunFailure(), nullptr);
         EXPECT_EQ(TempFolder::Read(home.UserFolder() + "/edid.db"), c.content);

@@ -10,7 +10,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/image.h>
-#include <wx/imagpng.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/slider.h>
 
@@ -291,12 +290,12 @@ TEST(Find, FindAndBookmarksInTheGrid) {
         wxRect cell = grid.CellToRect(hits[0].first, hits[0].second);
         cell.SetPosition(grid.GetGridWindow()->ClientToScreen(grid.CalcScrolledPosition(cell.GetPosition())));
         cell.Deflate(3);
-        const std::string shot = std::string(PARVOLIN_BINARY_DIR) + "/desktop-find-hit-cell.png";
-        ASSERT_NE(GrabScreen(shot, &cell), "");
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxImage::AddHandler(new wxPNGHandler);
+        const std::string shot = GrabScreen(std::string(PARVOLIN_BINARY_DIR) + "/desktop-find-hit-cell.png", &cell);
+        ASSERT_NE(shot, "");
+        // The picture's format is the one this build of the toolkit writes (PNG, or BMP on Windows).
+        wxInitAllImageHandlers();
         wxImage image;
-        ASSERT_TRUE(image.LoadFile(nxgui::ToWx(shot), wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(image.LoadFile(nxgui::ToWx(shot)));
         const wxColour hit = ResultGridTable::CurrentHitColour();
         int amber = 0;
         for (int y = 0; y < image.GetHeight(); ++y)
