@@ -2,6 +2,7 @@
 // the origins and licences of the dictionary's sources.
 
 #include "desktop/CommandIds.h"
+#include "desktop/DialogFit.h"
 #include "desktop/HelpViewer.h"
 #include "desktop/MainFrm.h"
 
@@ -53,5 +54,6 @@ void MainFrm::ShowAbout() {
     // The toolkit's own box on every platform (the same text everywhere), modal over the window.
     wxGenericAboutDialog dialog(info, this);
     dialog.CentreOnParent();
+    nxgui::CentreOnParentWhenShown(dialog);
     dialog.ShowModal();
 }

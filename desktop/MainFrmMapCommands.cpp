@@ -2,6 +2,7 @@
 // shown in the "ERROR. " box and leaves the window as it was before the command.
 
 #include "desktop/DatabaseAdvice.h"
+#include "desktop/DialogFit.h"
 #include "desktop/MainFrm.h"
 #include "desktop/WxText.h"
 #include "desktop/frmSelectMap.h"
@@ -68,6 +69,7 @@ void MainFrm::OnRenameMap(wxCommandEvent &) {
     // 2)
     wxTextEntryDialog dialog(this, kRenamePrompt, kRenameCaption, nxgui::ToWx(currentMap->MapName()),
                              wxOK | wxCANCEL | wxCENTRE);
+    nxgui::CentreOnParentWhenShown(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return;
     // 3) The map row found by the map's identity takes the new name; a failed save, or a name that another map

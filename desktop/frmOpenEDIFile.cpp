@@ -99,6 +99,7 @@ wxBEGIN_EVENT_TABLE(frmOpenEDIFile, wxDialog)
     FillMapList(configDbPath);
     UpdateFileNameBox();
     nxgui::FitAtLeast(*this, size);
+    nxgui::CentreOnParentWhenShown(*this);
     if (wxWindow *ok = FindWindow(wxID_OK))
         ok->SetFocus();
 }
