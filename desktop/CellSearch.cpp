@@ -10,16 +10,55 @@
 
 namespace nxgui {
 
-CellSearch::CellSearch(const CellStore &store, const wxString &text) : store(store), utf8(ToNarrow(text)) {}
-
 namespace {
 
+//! The byte with the letters A to Z in lower case.
+char Folded(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string Folded(std::string text) {
+    for (char &c : text)
+        c = Folded(c);
+    return text;
+}
+
+//! The first place of `needle` (folded) within the `size` bytes at `data`, the letters A to Z of either case
+//! matching; null when there is none.
+const char *FindFolded(const char *data, std::size_t size, const std::string &needle) {
+    if (needle.empty() || needle.size() > size)
+        return nullptr;
+    const char first = needle[0];
+    const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+    const char *last = data + (size - needle.size());
+    for (const char *at = data; at <= last; ++at) {
+        if (*at != first && *at != firstUpper)
+            continue;
+        std::size_t i = 1;
+        while (i < needle.size() && Folded(at[i]) == needle[i])
+            ++i;
+        if (i == needle.size())
+            return at;
+    }
+    return nullptr;
+}
+
+//! Whether `value` contains `needle`, with case ignored when `matchCase` is clear (`needle` then folded).
+bool HoldsText(std::string_view value, const std::string &needle, bool matchCase) {
+    if (matchCase)
+        return value.find(needle) != std::string_view::npos;
+    return FindFolded(value.data(), value.size(), needle) != nullptr;
+}
+
 //! Whether the value, shown by the rule of ToWx, contains `needle`.
-bool ShownFormContains(std::string_view value, const std::string &needle) {
-    return nxco::Utf8::From(value).find(needle) != std::string::npos;
+bool ShownFormContains(std::string_view value, const std::string &needle, bool matchCase) {
+    return HoldsText(nxco::Utf8::From(value), needle, matchCase);
 }
 
 } // namespace
+
+CellSearch::CellSearch(const CellStore &store, const wxString &text, bool matchCase)
+    : store(store), utf8(matchCase ? ToNarrow(text) : Folded(ToNarrow(text))), matchCase(matchCase) {}
 
 bool CellSearch::Walk(std::vector<Ref> &found, const Pace &pace, double from, double to,
                       const CandidateFinder &candidate, const ValueTest &keepChunkValue,
@@ -67,10 +106,11 @@ bool CellSearch::ScanBytes(std::vector<Ref> &found, const Pace &pace, double fro
     return Walk(
         found, pace, from, to,
         [&](const char *at, const char *end) {
-            return FindBytes(at, static_cast<std::size_t>(end - at), needle.data(), needle.size());
+            const auto size = static_cast<std::size_t>(end - at);
+            return matchCase ? FindBytes(at, size, needle.data(), needle.size()) : FindFolded(at, size, needle);
         },
         [](std::string_view) { return true; },
-        [&](std::string_view value) { return value.find(needle) != std::string_view::npos; });
+        [&](std::string_view value) { return HoldsText(value, needle, matchCase); });
 }
 
 bool CellSearch::ScanShown(std::vector<Ref> &found, const Pace &pace, double from, double to) const {
@@ -82,8 +122,10 @@ bool CellSearch::ScanShown(std::vector<Ref> &found, const Pace &pace, double fro
             const char *bad = at + nxco::Utf8::ValidPrefix(std::string_view(at, static_cast<std::size_t>(end - at)));
             return bad < end ? bad : nullptr;
         },
-        [&](std::string_view value) { return ShownFormContains(value, utf8); },
-        [&](std::string_view value) { return !nxco::Utf8::IsValid(value) && ShownFormContains(value, utf8); });
+        [&](std::string_view value) { return ShownFormContains(value, utf8, matchCase); },
+        [&](std::string_view value) {
+            return !nxco::Utf8::IsValid(value) && ShownFormContains(value, utf8, matchCase);
+        });
 }
 
 bool CellSearch::ScanValues(const Pace &pace) {

@@ -20,7 +20,8 @@ namespace nxgui {
 //! Cells hold text that the grid shows by the rule of ToWx (nxco::Utf8): valid UTF-8 as it is, any other byte as
 //! its ISO-8859-1 character. The typed text, as UTF-8, is found in the stored bytes; a value that is not valid
 //! UTF-8 is also tested in the form the grid shows, so that what is found is what the grid shows. A text of ASCII
-//! only needs no second look: such bytes are shown as they are. Letter case counts.
+//! only needs no second look: such bytes are shown as they are. Letter case counts unless the search ignores it;
+//! then the letters A to Z match either case (other letters only as typed).
 //!
 //! The store must not change while a search uses it.
 class CellSearch {
@@ -34,8 +35,9 @@ public:
         std::size_t count = 0;
     };
 
-    //! A search for `text` as typed. An empty text is contained in no value.
-    CellSearch(const CellStore &store, const wxString &text);
+    //! A search for `text` as typed, letter case counting when `matchCase` is set. An empty text is contained in
+    //! no value.
+    CellSearch(const CellStore &store, const wxString &text, bool matchCase = true);
 
     //! Finds the stored values that contain the text. False when `pace` stopped it; the search then matches
     //! nothing.
@@ -83,8 +85,9 @@ private:
     bool ScanShown(std::vector<Ref> &found, const Pace &pace, double from, double to) const;
 
     const CellStore &store;
-    //! The text as UTF-8.
+    //! The text as UTF-8; with case ignored, its letters A to Z in lower case.
     std::string utf8;
+    bool matchCase;
     //! References of the values that contain the text, in ascending order.
     std::vector<Ref> values;
     //! The same set as bits, when it holds more than kFewValues: by arena reference, and by long value.

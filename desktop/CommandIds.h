@@ -22,4 +22,5 @@ enum CommandId : int {
     ID_FIND_AND_BOOKMARK = 1019,   //!< View: Find And Bookmark
     ID_CLEAR_BOOKMARKS = 1020,     //!< View: Clear Bookmarks
     ID_EXPORT_RESULTS = 1021,      //!< File: Export Results
+    ID_MATCH_CASE = 1022,          //!< toolbar: the Find commands' "Match case" check box
 };

@@ -24,6 +24,7 @@ constexpr const char *kFramePosX = "frame.posx";
 constexpr const char *kFramePosY = "frame.posy";
 constexpr const char *kFrameWidth = "frame.width";
 constexpr const char *kFrameHeight = "frame.height";
+constexpr const char *kFrameMaximized = "frame.maximized";
 constexpr const char *kAuiPerspective = "auiPerspective";
 constexpr const char *kRepeatFields = "repeatFields";
 constexpr const char *kMaxOutputFactor = "maxOutputFactor";
@@ -71,6 +72,7 @@ bool ReadSettingsFile(const std::string &path, StoredSettings &stored) {
             stored.frame.width = file.GetIntValue(kFrameWidth);
             stored.frame.posy = file.GetIntValue(kFramePosY);
             stored.frame.posx = file.GetIntValue(kFramePosX);
+            stored.maximized = file.GetBoolValue(kFrameMaximized);
         }
         stored.auiPerspective = file.GetValue(kAuiPerspective);
         settings.repeatFields = file.GetBoolValue(kRepeatFields);
@@ -100,6 +102,7 @@ void WriteSettingsFile(const std::string &path, const StoredSettings &stored) {
         file.SetIntValue(kFramePosY, stored.frame.posy);
         file.SetIntValue(kFrameWidth, stored.frame.width);
         file.SetIntValue(kFrameHeight, stored.frame.height);
+        file.SetBoolValue(kFrameMaximized, stored.maximized);
     }
     file.SetValue(kAuiPerspective, stored.auiPerspective);
     file.SetBoolValue(kRepeatFields, settings.repeatFields);

@@ -41,6 +41,8 @@ struct StoredSettings {
     //! Absent (width 0) when the file has no frame keys: the window keeps its built size and centred position.
     FramePlacement frame;
     bool hasFrame = false;
+    //! The window was closed maximised; `frame` is then its normal place and size, for when it is restored.
+    bool maximized = false;
     //! The pane layout; empty: the layout as built.
     std::string auiPerspective;
 };
@@ -51,7 +53,8 @@ struct StoredSettings {
 //! was, when the file is missing or cannot be read.
 bool ReadSettingsFile(const std::string &path, StoredSettings &stored);
 
-//! Replaces config.ini at `path` with the keys in their fixed order; the frame keys only when `stored.hasFrame`.
+//! Replaces config.ini at `path` with the keys in their fixed order; the frame keys (with "frame.maximized") only
+//! when `stored.hasFrame`.
 //! The file is written to a temporary name and renamed into place. Throws nxco::ExceptionCo when it cannot be
 //! written; the old file is then left as it was.
 void WriteSettingsFile(const std::string &path, const StoredSettings &stored);

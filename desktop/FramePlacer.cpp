@@ -51,6 +51,13 @@ wxRect PlaceFloatingPane(const wxRect &stored, const std::vector<wxRect> &displa
     return sized ? placed : wxRect(placed.GetPosition(), stored.GetSize());
 }
 
+wxSize FitOnPrimaryDisplay(const wxSize &size, const std::vector<wxRect> &displays) {
+    if (displays.empty())
+        return size;
+    return wxSize(std::min(size.GetWidth(), displays.front().GetWidth()),
+                  std::min(size.GetHeight(), displays.front().GetHeight()));
+}
+
 std::vector<wxRect> DisplayAreas() {
     std::vector<wxRect> areas;
     const unsigned count = wxDisplay::GetCount();

@@ -16,5 +16,9 @@ wxRect PlaceFrame(const wxRect &stored, const wxSize &minimum, const std::vector
 //! size (either side 0 or less) keeps it and is placed as if it were 200 x 100 pixels.
 wxRect PlaceFloatingPane(const wxRect &stored, const std::vector<wxRect> &displays);
 
+//! `size`, made no larger than the primary display's work area (the first of `displays`), so that the window fits
+//! the screen at every scale; as it is without displays.
+wxSize FitOnPrimaryDisplay(const wxSize &size, const std::vector<wxRect> &displays);
+
 //! The work areas of the connected displays, the primary one first.
 std::vector<wxRect> DisplayAreas();

@@ -13,6 +13,10 @@ enum class ViewerFailure {
     NoViewer,     //!< no opener program, or the opener found no program for the file's type
 };
 
+//! The message for a document that no program on this desktop shows: on Windows it asks for the PDF reader the
+//! shell would start; elsewhere for a PDF viewer.
+const char *NoViewerMessage();
+
 //! Opens `path` with the platform's opener without waiting for the viewer. Gives false and sets `failure` when
 //! the file or the opener is missing. On Windows the shell (`ShellExecuteA`, the file type's default verb) says at
 //! once whether the file was found and whether a program is associated with its type; `onFailure` is never

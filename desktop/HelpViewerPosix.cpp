@@ -57,6 +57,10 @@ private:
 
 } // namespace
 
+const char *NoViewerMessage() {
+    return "Unable to open help file Parvolin.PDF. Do you have a PDF viewer installed?";
+}
+
 bool OpenDocument(const std::string &path, ViewerFailure &failure, std::function<void(ViewerFailure)> onFailure,
                   std::function<bool()> alive) {
     if (!nxco::FileUtil::FileExists(path)) {

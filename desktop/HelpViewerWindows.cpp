@@ -18,6 +18,10 @@ constexpr std::intptr_t kShellNoAssociation = 31;
 
 } // namespace
 
+const char *NoViewerMessage() {
+    return "Unable to open help file Parvolin.PDF. Do you have Acrobat Reader installed?";
+}
+
 bool OpenDocument(const std::string &path, ViewerFailure &failure, std::function<void(ViewerFailure)>,
                   std::function<bool()>) {
     // The default verb of the file's type; the path in double quotes, as one file name whatever it holds. The

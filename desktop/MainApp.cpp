@@ -1,9 +1,9 @@
 #include "desktop/MainApp.h"
 
+#include "desktop/DatabaseAdvice.h"
 #include "desktop/MainFrm.h"
 #include "desktop/WxText.h"
 #include "engine/output/PartialFiles.h"
-#include "engine/run/FailureText.h"
 
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -21,9 +21,7 @@ bool MainApp::OnInit() {
     // 3)
     auto *frame = new MainFrm(appDir);
     if (frame->StartFailed()) {
-        // The window was never shown; the user has been told why (the per-user folder) or is told now.
-        if (!frame->StartError().empty())
-            wxMessageBox("ERROR. " + nxgui::ToWx(frame->StartError()), "Message", wxOK | wxCENTRE);
+        // The window was never shown; the user has been told why.
         frame->Destroy();
         startFailed = true;
         return true;
@@ -55,7 +53,7 @@ void MainApp::ShowEscapedFailure() {
     try {
         throw;
     } catch (...) {
-        text = nxedi::CurrentFailureLines("unexpected error");
+        text = nxgui::CurrentFailureLines("unexpected error");
     }
     wxMessageBox("ERROR. " + nxgui::ToWx(text), "Message", wxOK | wxCENTRE,
                  wxTheApp ? wxTheApp->GetTopWindow() : nullptr);

@@ -3,12 +3,13 @@
 #include "common/InstallLayout.h"
 #include "common/UserFolder.h"
 #include "desktop/CommandIds.h"
+#include "desktop/DatabaseAdvice.h"
 #include "desktop/DesktopPaths.h"
-#include "desktop/HelpViewer.h"
+#include "desktop/FramePlacer.h"
+#include "desktop/RecentFiles.h"
 #include "desktop/ResultGridTable.h"
 #include "desktop/WxText.h"
 #include "desktop/axStatusBar.h"
-#include "engine/run/FailureText.h"
 #include "storage/ExceptionSl.h"
 #include "storage/Provisioning.h"
 #include "storage/tools/dictionary/DictionarySources.h"
@@ -21,8 +22,6 @@ const char *const kAppTitle = "Parvolin";
 const char *const kMapPaneCaption = "Translation Map";
 const char *const kNoUserFolder = "Unable to open User directory to save configuration. Contact technical support.";
 const char *const kUnsavedMap = "Unsaved translation map changes will be lost.";
-const char *const kHelpNotFound = "Unable to open help file Parvolin.PDF. File not found.";
-const char *const kHelpNoViewer = "Unable to open help file Parvolin.PDF. Do you have Acrobat Reader installed?";
 //! The text of a failure that is neither the engine's, the database's nor the utilities'.
 const char *const kUnexpected = "unexpected error";
 
@@ -36,9 +35,8 @@ wxBEGIN_EVENT_TABLE(MainFrm, wxFrame) EVT_MENU(wxID_NEW, MainFrm::OnNew) EVT_MEN
                     EVT_MENU(ID_CLEAR_BOOKMARKS, MainFrm::OnClearBookmarks) EVT_MENU(ID_LOAD_MAP, MainFrm::OnLoadMap)
                         EVT_MENU(ID_RENAME_MAP, MainFrm::OnRenameMap) EVT_MENU(ID_DELETE_MAP, MainFrm::OnDeleteMap)
                             EVT_MENU(ID_DELETE_ALL_MAPS, MainFrm::OnDeleteAllMaps)
-                                EVT_MENU(wxID_HELP_CONTENTS, MainFrm::OnHelp)
-                                    EVT_MENU(ID_STOP_PROCESSING, MainFrm::OnStop) EVT_CHOICE(ID_RECORD_COUNT,
-                                                                                             MainFrm::OnRecordCount)
+                                EVT_MENU(ID_STOP_PROCESSING, MainFrm::OnStop)
+                                    EVT_CHOICE(ID_RECORD_COUNT, MainFrm::OnRecordCount)
                                         EVT_PG_CHANGED(ID_INCLUDED_FIELDS, MainFrm::OnIncludedFieldChanged)
                                             EVT_PG_CHANGED(ID_FILLED_EMPTY_FIELDS, MainFrm::OnFilledEmptyFieldChanged)
                                                 EVT_CLOSE(MainFrm::OnClose)
@@ -59,12 +57,15 @@ wxBEGIN_EVENT_TABLE(MainFrm, wxFrame) EVT_MENU(wxID_NEW, MainFrm::OnNew) EVT_MEN
                                                 MainFrm::MainFrm(const wxString &appDirectory, wxWindow *parent,
                                                                  wxWindowID id, const wxString &title,
                                                                  const wxPoint &pos, const wxSize &size, long style)
-    : wxFrame(parent, id, title, pos, size, style), fileHistory(std::make_unique<wxFileHistory>(9, wxID_FILE1)) {
+    : wxFrame(parent, id, title, pos, size, style), fileHistory(std::make_unique<RecentFiles::History>(9, wxID_FILE1)) {
     // 1), 2) Defaults, file history and the translation run are set by the members.
     // 3) The per-user folder.
     OpenUserDirectory(appDirectory);
     // 4) - 16) Size limits, menus, toolbar, status bar and panes.
-    SetMinSize(wxSize(1024, 700));
+    // Both held to the screen: a small screen, or one scaled by 200 %, has less room than they ask for.
+    const std::vector<wxRect> displays = DisplayAreas();
+    SetMinSize(FitOnPrimaryDisplay(wxSize(1024, 700), displays));
+    SetSize(FitOnPrimaryDisplay(GetSize(), displays));
     BuildMenus();
     BuildToolbar();
     statusBar = new axStatusBar(this);
@@ -81,7 +82,11 @@ wxBEGIN_EVENT_TABLE(MainFrm, wxFrame) EVT_MENU(wxID_NEW, MainFrm::OnNew) EVT_MEN
     RefreshTitle();
     // 22) The dictionary, once for the life of the window.
     LoadDictionary();
+    if (!dictionaryError.empty())
+        CallAfter([this] { ShowError(nxgui::ToWx(dictionaryError)); });
     BindFileCommands();
+    BindHelpCommands();
+    TrackNormalPlace();
     // 23)
     UpdateToolStates();
 }
@@ -120,10 +125,25 @@ void MainFrm::LoadDictionary() {
         return;
     try {
         translationRun.LoadDefinitions(edidDbPath);
+        dictionaryFailure = nullptr;
+        dictionaryError.clear();
     } catch (...) {
-        startFailed = true;
-        startError = nxedi::CurrentFailureLines("Unable to load the EDI dictionary.");
+        // A damaged or unreadable dictionary ends nothing: the window comes up and says what is wrong, and a run
+        // tries the file again before it refuses to translate without it.
+        dictionaryFailure = std::current_exception();
+        dictionaryError = nxgui::CurrentFailureLines(kUnexpected);
     }
+}
+
+bool MainFrm::EnsureDictionary() {
+    if (!dictionaryFailure)
+        return true;
+    // Only an empty dictionary is loaded again: a load that failed part way would be appended to.
+    const nxedi::TransDefinitions &held = translationRun.Definitions();
+    if (held.SegmentCount() == 0 && held.ElementCount() == 0 && held.SubElementCount() == 0 &&
+        held.CodeDefinitionCount() == 0)
+        LoadDictionary();
+    return !dictionaryFailure;
 }
 
 void MainFrm::HandleArguments(const std::vector<std::string> &arguments) {
@@ -189,18 +209,7 @@ bool MainFrm::ProcessEvent(wxEvent &event) {
 }
 
 void MainFrm::ShowCurrentFailure() {
-    ShowError(nxgui::ToWx(nxedi::CurrentFailureLines(kUnexpected)));
-}
-
-void MainFrm::ShowHelp() {
-    nxgui::ViewerFailure failure{};
-    wxWeakRef<MainFrm> self(this);
-    const auto report = [self](nxgui::ViewerFailure why) {
-        if (self)
-            self->ShowError(why == nxgui::ViewerFailure::FileNotFound ? kHelpNotFound : kHelpNoViewer);
-    };
-    if (!nxgui::OpenDocument(helpFilePath, failure, report, [self] { return self && !self->IsClosed(); }))
-        report(failure);
+    ShowError(nxgui::ToWx(nxgui::CurrentFailureLines(kUnexpected)));
 }
 
 bool MainFrm::IsPaneShown(const wxString &name) {
@@ -254,10 +263,6 @@ void MainFrm::OnToggleLog(wxCommandEvent &) {
 
 void MainFrm::OnToggleMap(wxCommandEvent &) {
     TogglePane("m_panel4");
-}
-
-void MainFrm::OnHelp(wxCommandEvent &) {
-    ShowHelp();
 }
 
 void MainFrm::OnStop(wxCommandEvent &) {

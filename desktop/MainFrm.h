@@ -7,6 +7,7 @@
 #include "storage/TranslationOptions.h"
 
 #include <wx/aui/aui.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/docview.h>
 #include <wx/frame.h>
@@ -16,6 +17,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,23 +33,25 @@ class ResultGridTable;
 //! Its operations live in files by concern: MainFrm.cpp (start, commands, title, panes, help, close),
 //! MainFrmBuild.cpp (menus, toolbar, panes), MainFrmRun.cpp (open and translate, log, results grid),
 //! MainFrmMapView.cpp (map view, record count, column sizes), MainFrmFind.cpp (find and bookmarks),
-//! MainFrmMapCommands.cpp (map commands), MainFrmSettings.cpp (config.ini and recent.ini) and MainFrmFiles.cpp
-//! (export, dropped files, the choosers' folder).
+//! MainFrmMapCommands.cpp (map commands), MainFrmSettings.cpp (config.ini and recent.ini), MainFrmFiles.cpp
+//! (export, dropped files, the choosers' folder) and MainFrmHelp.cpp (the manual, About).
 //! The translation options, output choice and column sizes (DesktopSettings) are the window's own public fields:
 //! read and written by the settings, put into and read back from the options and column sizes dialogs.
 class MainFrm : public wxFrame, public DesktopSettings {
 public:
     //! Builds the window (not shown). `appDir` is the program's folder with a trailing separator. When the
-    //! per-user folder cannot be prepared or the dictionary cannot be loaded, the window is built but StartFailed
-    //! says so; the caller then destroys it without showing it.
+    //! per-user folder cannot be prepared, the user is told, the window is built but StartFailed says so; the caller
+    //! then destroys it without showing it. A dictionary that cannot be loaded is shown in the "ERROR. " box once
+    //! the event loop runs, and every run refuses to translate until it can be loaded.
     MainFrm(const wxString &appDir, wxWindow *parent = nullptr, wxWindowID id = wxID_ANY,
             const wxString &title = "Parvolin", const wxPoint &pos = wxDefaultPosition,
             const wxSize &size = wxSize(1048, 700), long style = wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL);
     ~MainFrm() override;
 
-    //! The start went wrong; StartError() gives the text for the user (empty when the user was already told).
+    //! The start went wrong (the user was told).
     bool StartFailed() const { return startFailed; }
-    const std::string &StartError() const { return startError; }
+    //! Why the dictionary could not be loaded, as the "ERROR. " box shows it; empty once it is loaded.
+    const std::string &DictionaryError() const { return dictionaryError; }
 
     //! Handles the program's arguments in order: "-debug" turns debug messages on for the paths that follow;
     //! every other argument is translated at once.
@@ -61,6 +65,8 @@ public:
     void NewTranslation();
     void RefreshTitle();
     void ShowHelp();
+    //! The About box: the program's name and version, and the origins and licences of the dictionary's sources.
+    void ShowAbout();
     void ShowError(const wxString &text);
     void TogglePane(const wxString &name);
     void ShowPane(const wxString &name);
@@ -71,6 +77,9 @@ public:
     void OpenEdiFile(const std::string &path);
     void TranslateFile(const std::string &path);
     void RunTranslation(const std::string &path);
+    //! Fills the grid from `path` with the current map without writing an output file, for a run whose output
+    //! could not be written; tells nothing in the log.
+    void ShowTableWithoutOutput(const std::string &path, const std::string &mapName);
     void AppendLog(const std::string &text);
     void ClearResults();
     void UpdateToolStates();
@@ -123,6 +132,8 @@ public:
     //! a window by its own rules when it first appears).
     void ApplyPlacementAfterShow();
     void OnMoveWhilePlacing(wxMoveEvent &event);
+    //! Keeps the window's place and size while it is neither maximised nor minimised (its normal place).
+    void TrackNormalPlace();
     void EndPlacement();
     //! Moves every floating pane whose caption would show on no display onto the primary display.
     void KeepFloatingPanesInReach();
@@ -136,6 +147,7 @@ public:
     wxPropertyGrid *FilledEmptyFieldsGrid() const { return filledEmptyFieldsGrid; }
     wxChoice *RecordCountChoice() const { return recordCountChoice; }
     wxTextCtrl *FindText() const { return findText; }
+    wxCheckBox *MatchCaseBox() const { return matchCaseBox; }
     wxAuiManager &AuiManager() { return auiManager; }
     wxFileHistory *FileHistory() const { return fileHistory.get(); }
     nxedi::TableMappings *CurrentMap() const { return currentMap.get(); }
@@ -157,8 +169,12 @@ private:
     void BuildToolbar();
     void BuildPanes();
     void LoadDictionary();
+    //! Whether the dictionary is loaded; loads it again first when an earlier load failed without loading a part.
+    bool EnsureDictionary();
     //! Binds Export Results, dropped files and the results grid's label tooltips (MainFrmFiles.cpp).
     void BindFileCommands();
+    //! Binds Documentation and About (MainFrmHelp.cpp).
+    void BindHelpCommands();
     //! Ends a close that had to wait for the run to unwind: settings saved, map deleted, window destroyed.
     void FinishClose();
 
@@ -169,7 +185,6 @@ private:
     void OnFileHistory(wxCommandEvent &event);
     void OnToggleLog(wxCommandEvent &event);
     void OnToggleMap(wxCommandEvent &event);
-    void OnHelp(wxCommandEvent &event);
     void OnStop(wxCommandEvent &event);
     void OnClose(wxCloseEvent &event);
     void OnUpdateIdleOnly(wxUpdateUIEvent &event);
@@ -195,6 +210,8 @@ private:
     void OnClearBookmarks(wxCommandEvent &event);
     //! Makes the hit at (`findRow`, `findCol`) the grid's current and only selected cell, in view.
     void ShowHit();
+    //! Tells that the Find text is in no cell.
+    void ShowNotFound();
 
     // Map commands (MainFrmMapCommands.cpp).
     void OnLoadMap(wxCommandEvent &event);
@@ -219,6 +236,7 @@ private:
     axStatusBar *statusBar = nullptr;
     wxChoice *recordCountChoice = nullptr;
     wxTextCtrl *findText = nullptr;
+    wxCheckBox *matchCaseBox = nullptr;
     wxGrid *resultsGrid = nullptr;
     ResultGridTable *resultsTable = nullptr;
     wxNotebook *outputNotebook = nullptr;
@@ -244,7 +262,9 @@ private:
     bool stopRequested = false;
     bool debugMode = false;
     bool startFailed = false;
-    std::string startError;
+    //! The failure of the dictionary's load, and its lines for the user; null and empty once it is loaded.
+    std::exception_ptr dictionaryFailure;
+    std::string dictionaryError;
     //! A close arrived while a run or a command was under way; it completes when they have returned.
     bool closePending = false;
     bool closed = false;
@@ -254,6 +274,10 @@ private:
     std::optional<wxRect> placement;
     //! Ends the answering of a window manager's placement (ApplyPlacementAfterShow).
     wxTimer placementTimer;
+    //! The window was closed maximised: it is maximised again once shown.
+    bool startMaximized = false;
+    //! The window's last place and size while neither maximised nor minimised.
+    wxRect normalRect;
 
     // Results grid and find state.
     int lastRecordIndex = -1;

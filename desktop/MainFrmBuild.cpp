@@ -4,10 +4,12 @@
 #include "desktop/MainFrm.h"
 #include "desktop/MapView.h"
 #include "desktop/ResultGridTable.h"
+#include "desktop/ToolArt.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/dockart.h>
 #include <wx/bmpbndl.h>
+#include <wx/checkbox.h>
 #include <wx/iconbndl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -29,7 +31,7 @@ namespace {
 const wxSize kToolPicture(16, 15);
 
 wxBitmapBundle StockArt(const wxArtID &id) {
-    return wxArtProvider::GetBitmapBundle(id, wxART_TOOLBAR, kToolPicture);
+    return nxgui::ToolArt(id, kToolPicture);
 }
 
 //! One of the program's own pictures, drawn once in the base size and once in twice that size.
@@ -89,6 +91,7 @@ void MainFrm::BuildMenus() {
     mapMenu->Append(ID_DELETE_ALL_MAPS, "Delete All...", "Delete All Saved Translation Maps");
 
     helpMenu->Append(wxID_HELP_CONTENTS, "&Documentation...", "Help documentation");
+    helpMenu->Append(wxID_ABOUT, "&About Parvolin...", "The program's version and the dictionary's licences");
 }
 
 void MainFrm::BuildToolbar() {
@@ -113,6 +116,9 @@ void MainFrm::BuildToolbar() {
     findText =
         new wxTextCtrl(toolbar, ID_FIND_TEXT, wxEmptyString, wxDefaultPosition, wxSize(180, -1), wxTE_PROCESS_ENTER);
     toolbar->AddControl(findText);
+    // Off at each start: Find matches either letter case unless asked.
+    matchCaseBox = new wxCheckBox(toolbar, ID_MATCH_CASE, "Match case");
+    toolbar->AddControl(matchCaseBox);
     toolbar->AddTool(ID_FIND, "Find", StockArt(wxART_FIND), "Find");
     toolbar->AddTool(ID_FIND_AND_BOOKMARK, "Find And Bookmark", StockArt(wxART_ADD_BOOKMARK), "Find And Bookmark");
     toolbar->AddTool(ID_CLEAR_BOOKMARKS, "Clear Bookmarks", StockArt(wxART_DEL_BOOKMARK), "Clear Bookmarks");
@@ -148,6 +154,16 @@ void MainFrm::BuildPanes() {
     resultsGrid->EnableDragRowSize(false);
     resultsGrid->SetRowLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
     resultsGrid->SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_TOP);
+    // A fitted row-label column is held to a third of the grid's width, so it follows the grid's size.
+    resultsGrid->Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
+        event.Skip();
+        if (autoSizeFirst && resultsGrid->GetClientSize().GetWidth() > 0)
+            ApplyRowLabelWidth();
+    });
+    // The selected cell, the hit of a Find among them, stands out from the grey bookmarks and the white cells
+    // whatever the theme's selection colours are (some draw white on light grey).
+    resultsGrid->SetSelectionBackground(ResultGridTable::SelectionColour());
+    resultsGrid->SetSelectionForeground(*wxWHITE);
 
     // 10), 11) The output notebook with the translation log.
     outputNotebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");

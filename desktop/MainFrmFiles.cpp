@@ -2,12 +2,14 @@
 // window, and the folder the file choosers start in.
 
 #include "desktop/CommandIds.h"
+#include "desktop/DatabaseAdvice.h"
 #include "desktop/GridLabelTips.h"
 #include "desktop/MainFrm.h"
 #include "desktop/ResultGridTable.h"
 #include "desktop/WxText.h"
 #include "engine/sink/EventSink.h"
 #include "engine/run/FailureText.h"
+#include "engine/run/ProtectedOutput.h"
 
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -92,11 +94,14 @@ wxString MainFrm::ChooserFolder() const {
 
 bool MainFrm::ExportResultsTo(const std::string &path, nxgui::ExportFormat format) {
     try {
+        // As a run does: the interchange and the databases with their companion files are never written over,
+        // whatever the chooser's overwrite question was answered.
+        nxedi::RefuseProtectedOutput(path, currentEdiFile, configDbPath, edidDbPath);
         wxBusyCursor busy;
         const nxgui::CellStore &store = resultsTable->Store();
         nxgui::ExportResults(store, nxgui::ExportColumns(store, currentMap.get()), format, path);
     } catch (...) {
-        ShowError(nxgui::ToWx(nxedi::CurrentFailureLines(kUnableToWrite)));
+        ShowError(nxgui::ToWx(nxgui::CurrentFailureLines(kUnableToWrite)));
         return false;
     }
     lastUsedFile = path;

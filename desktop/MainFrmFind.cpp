@@ -168,7 +168,7 @@ void MainFrm::OnFind(wxCommandEvent &event) {
     Outcome outcome = Outcome::Stopped;
     {
         SearchScope scope(*this);
-        nxgui::CellSearch search(resultsTable->Store(), text);
+        nxgui::CellSearch search(resultsTable->Store(), text, matchCaseBox->GetValue());
         if (!search.ScanValues(scope.Share(0, 0.1))) {
             outcome = Outcome::Stopped;
         } else if (search.NothingMatches()) {
@@ -187,10 +187,20 @@ void MainFrm::OnFind(wxCommandEvent &event) {
         return;
     findRow = position.row;
     findCol = position.column;
-    if (outcome == Outcome::Found)
+    if (outcome == Outcome::Found) {
         ShowHit();
-    else
-        wxMessageBox(kNotFound, "Message", wxOK | wxCENTRE, this);
+        // An earlier "not found" no longer holds.
+        if (statusBar->GetStatusText(0) == kNotFound)
+            SetStatusText(kReady, 0);
+    } else {
+        ShowNotFound();
+    }
+}
+
+void MainFrm::ShowNotFound() {
+    // Told in the status bar, beside the work, instead of a box the user must close.
+    SetStatusText(kNotFound, 0);
+    wxBell();
 }
 
 void MainFrm::OnFindAndBookmark(wxCommandEvent &) {
@@ -208,7 +218,7 @@ void MainFrm::OnFindAndBookmark(wxCommandEvent &) {
     Outcome outcome = Outcome::Stopped;
     {
         SearchScope scope(*this);
-        nxgui::CellSearch search(resultsTable->Store(), text);
+        nxgui::CellSearch search(resultsTable->Store(), text, matchCaseBox->GetValue());
         if (search.ScanValues(scope.Share(0, 0.1)) && search.MarkAll(marks, scope.Share(0.1, 0.9))) {
             const int rows = resultsGrid->GetNumberRows();
             const int columns = resultsGrid->GetNumberCols();
@@ -232,7 +242,7 @@ void MainFrm::OnFindAndBookmark(wxCommandEvent &) {
     if (outcome == Outcome::Found)
         ShowHit();
     else
-        wxMessageBox(kNotFound, "Message", wxOK | wxCENTRE, this);
+        ShowNotFound();
     resultsGrid->ForceRefresh();
 }
 

@@ -1,6 +1,8 @@
 // The map commands: load, rename, delete one and delete all saved translation maps. Every database failure is
 // shown in the "ERROR. " box and leaves the window as it was before the command.
 
+#include "desktop/DatabaseAdvice.h"
+#include "desktop/DialogFit.h"
 #include "desktop/MainFrm.h"
 #include "desktop/WxText.h"
 #include "desktop/frmSelectMap.h"
@@ -20,6 +22,9 @@ const char *const kDeleteTitle = "Delete Translation Map";
 const char *const kRenamePrompt = "Enter translation map name :";
 const char *const kRenameCaption = "Enter Map Name";
 const char *const kDeleteAllQuestion = "Do you want to delete all maps?";
+//! The question before one map is deleted: "Delete map " and the map's name, then "?".
+const char *const kDeleteQuestionStart = "Delete map ";
+const char *const kDeleteQuestionEnd = "?";
 
 } // namespace
 
@@ -53,7 +58,7 @@ void MainFrm::OnLoadMap(wxCommandEvent &) {
         RefreshMapView();
     } catch (const nxsl::ExceptionSl &failure) {
         // 7)
-        ShowError(nxgui::ToWx(failure.GetLines()));
+        ShowError(nxgui::ToWx(nxgui::FailureLines(failure)));
     }
 }
 
@@ -64,6 +69,7 @@ void MainFrm::OnRenameMap(wxCommandEvent &) {
     // 2)
     wxTextEntryDialog dialog(this, kRenamePrompt, kRenameCaption, nxgui::ToWx(currentMap->MapName()),
                              wxOK | wxCANCEL | wxCENTRE);
+    nxgui::CentreOnParentWhenShown(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return;
     // 3) The map row found by the map's identity takes the new name; a failed save, or a name that another map
@@ -72,7 +78,7 @@ void MainFrm::OnRenameMap(wxCommandEvent &) {
         nxsl::Connection::RequireExisting(configDbPath);
         currentMap->Save(nxgui::ToNarrow(dialog.GetValue()));
     } catch (const nxsl::ExceptionSl &failure) {
-        ShowError(nxgui::ToWx(failure.GetLines()));
+        ShowError(nxgui::ToWx(nxgui::FailureLines(failure)));
     } catch (const nxedi::ExceptionEdi &refused) {
         ShowError(nxgui::ToWx(refused.GetString()));
     }
@@ -85,6 +91,10 @@ void MainFrm::OnDeleteMap(wxCommandEvent &) {
         // 1), 2)
         const std::string name = AskForMapName(kDeleteTitle);
         if (name.empty())
+            return;
+        // A destructive command asks, as Delete All does, with Cancel as the default answer.
+        if (wxMessageBox(kDeleteQuestionStart + nxgui::ToWx(name) + kDeleteQuestionEnd, "Confirm",
+                         wxOK | wxCANCEL | wxCANCEL_DEFAULT, this) != wxOK)
             return;
         // 3)
         nxsl::Connection::RequireExisting(configDbPath);
@@ -109,7 +119,7 @@ void MainFrm::OnDeleteMap(wxCommandEvent &) {
         RefreshTitle();
     } catch (const nxsl::ExceptionSl &failure) {
         // 6)
-        ShowError(nxgui::ToWx(failure.GetLines()));
+        ShowError(nxgui::ToWx(nxgui::FailureLines(failure)));
     }
 }
 
@@ -131,6 +141,6 @@ void MainFrm::OnDeleteAllMaps(wxCommandEvent &) {
         RefreshMapView();
         RefreshTitle();
     } catch (const nxsl::ExceptionSl &failure) {
-        ShowError(nxgui::ToWx(failure.GetLines()));
+        ShowError(nxgui::ToWx(nxgui::FailureLines(failure)));
     }
 }

@@ -2,12 +2,12 @@
 
 #include "common/ExceptionCo.h"
 #include "common/SValidate.h"
+#include "desktop/DatabaseAdvice.h"
 #include "desktop/MainFrm.h"
 #include "desktop/MapView.h"
 #include "desktop/ResultGridTable.h"
 #include "desktop/WxText.h"
 #include "desktop/frmColumnSizes.h"
-#include "engine/run/FailureText.h"
 #include "storage/Connection.h"
 #include "storage/TableMapField.h"
 
@@ -39,7 +39,7 @@ void ChangeFieldFlag(MainFrm &frame, wxPropertyGridEvent &event, MapView::Flag f
             frame.CallAfter([&frame] { frame.RefreshMapView(); });
     } catch (...) {
         MapView::Restore(*map, flag, name, previous);
-        frame.ShowError(nxgui::ToWx(nxedi::CurrentFailureLines(kUnexpected)));
+        frame.ShowError(nxgui::ToWx(nxgui::CurrentFailureLines(kUnexpected)));
         // The grid is inside its change event: rebuild it once the event is done.
         frame.CallAfter([&frame] { frame.RefreshMapView(); });
     }
@@ -105,7 +105,7 @@ void MainFrm::OnRecordCount(wxCommandEvent &) {
                 RefreshMapView();
         } catch (...) {
             MapView::RestoreLoops(*currentMap, previous);
-            ShowError(nxgui::ToWx(nxedi::CurrentFailureLines(kUnexpected)));
+            ShowError(nxgui::ToWx(nxgui::CurrentFailureLines(kUnexpected)));
             RefreshMapView();
             return;
         }

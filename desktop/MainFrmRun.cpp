@@ -9,6 +9,7 @@
 #include "desktop/ediGUIEventSink.h"
 #include "desktop/frmOpenEDIFile.h"
 #include "engine/run/FailureText.h"
+#include "engine/run/RunMessages.h"
 #include "storage/Connection.h"
 
 #include <wx/dcclient.h>
@@ -21,10 +22,13 @@
 
 namespace {
 
+const char *const kReady = "Ready";
 const char *const kStarted = "Started processing please wait...";
 const char *const kFinished = "Finished processing";
 const char *const kNoMappings = "Failed to load mappings";
 const char *const kUnexpected = "unexpected error";
+//! The failure of a run whose output file could not be written.
+const char *const kUnableToWrite = "Unable to write output file.";
 //! Padding beside the widest row label when the row-label column is fitted.
 constexpr int kLabelPadding = 12;
 
@@ -119,6 +123,7 @@ void MainFrm::RunTranslation(const std::string &path) {
     // 5)
     const std::string mapName = autoSelectMap ? std::string() : currMapName;
     std::string failure;
+    bool stopped = false;
     // 6), 7)
     processing = true;
     stopRequested = false;
@@ -128,6 +133,11 @@ void MainFrm::RunTranslation(const std::string &path) {
         // 8) - 10)
         const nxedi::ReportRun::ReportType format = FormatCode(currOutputFormat);
         ediGUIEventSink sink(*this, debugMode);
+        // Without its dictionary a run would translate without names and checks: it is refused, with the reason.
+        if (!EnsureDictionary()) {
+            AppendLog(dictionaryError);
+            std::rethrow_exception(dictionaryFailure);
+        }
         // 11), 12) The options record is the window's own, so it outlives every store built on it.
         currentMap.reset();
         mapOptions.SetValidate(validate);
@@ -143,13 +153,14 @@ void MainFrm::RunTranslation(const std::string &path) {
             throw;
         }
         // 13)
-        // With no output content and no file name there is nothing to create: the empty document goes nowhere,
-        // and the run still fills the grid and saves the map.
+        // With no output content there is nothing to write: the empty document goes nowhere, so a file name still
+        // standing in the options from an earlier choice is neither created nor emptied; the run still fills the
+        // grid and saves the map.
         // The JSON formats write the interchange itself, not the table: the grid and the map come from a run
         // without output content, then the JSON is written by a run of its own.
         const bool json = nxedi::ReportRun::WritesInterchange(format);
         const char *outputPath = currOutputFile.c_str();
-        if (json || (format == nxedi::ReportRun::FormatNone && currOutputFile.empty()))
+        if (json || format == nxedi::ReportRun::FormatNone)
             outputPath = nxgui::NullDevicePath();
         translationRun.Run(json ? nxedi::ReportRun::FormatNone : format, path.c_str(), outputPath, *currentMap,
                            edidDbPath, sink, mapName);
@@ -167,20 +178,44 @@ void MainFrm::RunTranslation(const std::string &path) {
         // The engine has written the failure and "STOP" or "ERROR" to the log; the status bar tells it beside
         // the log, unless the user stopped the run.
         failure = nxedi::CurrentFailureText(kUnexpected);
-        if (stopRequested)
+        stopped = stopRequested;
+        if (stopped)
             failure.clear();
         // A run that failed before it found its map leaves no map: the map commands and the map pane have
         // nothing to work on (a rename would store an empty map).
         if (currentMap && currentMap->Identity().empty())
             currentMap.reset();
+        // The output file could not be written, after the table was made: it is shown all the same.
+        if (!stopped && failure == kUnableToWrite && currentMap && resultsTable->RecordCount() == 0)
+            ShowTableWithoutOutput(path, mapName);
     }
     // 15)
     FlushRunOutput();
     processing = false;
     UpdateToolStates();
-    statusBar->SetRunStatus(kFinished);
+    // A stopped run is told as such, not as one that finished.
+    statusBar->SetRunStatus(stopped ? nxedi::messages::processingStopped : kFinished);
     if (!failure.empty())
         statusBar->ShowRunFailure(wxString(kFinished) + " - " + nxgui::ToWx(FirstLine(failure)));
+}
+
+void MainFrm::ShowTableWithoutOutput(const std::string &path, const std::string &mapName) {
+    // The same file and map once more, writing nothing and telling nothing: the log keeps the failure the user
+    // must see, and the grid gets the table.
+    try {
+        ediGUIEventSink sink(*this, false);
+        sink.SetQuiet(true);
+        resultsTable->Reset(verticalView);
+        lastRecordIndex = -1;
+        translationRun.Run(nxedi::ReportRun::FormatNone, path.c_str(), nxgui::NullDevicePath(), *currentMap, edidDbPath,
+                           sink, mapName);
+        FlushRunOutput();
+        ApplyRowLabelWidth();
+        FillRecordCountChoice();
+    } catch (...) {
+        // The first failure is the one told; the grid stays empty.
+        nxedi::CurrentFailureText(kUnexpected);
+    }
 }
 
 void MainFrm::AppendLog(const std::string &text) {
@@ -203,6 +238,8 @@ void MainFrm::FlushRunOutput(bool grid) {
 
 void MainFrm::ClearResults() {
     resultsTable->Reset(verticalView);
+    // What the general field told of the results (the bookmarks' count) went with them.
+    SetStatusText(kReady, 0);
     recordCountChoice->Clear();
     lastRecordIndex = -1;
     findRow = 0;
@@ -216,6 +253,7 @@ void MainFrm::UpdateToolStates() {
                    static_cast<int>(ID_CLEAR_BOOKMARKS), static_cast<int>(ID_LOAD_MAP)})
         toolbar->EnableTool(id, !processing);
     findText->Enable(!processing);
+    matchCaseBox->Enable(!processing);
     recordCountChoice->Enable(!processing);
     toolbar->EnableTool(ID_STOP_PROCESSING, processing);
     wxSafeYield(this, false);
@@ -254,5 +292,9 @@ void MainFrm::ApplyRowLabelWidth() {
     } else if (resultsGrid->GetNumberRows() > 0) {
         widest = dc.GetTextExtent(resultsTable->GetRowLabelValue(resultsGrid->GetNumberRows() - 1)).GetWidth();
     }
-    resultsGrid->SetRowLabelSize(widest + kLabelPadding);
+    // At most a third of the grid, so that data columns stay in view beside long field labels; Set Column Sizes
+    // gives a wider one.
+    const int third = resultsGrid->GetClientSize().GetWidth() / 3;
+    const int fitted = widest + kLabelPadding;
+    resultsGrid->SetRowLabelSize(third > 0 ? std::min(fitted, third) : fitted);
 }

@@ -32,6 +32,7 @@ bool MainFrm::LoadSettings() {
         const FramePlacement &frame = stored.frame;
         placement = PlaceFrame(wxRect(frame.posx, frame.posy, frame.width, frame.height), GetMinSize(), DisplayAreas());
         SetSize(*placement);
+        startMaximized = stored.maximized;
     }
     // 4) The pane layout; a floating pane whose caption would show on no display is brought back onto one.
     if (!stored.auiPerspective.empty()) {
@@ -59,14 +60,39 @@ void MainFrm::ApplyPlacementAfterShow() {
     // A window manager places a new window by its own rules when it maps it, after the toolkit has asked for the
     // stored place. For a short while after the window is shown, every move that lands elsewhere is answered
     // with the stored place; the first move that lands there, or the end of that while, ends it.
+    // Without a stored place the window goes to the centre of the screen, where a window manager may not put it.
     if (!placement)
-        return;
+        placement = GetRect();
+    normalRect = *placement;
     SetSize(*placement);
+    if (startMaximized) {
+        // Maximised over the normal place, which a restore brings back.
+        Maximize(true);
+        return;
+    }
     placementTimer.SetOwner(this);
     Bind(wxEVT_MOVE, &MainFrm::OnMoveWhilePlacing, this);
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent &) { EndPlacement(); }, placementTimer.GetId());
     placementTimer.StartOnce(kPlacementMs);
+}
+
+void MainFrm::TrackNormalPlace() {
+    // Once the window manager has told its state: a size or move event may come before the maximised state.
+    const auto remember = [this] {
+        CallAfter([this] {
+            if (!IsMaximized() && !IsIconized() && !IsFullScreen())
+                normalRect = GetRect();
+        });
+    };
+    Bind(wxEVT_SIZE, [remember](wxSizeEvent &event) {
+        event.Skip();
+        remember();
+    });
+    Bind(wxEVT_MOVE, [remember](wxMoveEvent &event) {
+        event.Skip();
+        remember();
+    });
 }
 
 void MainFrm::OnMoveWhilePlacing(wxMoveEvent &event) {
@@ -94,7 +120,9 @@ void MainFrm::SaveSettings() {
     stored.settings = *this;
     stored.hasFrame = !IsIconized();
     if (stored.hasFrame) {
-        const wxRect frame = GetRect();
+        // A maximised window keeps the normal place it had before, for its restore at the next start.
+        stored.maximized = IsMaximized();
+        const wxRect frame = stored.maximized && !normalRect.IsEmpty() ? normalRect : GetRect();
         stored.frame = {frame.GetX(), frame.GetY(), frame.GetWidth(), frame.GetHeight()};
     }
     stored.auiPerspective = nxgui::ToNarrow(auiManager.SavePerspective());

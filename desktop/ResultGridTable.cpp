@@ -5,14 +5,34 @@
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 
+namespace {
+
+//! Draws the current hit in its own colours, also while it is selected: the grid draws a selected cell of a grid
+//! without the focus (as after a Find from the toolbar) in the theme's colours, which may be white on light grey.
+class HitRenderer : public wxGridCellStringRenderer {
+public:
+    void Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const wxRect &rect, int row, int col, bool) override {
+        wxGridCellStringRenderer::Draw(grid, attr, dc, rect, row, col, false);
+    }
+    wxGridCellRenderer *Clone() const override { return new HitRenderer; }
+};
+
+} // namespace
+
 ResultGridTable::ResultGridTable() : bookmarkAttr(new wxGridCellAttr), hitAttr(new wxGridCellAttr) {
     bookmarkAttr->SetBackgroundColour(wxTheColourDatabase->Find("LIGHT GREY"));
     hitAttr->SetBackgroundColour(CurrentHitColour());
+    hitAttr->SetTextColour(*wxBLACK);
+    hitAttr->SetRenderer(new HitRenderer);
 }
 
 ResultGridTable::~ResultGridTable() {
     bookmarkAttr->DecRef();
     hitAttr->DecRef();
+}
+
+wxColour ResultGridTable::SelectionColour() {
+    return wxColour(0, 84, 166); // a deep blue, under white text
 }
 
 wxColour ResultGridTable::CurrentHitColour() {

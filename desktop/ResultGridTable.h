@@ -60,6 +60,8 @@ public:
     bool IsCurrentHit(int row, int col) const;
     //! The current hit's colour.
     static wxColour CurrentHitColour();
+    //! The background of selected cells (with white text), the hit of a Find among them.
+    static wxColour SelectionColour();
 
     const nxgui::CellStore &Store() const { return store; }
 

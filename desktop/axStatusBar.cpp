@@ -6,7 +6,9 @@ wxBEGIN_EVENT_TABLE(axStatusBar, wxStatusBar) EVT_SIZE(axStatusBar::OnSize) wxEN
 
     axStatusBar::axStatusBar(wxWindow *frame)
     : wxStatusBar(frame, wxID_ANY, wxST_SIZEGRIP, "statusBar") {
-    const int widths[] = {-1, 520, 120, 220};
+    // The percentage field needs room for "100 %" only, so the general field keeps room for its longest texts
+    // ("3160540 cells bookmarked") at the window's smallest width.
+    const int widths[] = {-1, 520, 120, 70};
     SetFieldsCount(4, widths);
     wxRect field;
     GetFieldRect(GaugeField, field);

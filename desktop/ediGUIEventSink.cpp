@@ -18,11 +18,12 @@ ediGUIEventSink::ediGUIEventSink(MainFrm &frame, bool debug) : EventSink(debug),
 ediGUIEventSink::~ediGUIEventSink() = default;
 
 void ediGUIEventSink::OnMessage(const std::string &text) {
-    frame.AppendLog(text);
+    if (!quiet)
+        frame.AppendLog(text);
 }
 
 void ediGUIEventSink::OnDebugMessage(const std::string &text) {
-    if (IsDebug())
+    if (IsDebug() && !quiet)
         frame.AppendLog(text);
 }
 

@@ -33,6 +33,9 @@ public:
     void BeginUpdate() override;
     void EndUpdate() override;
 
+    //! With `on` set, run messages and debug messages go nowhere: for a run made again only to show its table.
+    void SetQuiet(bool on) { quiet = on; }
+
     //! Yields taken so far (for the benchmark).
     long Yields() const { return yields; }
 
@@ -47,4 +50,5 @@ private:
     //! Cells since the clock was last read.
     int cellsSinceCheck = 0;
     long yields = 0;
+    bool quiet = false;
 };

@@ -69,6 +69,7 @@ frmColumnSizes::frmColumnSizes(wxWindow *parent, wxWindowID id, const wxString &
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
     SetSizer(top);
     nxgui::FitAtLeast(*this, size);
+    nxgui::CentreOnParentWhenShown(*this);
     if (wxWindow *ok = FindWindow(wxID_OK))
         ok->SetFocus();
 

@@ -43,9 +43,9 @@ wxBEGIN_EVENT_TABLE(frmOpenEDIFile, wxDialog)
     autoMatch->Wrap(kHelpWidth);
     mapGroup->Add(autoMatch, 0, wxALL, 5);
     auto *matchRule = new wxStaticText(mapBox, wxID_ANY,
-                                       "Translator will use ISA-SenderId and ST-Transaction Number to make a match. "
-                                       "If non of previous translation maps match new EDI file, new map will be "
-                                       "created.");
+                                       "Translator will use ISA-SenderId and ST-Transaction Number to make a match "
+                                       "(for EDIFACT, UNB-Sender and UNH-Message Type). If none of previous "
+                                       "translation maps match new EDI file, new map will be created.");
     matchRule->Wrap(kHelpWidth);
     mapGroup->Add(matchRule, 0, wxALL, 5);
     top->Add(mapGroup, 0, wxEXPAND | wxALL, 5);
@@ -99,6 +99,7 @@ wxBEGIN_EVENT_TABLE(frmOpenEDIFile, wxDialog)
     FillMapList(configDbPath);
     UpdateFileNameBox();
     nxgui::FitAtLeast(*this, size);
+    nxgui::CentreOnParentWhenShown(*this);
     if (wxWindow *ok = FindWindow(wxID_OK))
         ok->SetFocus();
 }

@@ -31,6 +31,7 @@ frmSelectMap::frmSelectMap(wxWindow *parent, const wxString &title)
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
     SetSizer(top);
     nxgui::FitAtLeast(*this, kGivenSize);
+    nxgui::CentreOnParentWhenShown(*this);
 }
 
 void frmSelectMap::FillMapList(const std::string &configDbPath) {

@@ -11,6 +11,7 @@
 #include "engine/output/OutputSize.h"
 #include "engine/output/XMLOutputAdapter.h"
 #include "engine/run/FindingsReport.h"
+#include "engine/run/ProtectedOutput.h"
 #include "engine/run/RunMessages.h"
 #include "engine/sink/EventSink.h"
 #include "engine/syntax/EdiDocument.h"
@@ -24,7 +25,6 @@
 #include "storage/TableMappings.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <system_error>
 
@@ -114,47 +114,6 @@ void RefuseLargeOutput(ReportRun::ReportType format, const ResultTable &table, s
     throw ExceptionEdi(text);
 }
 
-//! Whether `output` names one of the files SQLite keeps beside the database at `database`: its rollback journal,
-//! write-ahead log and shared-memory index, named after the database with "-journal", "-wal" and "-shm". The
-//! next open of the database deletes or replays such a file, so an output written there is lost, or damages the
-//! database. SQLite names them after the database's path with its symbolic links resolved, so both spellings of
-//! the database count.
-bool NamesDatabaseCompanion(const std::string &output, const std::string &database) {
-    if (database.empty())
-        return false;
-    std::string resolved;
-    try {
-        std::error_code failed;
-        const std::filesystem::path canonical = std::filesystem::weakly_canonical(database, failed);
-        if (!failed)
-            resolved = canonical.string();
-    } catch (const std::exception &) {
-        // A path that cannot be resolved is compared as given.
-    }
-    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-        if (NamesSameFile(output, database + suffix) || (!resolved.empty() && NamesSameFile(output, resolved + suffix)))
-            return true;
-    }
-    return false;
-}
-
-//! Refuses an output path that names a file the run reads or keeps: writing there would destroy the
-//! interchange, or every map of the user. Throws ExceptionEdi before anything is read or written.
-void RefuseProtectedOutput(const char *outputPath, const char *inputPath, const TableMappings &mappings,
-                           const std::string &dictionaryPath) {
-    const std::string output = outputPath != nullptr ? outputPath : "";
-    if (NamesSameFile(output, inputPath != nullptr ? inputPath : ""))
-        throw ExceptionEdi(messages::outputIsInput);
-    if (NamesSameFile(output, mappings.ConfigPath()))
-        throw ExceptionEdi(messages::outputIsMapDatabase);
-    if (NamesSameFile(output, dictionaryPath))
-        throw ExceptionEdi(messages::outputIsDictionary);
-    if (NamesDatabaseCompanion(output, mappings.ConfigPath()))
-        throw ExceptionEdi(messages::outputIsMapDatabaseFile);
-    if (NamesDatabaseCompanion(output, dictionaryPath))
-        throw ExceptionEdi(messages::outputIsDictionaryFile);
-}
-
 } // namespace
 
 ReportRun::ReportRun() = default;
@@ -177,7 +136,8 @@ void ReportRun::ReadAhead(const char *inputPath, const char *outputPath, const T
     if (inputPath == nullptr)
         return;
     try {
-        RefuseProtectedOutput(outputPath, inputPath, mappings, dictionaryPath);
+        RefuseProtectedOutput(outputPath != nullptr ? outputPath : "", inputPath != nullptr ? inputPath : "",
+                              mappings.ConfigPath(), dictionaryPath);
     } catch (const ExceptionEdi &) {
         return;
     }
@@ -224,7 +184,8 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
         sink.OnMessage(started);
 
         // The output must not overwrite the input or a database.
-        RefuseProtectedOutput(outputPath, inputPath, mappings, dictionaryPath);
+        RefuseProtectedOutput(outputPath != nullptr ? outputPath : "", inputPath != nullptr ? inputPath : "",
+                              mappings.ConfigPath(), dictionaryPath);
         // Nor must the findings file, which is written while the input is read, or be the output.
         if (const std::string &findings = mappings.FindingsPath(); !findings.empty()) {
             if (NamesSameFile(findings, inputPath != nullptr ? inputPath : "") ||

@@ -133,25 +133,34 @@ TEST(CellSearch, MatchesWhatTheCellsShow) {
                               utf8("õ\u0080"),
                               utf8("\u00E0\u0080\u00AF"),
                               "/"};
-    for (const wxString &text : texts) {
-        SCOPED_TRACE(text.utf8_string());
-        nxgui::CellSearch search(store, text);
-        ASSERT_TRUE(search.ScanValues());
-        const std::string narrow = text.utf8_string();
-        std::size_t cells = 0;
-        for (int record = 0; record < store.RecordCount(); ++record) {
-            for (int field = 0; field < store.FieldCount(); ++field) {
-                const bool expected = ShowsText(store.Cell(record, field), narrow);
-                ASSERT_EQ(search.Matches(record, field), expected) << record << "," << field;
-                cells += expected;
+    // With letter case ignored, the letters A to Z match either case; other letters only as typed.
+    const auto folded = [](std::string text) {
+        for (char &c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    for (const bool matchCase : {true, false})
+        for (const wxString &text : texts) {
+            SCOPED_TRACE(text.utf8_string() + (matchCase ? "" : " (case ignored)"));
+            nxgui::CellSearch search(store, text, matchCase);
+            ASSERT_TRUE(search.ScanValues());
+            const std::string narrow = text.utf8_string();
+            std::size_t cells = 0;
+            for (int record = 0; record < store.RecordCount(); ++record) {
+                for (int field = 0; field < store.FieldCount(); ++field) {
+                    const std::string cell(store.Cell(record, field));
+                    const bool expected = matchCase ? ShowsText(cell, narrow) : ShowsText(folded(cell), folded(narrow));
+                    ASSERT_EQ(search.Matches(record, field), expected) << record << "," << field;
+                    cells += expected;
+                }
             }
+            EXPECT_EQ(search.NothingMatches(), cells == 0);
+            nxgui::CellSearch::Marks marks;
+            ASSERT_TRUE(search.MarkAll(marks));
+            EXPECT_EQ(marks.count, cells);
+            EXPECT_EQ(static_cast<std::size_t>(std::count(marks.cells.begin(), marks.cells.end(), true)), cells);
         }
-        EXPECT_EQ(search.NothingMatches(), cells == 0);
-        nxgui::CellSearch::Marks marks;
-        ASSERT_TRUE(search.MarkAll(marks));
-        EXPECT_EQ(marks.count, cells);
-        EXPECT_EQ(static_cast<std::size_t>(std::count(marks.cells.begin(), marks.cells.end(), true)), cells);
-    }
     // A header value shared by every record is one stored value; the distinct item numbers are many.
     nxgui::CellSearch header(store, "header");
     ASSERT_TRUE(header.ScanValues());

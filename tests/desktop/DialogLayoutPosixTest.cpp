@@ -92,6 +92,13 @@ void ExpectWhole(wxDialog &dialog, const wxSize &given, const std::string &shot)
     Pump();
     const wxRect client(dialog.ClientToScreen(wxPoint(0, 0)), dialog.GetClientSize());
     ExpectInside(dialog, client);
+    // Centred on the main window, with or without a window manager (give or take the frames it draws).
+    if (const wxWindow *parent = dialog.GetParent(); parent && parent->IsShown()) {
+        const wxPoint centre = dialog.GetScreenRect().GetPosition() + dialog.GetSize() / 2;
+        const wxPoint parentCentre = parent->GetScreenRect().GetPosition() + parent->GetSize() / 2;
+        EXPECT_LE(std::abs(centre.x - parentCentre.x), 40) << "not centred on the main window";
+        EXPECT_LE(std::abs(centre.y - parentCentre.y), 40) << "not centred on the main window";
+    }
     ShootScreen(shot);
     dialog.Hide();
     Pump();
@@ -205,11 +212,28 @@ int WidthForAllTabs(wxNotebook &notebook) {
 
 } // namespace
 
+//! The texts of every static text below `parent`, one after another.
+std::string StaticTexts(const wxWindow &parent) {
+    std::string texts;
+    for (const wxWindow *child : parent.GetChildren()) {
+        if (const auto *text = dynamic_cast<const wxStaticText *>(child))
+            texts += nxgui::ToNarrow(text->GetLabel()) + "\n";
+        texts += StaticTexts(*child);
+    }
+    return texts;
+}
+
 // The repeats box and the output factor, added later, show whole like every other control, OK and Cancel included.
+// The help on matching names what both standards match by, in plain words.
 TEST(DialogLayout, OpenEdiFile) {
     WithMap t;
     t.user.Then([](wxDialog &dialog) {
         auto &options = dynamic_cast<frmOpenEDIFile &>(dialog);
+        std::string texts = StaticTexts(dialog);
+        std::replace(texts.begin(), texts.end(), '\n', ' ');
+        EXPECT_NE(texts.find("ISA-SenderId and ST-Transaction Number"), std::string::npos) << texts;
+        EXPECT_NE(texts.find("UNB-Sender and UNH-Message Type"), std::string::npos) << texts;
+        EXPECT_NE(texts.find("If none of previous translation maps"), std::string::npos) << texts;
         EXPECT_EQ(options.RepeatBox()->GetLabel(), "Repeated values in numbered columns");
         EXPECT_TRUE(options.RepeatBox()->IsShown());
         EXPECT_TRUE(options.OutputFactorBox()->IsShown());
@@ -335,4 +359,37 @@ TEST(WindowLayout, PicturesForTwiceTheSize) {
     const wxIconBundle &icons = frame->GetIcons();
     EXPECT_TRUE(icons.GetIconOfExactSize(wxSize(32, 32)).IsOk());
     EXPECT_TRUE(icons.GetIconOfExactSize(wxSize(64, 64)).IsOk());
+}
+
+//! Every text a dialog shows: its labels and the contents of its text boxes, at any depth.
+std::string ShownTexts(const wxWindow &parent) {
+    std::string texts;
+    for (const wxWindow *child : parent.GetChildren()) {
+        if (const auto *box = dynamic_cast<const wxTextCtrl *>(child))
+            texts += nxgui::ToNarrow(box->GetValue()) + "\n";
+        else
+            texts += nxgui::ToNarrow(child->GetLabel()) + "\n";
+        texts += ShownTexts(*child);
+    }
+    return texts;
+}
+
+// Help > About: the program's name and version, and where the dictionary comes from under which licences.
+TEST(DialogLayout, About) {
+    WithMap t;
+    t.user.Then([](wxDialog &dialog) {
+        // Read as one text: the box wraps its lines.
+        std::string texts = ShownTexts(dialog);
+        std::replace(texts.begin(), texts.end(), '\n', ' ');
+        EXPECT_NE(texts.find(std::string("Parvolin ") + PARVOLIN_VERSION_TEXT), std::string::npos) << texts;
+        EXPECT_NE(texts.find("UN/EDIFACT directory D.01B, Copyright (1993-2001) United Nations"), std::string::npos)
+            << texts;
+        EXPECT_NE(texts.find("LICENAGR.TXT"), std::string::npos) << texts;
+        EXPECT_NE(texts.find("Apache License 2.0"), std::string::npos) << texts;
+        ExpectWhole(dialog, wxSize(0, 0), "dialog-about");
+        return wxID_CANCEL;
+    });
+    wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
+    t.frame->ProcessWindowEvent(about);
+    EXPECT_EQ(t.user.Dialogs().size(), 1u);
 }

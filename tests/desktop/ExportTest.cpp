@@ -4,6 +4,7 @@
 #include "DesktopTestSupport.h"
 
 #include "desktop/CommandIds.h"
+#include "engine/run/RunMessages.h"
 
 #include <wx/menu.h>
 #include <wx/propgrid/propgrid.h>
@@ -155,4 +156,41 @@ TEST(Export, EnabledWithRecordsAndNoRun) {
     ASSERT_TRUE(check.Fired());
     EXPECT_FALSE(enabledDuringRun);
     EXPECT_TRUE(MenuEnabled(*frame.Get(), ID_EXPORT_RESULTS));
+}
+
+// An export never writes over the interchange shown, the map database, the dictionary or the files SQLite keeps
+// beside either database, whatever the chooser's overwrite question was answered: the run's refusal is shown
+// and the file is as it was (a companion file that did not exist is not made).
+TEST(Export, RefusesTheInterchangeAndTheDatabases) {
+    DesktopHome home;
+    ModalScript user;
+    Window frame(home);
+    const std::string input = home.Folder().Write("order.edi", TempFolder::Read(Example("x12-850-purchase-order.edi")));
+    frame->HandleArguments({input});
+    ASSERT_GT(frame->ResultsTable()->RecordCount(), 0);
+    const std::string config = home.UserFolder() + "/config.db";
+    const std::string dictionary = home.UserFolder() + "/edid.db";
+    struct Case {
+        std::string target;
+        const char *refusal;
+    };
+    for (const Case &c :
+         {Case{input, nxedi::messages::outputIsInput}, Case{config, nxedi::messages::outputIsMapDatabase},
+          Case{dictionary, nxedi::messages::outputIsDictionary},
+          Case{config + "-journal", nxedi::messages::outputIsMapDatabaseFile},
+          Case{config + "-wal", nxedi::messages::outputIsMapDatabaseFile},
+          Case{dictionary + "-shm", nxedi::messages::outputIsDictionaryFile}}) {
+        SCOPED_TRACE(c.target);
+        const bool existed = std::filesystem::exists(c.target);
+        const std::string before = existed ? TempFolder::Read(c.target) : std::string();
+        user.Then(ChooseExport(c.target, 0));
+        user.Then(wxID_OK); // the error box
+        Command(*frame.Get(), ID_EXPORT_RESULTS);
+        EXPECT_EQ(user.Dialogs().back().message, wxString("ERROR. ") + c.refusal);
+        ASSERT_EQ(std::filesystem::exists(c.target), existed);
+        if (existed) {
+            EXPECT_EQ(TempFolder::Read(c.target), before);
+        }
+    }
+    EXPECT_EQ(home.ConfigInt("SELECT count(*) FROM mapnames"), 1);
 }

@@ -91,10 +91,9 @@ TEST(Find, HitsInGridOrderInBothViews) {
         EXPECT_TRUE(t.frame->ResultsTable()->IsBookmarked(hits[2].first, hits[2].second));
 
         t.frame->FindText()->SetValue("abc");
-        t.user.Then(wxID_OK);
         Command(*t.frame.Get(), ID_FIND);
-        EXPECT_EQ(t.user.Dialogs().back().message, "Unable to find entered text.");
-        EXPECT_EQ(t.user.Dialogs().back().caption, "Message");
+        EXPECT_EQ(t.Status(), "Unable to find entered text.");
+        EXPECT_TRUE(t.user.Dialogs().empty());
         EXPECT_EQ(t.Cursor(), hits[0]);
         EXPECT_EQ(t.frame->ResultsTable()->Store().BookmarkCount(), hits.size());
     }
@@ -214,4 +213,23 @@ TEST(Find, CtrlFFocusesTheFindBox) {
     t.frame->ProcessWindowEvent(enter);
     ASSERT_EQ(t.user.Dialogs().size(), 1u);
     EXPECT_EQ(t.user.Dialogs()[0].message, "Enter search text in Find box");
+}
+
+// The count of bookmarks fits the status bar's general field at the window's smallest width, even for millions
+// of cells, and goes with the results: a new run starts from "Ready".
+TEST(Find, BookmarkCountFitsAndGoesWithTheResults) {
+    Filled t;
+    t.frame->SetSize(t.frame->GetMinSize());
+    t.frame->Show();
+    Pump();
+    Fill(*t.frame.Get(), false, 5, 3, [](int record, int) { return "ab " + std::to_string(record); });
+    t.frame->FindText()->SetValue("ab");
+    Command(*t.frame.Get(), ID_FIND_AND_BOOKMARK);
+    EXPECT_EQ(t.Status(), "15 cells bookmarked");
+    wxRect field;
+    ASSERT_TRUE(t.frame->StatusBar()->GetFieldRect(0, field));
+    EXPECT_GT(field.GetWidth(), t.frame->StatusBar()->GetTextExtent("3160540 cells bookmarked").GetWidth() + 8);
+
+    t.frame->HandleArguments({Example("x12-850-purchase-order.edi")});
+    EXPECT_EQ(t.Status(), "Ready");
 }

@@ -5,11 +5,14 @@
 
 #include "desktop/CommandIds.h"
 
+#include <wx/image.h>
 #include <wx/menu.h>
 
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -44,13 +47,30 @@ bool MenuEnabled(MainFrm &frame, int id) {
     return frame.GetMenuBar()->IsEnabled(id);
 }
 
+//! Whether `bitmap` shows something: pixels of more than one colour among those not transparent.
+bool ShowsAPicture(const wxBitmap &bitmap) {
+    const wxImage image = bitmap.ConvertToImage();
+    std::set<unsigned long> colours;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            if (image.HasAlpha() && image.GetAlpha(x, y) < 64)
+                continue;
+            if (image.HasMask() && image.GetRed(x, y) == image.GetMaskRed() &&
+                image.GetGreen(x, y) == image.GetMaskGreen() && image.GetBlue(x, y) == image.GetMaskBlue())
+                continue;
+            colours.insert((static_cast<unsigned long>(image.GetRed(x, y)) << 16) |
+                           (static_cast<unsigned long>(image.GetGreen(x, y)) << 8) | image.GetBlue(x, y));
+        }
+    return colours.size() > 1;
+}
+
 } // namespace
 
 TEST(MainWindow, FirstStartBuildsTheWindowAndTheUserFolder) {
     DesktopHome home;
     ModalScript user;
     Window frame(home);
-    ASSERT_FALSE(frame->StartFailed()) << frame->StartError();
+    ASSERT_FALSE(frame->StartFailed()) << frame->DictionaryError();
 
     // The per-user folder, private to the user, with both databases provisioned.
     if (!RunsOnWindows()) {
@@ -133,6 +153,7 @@ TEST(MainWindow, FirstStartBuildsTheWindowAndTheUserFolder) {
         {-1, "", ""},
         {0, "Find: ", ""},
         {1018, "", ""},
+        {1022, "", ""},
         {1017, "Find", "Find"},
         {1019, "Find And Bookmark", "Find And Bookmark"},
         {1020, "Clear Bookmarks", "Clear Bookmarks"},
@@ -140,6 +161,18 @@ TEST(MainWindow, FirstStartBuildsTheWindowAndTheUserFolder) {
         {1011, "Load Translation Map", "Load Translation Map"},
     };
     ASSERT_EQ(toolbar->GetToolsCount(), tools.size());
+    // Each tool shows a picture of its own (a missing stock picture would show the same stand-in on several).
+    std::map<std::string, std::string> toolOfPicture;
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        const wxToolBarToolBase *tool = toolbar->GetToolByPos(static_cast<int>(i));
+        if (tool->IsSeparator() || tool->IsControl())
+            continue;
+        const wxImage image = tool->GetNormalBitmap().ConvertToImage();
+        const std::string pixels(reinterpret_cast<const char *>(image.GetData()),
+                                 static_cast<std::size_t>(image.GetWidth() * image.GetHeight() * 3));
+        const auto [seen, added] = toolOfPicture.emplace(pixels, nxgui::ToNarrow(tool->GetLabel()));
+        EXPECT_TRUE(added) << nxgui::ToNarrow(tool->GetLabel()) << " shows the picture of " << seen->second;
+    }
     for (std::size_t i = 0; i < tools.size(); ++i) {
         const wxToolBarToolBase *tool = toolbar->GetToolByPos(static_cast<int>(i));
         const Tool &expected = tools[i];
@@ -156,6 +189,7 @@ TEST(MainWindow, FirstStartBuildsTheWindowAndTheUserFolder) {
             EXPECT_EQ(tool->GetLabel(), expected.label);
             EXPECT_EQ(tool->GetShortHelp(), expected.help);
             EXPECT_TRUE(tool->GetNormalBitmap().IsOk()) << expected.label;
+            EXPECT_TRUE(ShowsAPicture(tool->GetNormalBitmap())) << expected.label << ": a blank picture";
         }
     }
     EXPECT_EQ(frame->RecordCountChoice()->GetCount(), 0u);
@@ -166,7 +200,7 @@ TEST(MainWindow, FirstStartBuildsTheWindowAndTheUserFolder) {
     ASSERT_EQ(status->GetFieldsCount(), 4);
     EXPECT_EQ(status->GetStatusWidth(1), 520);
     EXPECT_EQ(status->GetStatusWidth(2), 120);
-    EXPECT_EQ(status->GetStatusWidth(3), 220);
+    EXPECT_EQ(status->GetStatusWidth(3), 70);
     EXPECT_EQ(status->GetStatusText(0), "Ready");
     EXPECT_EQ(status->Gauge()->GetRange(), 100);
     EXPECT_EQ(status->Gauge()->GetValue(), 0);
@@ -193,19 +227,59 @@ TEST(MainWindow, ExistingDatabasesAreKept) {
     EXPECT_EQ(std::filesystem::file_size(home.UserFolder() + "/config.db"), 0u);
 }
 
-// A start that cannot go on builds no usable window: the caller destroys it unshown and the program ends.
-TEST(MainWindow, FailedStarts) {
-    {
-        // The dictionary cannot be loaded: the storage layer's text is given for the "ERROR. " box.
+// A dictionary that cannot be loaded ends nothing: the window starts and tells why in the "ERROR. " box, with the
+// file and SQLite's description, and for a file that is no database what to do; each run then refuses, with the
+// same lines in the log, until the file can be loaded.
+TEST(MainWindow, DictionaryThatCannotBeLoaded) {
+    struct Case {
+        const char *what;
+        std::string content;
+        const char *detail; //!< in the box's lines
+        bool advice;        //!< the box says to restore the file or move it away
+    };
+    std::string damaged;
+    for (int i = 0; i < 4096; ++i)
+        damaged += static_cast<char>((i * 7919 + 13) % 251);
+    for (const Case &c : {Case{"no database", damaged, "/edid.db: file is not a database", true},
+                          Case{"no tables", "", "ediSegments", false}}) {
+        SCOPED_TRACE(c.what);
         DesktopHome home;
         std::filesystem::create_directories(home.UserFolder());
-        { std::ofstream(home.UserFolder() + "/edid.db") << ""; }
+        home.Folder().Write("data/ParvolinGui/edid.db", c.content);
         ModalScript user;
+        user.Then(wxID_OK);
         Window frame(home);
-        EXPECT_TRUE(frame->StartFailed());
-        EXPECT_NE(frame->StartError().find("ediSegments"), std::string::npos) << frame->StartError();
-        EXPECT_TRUE(user.Dialogs().empty());
+        EXPECT_FALSE(frame->StartFailed());
+        Pump();
+        ASSERT_EQ(user.Dialogs().size(), 1u);
+        // Paths compared with "/" as separator: Windows writes "\\".
+        const std::string box = WithSlashes(user.Dialogs()[0].message);
+        EXPECT_EQ(box.rfind("ERROR. ", 0), 0u) << box;
+        EXPECT_NE(box.find(c.detail), std::string::npos) << box;
+        EXPECT_EQ(box.find("Restore edid.db from a backup, or close the program and move " +
+                           WithSlashes(frame->UserDir()) +
+                           "/edid.db away: the next start makes a new one from the program's dictionary.") !=
+                      std::string::npos,
+                  c.advice)
+            << box;
+
+        frame->HandleArguments({Example("x12-850-purchase-order.edi")});
+        EXPECT_NE(WithSlashes(Log(*frame.Get())).find(c.detail), std::string::npos) << Log(*frame.Get());
+        EXPECT_EQ(frame->ResultsTable()->RecordCount(), 0);
+        EXPECT_NE(frame->StatusBar()->RunFailure(), nullptr);
+        EXPECT_EQ(TempFolder::Read(home.UserFolder() + "/edid.db"), c.content);
+
+        // Put right while the program runs, the dictionary is loaded by the next run.
+        std::filesystem::copy_file(PARVOLIN_BUILT_DICTIONARY, home.UserFolder() + "/edid.db",
+                                   std::filesystem::copy_options::overwrite_existing);
+        frame->HandleArguments({Example("x12-850-purchase-order.edi")});
+        EXPECT_NE(Log(*frame.Get()).find("COMPLETE"), std::string::npos) << Log(*frame.Get());
+        EXPECT_EQ(frame->DictionaryError(), "");
     }
+}
+
+// A start that cannot go on builds no usable window: the caller destroys it unshown and the program ends.
+TEST(MainWindow, FailedStarts) {
     {
         // The per-user folder cannot be made (a file stands where it should be).
         DesktopHome home;
@@ -215,7 +289,6 @@ TEST(MainWindow, FailedStarts) {
         user.Then(wxID_OK);
         Window frame(home);
         EXPECT_TRUE(frame->StartFailed());
-        EXPECT_TRUE(frame->StartError().empty());
         ASSERT_EQ(user.Dialogs().size(), 1u);
         EXPECT_EQ(user.Dialogs()[0].message,
                   "Unable to open User directory to save configuration. Contact technical support.");
@@ -315,7 +388,8 @@ TEST(MainWindow, ShowHelp) {
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     };
     const wxString notFound = "ERROR. Unable to open help file Parvolin.PDF. File not found.";
-    const wxString noViewer = "ERROR. Unable to open help file Parvolin.PDF. Do you have Acrobat Reader installed?";
+    // A desktop without a shell's file associations asks for a PDF viewer, not for one program by name.
+    const wxString noViewer = "ERROR. Unable to open help file Parvolin.PDF. Do you have a PDF viewer installed?";
     SetVariable("PATH", tools);
 
     // No document next to the program (one in the per-user folder does not count).

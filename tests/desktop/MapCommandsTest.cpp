@@ -163,14 +163,16 @@ TEST(MapCommands, NameSharedByTwoMapsFromBefore) {
               t.home.ConfigInt("SELECT min(mapid) FROM mapnames"));
 
     t.user.Then(Pick("Delete Translation Map", {"Same", "Same"}, "Same"));
+    t.user.Then(wxID_OK);
     Command(*t.frame.Get(), ID_DELETE_MAP);
     EXPECT_EQ(MapNames(t.home), std::vector<std::string>{"Same"});
     EXPECT_EQ(t.home.ConfigInt("SELECT COUNT(*) FROM mapnames WHERE identity = '" + identity + "'"), 0);
     EXPECT_EQ(t.frame->CurrentMap(), nullptr);
 }
 
-// Delete removes the chosen map and its fields without a further question; deleting the loaded map empties the
-// map view, deleting another one leaves it. Delete All asks; Cancel keeps everything, OK empties both tables.
+// Delete asks "Delete map NAME?" (Cancel the default) and, on OK, removes the chosen map and its fields; deleting
+// the loaded map empties the map view, deleting another one leaves it. Delete All asks; Cancel keeps everything,
+// OK empties both tables.
 TEST(MapCommands, DeleteAndDeleteAll) {
     TwoMaps t;
     t.user.Then(Pick("Load Translation Map", {t.x12, t.edifact}, t.x12));
@@ -178,6 +180,15 @@ TEST(MapCommands, DeleteAndDeleteAll) {
     const int shown = t.Properties();
 
     t.user.Then(Pick("Delete Translation Map", {t.x12, t.edifact}, t.edifact));
+    t.user.Then(wxID_CANCEL);
+    Command(*t.frame.Get(), ID_DELETE_MAP);
+    EXPECT_EQ(t.user.Dialogs().back().message, "Delete map " + t.edifact + "?");
+    EXPECT_EQ(t.user.Dialogs().back().caption, "Confirm");
+    EXPECT_TRUE(t.user.Dialogs().back().style & wxCANCEL_DEFAULT) << "a destructive question defaults to Cancel";
+    EXPECT_EQ(MapNames(t.home).size(), 2u);
+
+    t.user.Then(Pick("Delete Translation Map", {t.x12, t.edifact}, t.edifact));
+    t.user.Then(wxID_OK);
     Command(*t.frame.Get(), ID_DELETE_MAP);
     EXPECT_EQ(MapNames(t.home), std::vector<std::string>{t.x12});
     EXPECT_EQ(t.home.ConfigInt("SELECT COUNT(*) FROM mappings WHERE mapid NOT IN (SELECT mapid FROM mapnames)"), 0);
@@ -185,6 +196,7 @@ TEST(MapCommands, DeleteAndDeleteAll) {
     EXPECT_EQ(t.Caption(), "Translation Map : [ " + t.x12 + " ]");
 
     t.user.Then(Pick("Delete Translation Map", {t.x12}, t.x12));
+    t.user.Then(wxID_OK);
     Command(*t.frame.Get(), ID_DELETE_MAP);
     EXPECT_TRUE(MapNames(t.home).empty());
     EXPECT_EQ(t.home.ConfigInt("SELECT COUNT(*) FROM mappings"), 0);
@@ -232,6 +244,7 @@ TEST(MapCommands, DatabaseErrorsAreShownAndSurvived) {
     // The names refuse to go: Delete and Delete All keep the fields they had already removed.
     refuse("mapnames", "DELETE");
     t.user.Then(Pick("Delete Translation Map", {t.x12, t.edifact}, t.edifact));
+    t.user.Then(wxID_OK);
     t.user.Then(wxID_OK);
     Command(*t.frame.Get(), ID_DELETE_MAP);
     EXPECT_EQ(lastError().rfind("ERROR. Error: ", 0), 0u) << lastError();
@@ -325,7 +338,8 @@ TEST(MapCommands, NoMapAfterARunThatFoundNone) {
 
 // A config.db that is damaged (not a database), missing or locked by another program ends no command: Open EDI,
 // Load, Rename, Delete, Delete All, a map pane check box and a record count each show the database's error in the
-// "ERROR. " box, keep the loaded map, and leave the file as it was (a missing one is not created).
+// "ERROR. " box (for a damaged file with what to do about it), keep the loaded map, and leave the file as it was
+// (a missing one is not created).
 TEST(MapCommands, DamagedMissingOrLockedConfigDatabase) {
     enum class Broken { Damaged, Missing, Locked };
     struct Command {
@@ -402,8 +416,13 @@ TEST(MapCommands, DamagedMissingOrLockedConfigDatabase) {
             const std::string message = nxgui::ToNarrow(last.message);
             const std::size_t lineEnd = message.find('\n');
             EXPECT_NE(lineEnd, std::string::npos) << message;
+            // A file that is no database comes with what to do about it.
+            std::string lines = t.frame->ConfigDbPath() + ": " + description;
+            if (state == Broken::Damaged)
+                lines += "\nRestore config.db from a backup, or close the program and move " + t.frame->ConfigDbPath() +
+                         " away: the next start makes a new, empty one, without the saved translation maps.";
             if (lineEnd != std::string::npos) {
-                EXPECT_EQ(message.substr(lineEnd + 1), t.frame->ConfigDbPath() + ": " + description);
+                EXPECT_EQ(message.substr(lineEnd + 1), lines);
             }
             ASSERT_TRUE(t.frame.Alive());
             ASSERT_NE(t.frame->CurrentMap(), nullptr);

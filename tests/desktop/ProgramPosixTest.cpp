@@ -1,7 +1,6 @@
 // The program as a user starts it, on the test's display: the keyboard reaches its menus, the window appears
-// before the files named on the command line are translated, a damaged config.db ends no command, a window
-// manager does not move a restored window, and a start that cannot load the dictionary shows the error and ends
-// with exit code 1.
+// before the files named on the command line are translated, a damaged config.db or edid.db ends nothing, a window
+// manager does not move a restored window, and the window fits a small screen scaled by 200 %.
 
 #include "DesktopTestSupport.h"
 
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 extern char **environ;
 
@@ -118,18 +118,6 @@ TEST(Program, ExitByKeyboardAfterTranslatingTheCommandLine) {
     EXPECT_EQ(home.ConfigInt("SELECT count(*) FROM mapnames"), 1);
 }
 
-TEST(Program, DictionaryThatCannotBeLoadedEndsTheStart) {
-    DesktopHome home;
-    std::filesystem::create_directories(home.UserFolder());
-    { std::ofstream(home.UserFolder() + "/edid.db") << ""; }
-    Program program({});
-    const std::string box = program.Window("Message");
-    ASSERT_FALSE(box.empty()) << "no message box";
-    EXPECT_EQ(program.ExitCode(0.5), -1); // the program waits for the user
-    Shell("xdotool windowfocus --sync " + box + " key Return");
-    EXPECT_EQ(program.ExitCode(20), 1);
-}
-
 // A file named on the command line is translated after the window is shown: the window, titled without a file
 // while the run goes on, is there to be used (and closed) before the translation ends.
 TEST(Program, WindowAppearsBeforeTheCommandLineIsTranslated) {
@@ -152,26 +140,32 @@ TEST(Program, WindowAppearsBeforeTheCommandLineIsTranslated) {
     EXPECT_EQ(program.ExitCode(0), 0);
 }
 
-// A damaged config.db: Open EDI shows the database's error in the "ERROR. " box instead of ending the program,
-// which goes on and closes normally.
-TEST(Program, DamagedConfigDatabaseEndsNoCommand) {
-    DesktopHome home;
-    std::filesystem::create_directories(home.UserFolder());
-    {
-        std::ofstream damaged(home.UserFolder() + "/config.db", std::ios::binary);
-        for (int i = 0; i < 4096; ++i)
-            damaged.put(static_cast<char>((i * 7919 + 13) % 251));
+// A damaged config.db or edid.db ends nothing: Open EDI (config.db) or the start (edid.db) shows the database's
+// error in the "ERROR. " box instead of ending the program, which goes on and closes normally.
+TEST(Program, DamagedDatabaseEndsNothing) {
+    for (const char *file : {"config.db", "edid.db"}) {
+        SCOPED_TRACE(file);
+        const bool atStart = std::string(file) == "edid.db";
+        DesktopHome home;
+        std::filesystem::create_directories(home.UserFolder());
+        {
+            std::ofstream damaged(home.UserFolder() + "/" + file, std::ios::binary);
+            for (int i = 0; i < 4096; ++i)
+                damaged.put(static_cast<char>((i * 7919 + 13) % 251));
+        }
+        Program program({});
+        const std::string window = program.Window("Parvolin");
+        ASSERT_FALSE(window.empty());
+        if (!atStart)
+            Program::Keys(window, "ctrl+o");
+        const std::string box = program.Window("Message");
+        ASSERT_FALSE(box.empty()) << "no error box";
+        EXPECT_EQ(program.ExitCode(0.5), -1) << "the program ended";
+        Program::Keys(box, "Return");
+        EXPECT_EQ(program.ExitCode(0.5), -1) << "the program ended";
+        Program::Keys(program.Window("Parvolin"), "alt+x");
+        EXPECT_EQ(program.ExitCode(20), 0);
     }
-    Program program({});
-    const std::string window = program.Window("Parvolin");
-    ASSERT_FALSE(window.empty());
-    Program::Keys(window, "ctrl+o");
-    const std::string box = program.Window("Message");
-    ASSERT_FALSE(box.empty()) << "no error box";
-    EXPECT_EQ(program.ExitCode(0.5), -1) << "the program ended";
-    Program::Keys(box, "Return");
-    Program::Keys(window, "alt+x");
-    EXPECT_EQ(program.ExitCode(20), 0);
 }
 
 // Under a window manager, the place stored at the last close is where the window appears again (the manager's
@@ -192,4 +186,65 @@ TEST(Program, StoredPlaceKeptUnderAWindowManager) {
     EXPECT_EQ(stored.GetValue("frame.posx"), "140");
     EXPECT_EQ(stored.GetValue("frame.posy"), "60");
     EXPECT_EQ(stored.GetValue("frame.width"), "1060");
+}
+
+// On a screen of 1600 x 1000 pixels scaled by 200 % (800 x 500 for the toolkit), the window fits the screen and
+// can be made smaller than its usual minimum: it is never larger than the screen's work area.
+TEST(Program, FitsASmallScreenScaledBy200) {
+    DesktopHome home;
+    const std::string geometry =
+        Shell("GDK_SCALE=2 xvfb-run -a -s '-screen 0 1600x1000x24' sh -c '\"$1\" & program=$!; "
+              "window=$(timeout 20 xdotool search --sync --onlyvisible --pid $program --name \"^Parvolin$\" | "
+              "head -1); sleep 1; xdotool getwindowgeometry --shell $window; kill $program' fit " +
+              std::string(PARVOLIN_GUI_PROGRAM));
+    const auto value = [&](const std::string &key) {
+        const std::size_t at = geometry.find(key + "=");
+        return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + key.size() + 1);
+    };
+    ASSERT_GT(value("WIDTH"), 0) << geometry;
+    EXPECT_LE(value("WIDTH"), 1600) << geometry;
+    EXPECT_LE(value("HEIGHT"), 1000) << geometry;
+}
+
+// Under a window manager: a first start puts the window in the middle of the screen, and a window closed maximised
+// comes back maximised, its normal place and size kept for its restore.
+TEST(Program, FirstPlaceAndMaximisedUnderAWindowManager) {
+    DesktopHome home;
+    WindowManager manager;
+    {
+        Program program({});
+        const std::string window = program.Window("Parvolin");
+        ASSERT_FALSE(window.empty());
+        wxMilliSleep(2000);
+        Program::Keys(window, "alt+x");
+        ASSERT_EQ(program.ExitCode(20), 0);
+        const nxco::ConfigFile stored(home.UserFolder() + "/config.ini");
+        int screenWidth = 0, screenHeight = 0;
+        std::istringstream(Shell("xdotool getdisplaygeometry")) >> screenWidth >> screenHeight;
+        const int x = std::atoi(stored.GetValue("frame.posx").c_str());
+        const int y = std::atoi(stored.GetValue("frame.posy").c_str());
+        const int width = std::atoi(stored.GetValue("frame.width").c_str());
+        const int height = std::atoi(stored.GetValue("frame.height").c_str());
+        EXPECT_LE(std::abs(x + width / 2 - screenWidth / 2), 40) << x << " + " << width << " of " << screenWidth;
+        EXPECT_LE(std::abs(y + height / 2 - screenHeight / 2), 40) << y << " + " << height << " of " << screenHeight;
+        EXPECT_EQ(stored.GetValue("frame.maximized"), "false");
+    }
+    home.Folder().Write("data/ParvolinGui/config.ini", "frame.posx=140\r\nframe.posy=60\r\nframe.width=1060\r\n"
+                                                       "frame.height=710\r\nframe.maximized=true\r\n");
+    Program program({});
+    const std::string window = program.Window("Parvolin");
+    ASSERT_FALSE(window.empty());
+    wxMilliSleep(2000);
+    const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
+    const std::size_t at = geometry.find("WIDTH=");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    EXPECT_GT(std::atoi(geometry.c_str() + at + 6), 1200) << "not maximised: " << geometry;
+    Program::Keys(window, "alt+x");
+    ASSERT_EQ(program.ExitCode(20), 0);
+    const nxco::ConfigFile stored(home.UserFolder() + "/config.ini");
+    EXPECT_EQ(stored.GetValue("frame.maximized"), "true");
+    EXPECT_EQ(stored.GetValue("frame.posx"), "140");
+    EXPECT_EQ(stored.GetValue("frame.posy"), "60");
+    EXPECT_EQ(stored.GetValue("frame.width"), "1060");
+    EXPECT_EQ(stored.GetValue("frame.height"), "710");
 }

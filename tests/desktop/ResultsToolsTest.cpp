@@ -9,6 +9,7 @@
 #include "desktop/frmOpenEDIFile.h"
 
 #include <wx/checkbox.h>
+#include <wx/image.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/slider.h>
 
@@ -237,7 +238,8 @@ TEST(GridSearchWalk, FindNextAndWrap) {
     EXPECT_EQ(tested, 12);
 }
 
-// Find in the window: an empty box and a missing text give their messages; Find continues after the cell the
+// Find in the window: an empty box gives its message, a missing text is told in the status bar; letter case counts
+// only with "Match case"; Find continues after the cell the
 // user selected and after each hit, and wraps around; Find And Bookmark paints every hit, goes to the first and a
 // later Find continues from there; Clear Bookmarks paints everything white again.
 TEST(Find, FindAndBookmarksInTheGrid) {
@@ -280,12 +282,51 @@ TEST(Find, FindAndBookmarksInTheGrid) {
     }
     EXPECT_EQ(selectedBlocks, 1);
 
-    // Letter case counts: no hit.
+    // The hit, selected, shows in its own colour on the screen, also while the grid has not the focus (a Find
+    // from the toolbar or the Find box).
+    {
+        t.frame->FindText()->SetFocus();
+        Screenshot(*t.frame.Get(), "desktop-find-hit.png");
+        wxRect cell = grid.CellToRect(hits[0].first, hits[0].second);
+        cell.SetPosition(grid.GetGridWindow()->ClientToScreen(grid.CalcScrolledPosition(cell.GetPosition())));
+        cell.Deflate(3);
+        const std::string shot = GrabScreen(std::string(PARVOLIN_BINARY_DIR) + "/desktop-find-hit-cell.png", &cell);
+        ASSERT_NE(shot, "");
+        // The picture's format is the one this build of the toolkit writes (PNG, or BMP on Windows).
+        wxInitAllImageHandlers();
+        wxImage image;
+        ASSERT_TRUE(image.LoadFile(nxgui::ToWx(shot)));
+        const wxColour hit = ResultGridTable::CurrentHitColour();
+        int amber = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                amber += std::abs(image.GetRed(x, y) - hit.Red()) + std::abs(image.GetGreen(x, y) - hit.Green()) +
+                             std::abs(image.GetBlue(x, y) - hit.Blue()) <
+                         30;
+        EXPECT_GT(amber, image.GetWidth() * image.GetHeight() / 2) << "the hit is not drawn in its colour";
+    }
+    // A selection the user makes stands out too: white on a deep colour, whatever the theme's selection colours.
+    EXPECT_GT(std::abs(grid.GetSelectionBackground().GetLuminance() -
+                       wxColour(wxTheColourDatabase->Find("LIGHT GREY")).GetLuminance()),
+              0.4);
+    EXPECT_EQ(grid.GetSelectionForeground(), *wxWHITE);
+
+    // Letter case counts only with "Match case" (off at the start); no hit is told in the status bar, without a
+    // box to close, and the next hit clears it.
     t.frame->FindText()->SetValue("springfield");
-    t.user.Then(wxID_OK);
+    EXPECT_FALSE(t.frame->MatchCaseBox()->GetValue());
     Command(*t.frame.Get(), ID_FIND);
-    ASSERT_EQ(t.user.Dialogs().size(), 2u);
-    EXPECT_EQ(t.user.Dialogs()[1].message, "Unable to find entered text.");
+    EXPECT_EQ(cursor(), hits[1]);
+    t.frame->MatchCaseBox()->SetValue(true);
+    Command(*t.frame.Get(), ID_FIND);
+    EXPECT_EQ(t.user.Dialogs().size(), 1u);
+    EXPECT_EQ(t.frame->StatusBar()->GetStatusText(0), "Unable to find entered text.");
+    EXPECT_EQ(cursor(), hits[1]);
+    t.frame->FindText()->SetValue("Springfield");
+    Command(*t.frame.Get(), ID_FIND);
+    EXPECT_EQ(cursor(), hits[2]);
+    EXPECT_EQ(t.frame->StatusBar()->GetStatusText(0), "Ready");
+    t.frame->MatchCaseBox()->SetValue(false);
 
     // Find And Bookmark: every hit light grey, the cursor on the first, then Find goes on from there.
     t.frame->FindText()->SetValue("Springfield");
@@ -309,13 +350,12 @@ TEST(Find, FindAndBookmarksInTheGrid) {
     EXPECT_EQ(grid.GetCellBackgroundColour(hits[0].first, hits[0].second),
               wxColour(wxTheColourDatabase->Find("LIGHT GREY")));
 
-    // No hit for Find And Bookmark: the message, and no marks left from before.
+    // No hit for Find And Bookmark: the message in the status bar, and no marks left from before.
     t.frame->FindText()->SetValue("no such text");
-    t.user.Then(wxID_OK);
     Command(*t.frame.Get(), ID_FIND_AND_BOOKMARK);
-    EXPECT_EQ(t.user.Dialogs().back().message, "Unable to find entered text.");
+    EXPECT_EQ(t.user.Dialogs().size(), 1u);
+    EXPECT_EQ(t.frame->StatusBar()->GetStatusText(0), "Unable to find entered text.");
     EXPECT_FALSE(table.IsBookmarked(hits[1].first, hits[1].second));
-    EXPECT_EQ(t.frame->StatusBar()->GetStatusText(0), "0 cells bookmarked");
 
     t.frame->FindText()->SetValue("Springfield");
     Command(*t.frame.Get(), ID_FIND_AND_BOOKMARK);
@@ -386,4 +426,42 @@ TEST(ColumnSizes, DialogAppliesTheWidths) {
     t.user.Then(wxID_CANCEL);
     Command(*t.frame.Get(), ID_SET_COLUMN_SIZES);
     EXPECT_EQ(t.frame->dataColsSize, 120);
+}
+
+// A fitted first column takes the width of its longest label, but at most a third of the grid's width, so that
+// long field labels of the vertical view leave data columns in view; it follows the grid when the window is
+// resized. A width chosen in Set Column Sizes holds as chosen.
+TEST(ColumnSizes, FittedFirstColumnAThirdOfTheGridAtMost) {
+    DesktopHome home;
+    ModalScript user;
+    Window frame(home);
+    frame->SetSize(frame->GetMinSize());
+    frame->Show();
+    Pump();
+    ResultGridTable &table = *frame->ResultsTable();
+    wxGrid &grid = *frame->ResultsGrid();
+    const auto fill = [&](const std::string &label) {
+        table.Reset(true);
+        table.AddField(0, label);
+        table.AddField(1, "SEG_Short");
+        table.AppendRecord();
+        table.SetCell(0, "value");
+        table.SyncGrid();
+        frame->ApplyRowLabelWidth();
+    };
+    fill("SEG_" + std::string(40, 'W') + "_Beginning Segment for Invoice_" + std::string(40, 'W'));
+    const int third = grid.GetClientSize().GetWidth() / 3;
+    EXPECT_EQ(grid.GetRowLabelSize(), third);
+    frame->SetSize(wxSize(1400, 800));
+    Pump();
+    EXPECT_EQ(grid.GetRowLabelSize(), grid.GetClientSize().GetWidth() / 3);
+    EXPECT_GT(grid.GetRowLabelSize(), third);
+
+    fill("SEG_Short");
+    EXPECT_LT(grid.GetRowLabelSize(), third);
+
+    frame->autoSizeFirst = false;
+    frame->firstColSize = 900;
+    fill("SEG_" + std::string(80, 'W'));
+    EXPECT_EQ(grid.GetRowLabelSize(), 900);
 }

@@ -104,8 +104,9 @@ TEST(DesktopRun, DebugSwitchAppliesToLaterPaths) {
 }
 
 // The output format labels give the engine's format codes; the file is written in the chosen format. With no
-// output content a file name still standing in the box is created empty, and without one nothing is created;
-// the grid is filled and the map saved either way.
+// output content nothing is written: a file name still standing in the box from an earlier choice leaves that
+// file as it was, or uncreated (its folder missing too); the grid is filled and the map saved either way, also when
+// the output file cannot be written.
 TEST(DesktopRun, OutputFormats) {
     struct Case {
         const char *format;
@@ -132,9 +133,28 @@ TEST(DesktopRun, OutputFormats) {
 
     frame->currOutputFormat = "None";
     frame->HandleArguments({Example(kExample)});
-    EXPECT_EQ(std::filesystem::file_size(csv), 0u);
+    EXPECT_EQ(TempFolder::Read(csv), text);
     EXPECT_EQ(frame->ResultsGrid()->GetNumberRows(), 3);
+    frame->currOutputFile = home / "missing/out.csv";
+    frame->HandleArguments({Example(kExample)});
+    EXPECT_NE(Log(*frame.Get()).find("COMPLETE"), std::string::npos) << Log(*frame.Get());
+    EXPECT_EQ(frame->StatusBar()->RunFailure(), nullptr);
+    EXPECT_EQ(frame->ResultsGrid()->GetNumberRows(), 3);
+    EXPECT_FALSE(std::filesystem::exists(home / "missing"));
 
+    // A file that cannot be written is told, in the log and the status bar, and the grid still shows the table.
+    frame->currOutputFormat = "CSV";
+    frame->HandleArguments({Example(kExample)});
+    const std::string failed = Log(*frame.Get());
+    EXPECT_TRUE(failed.ends_with("Unable to write output file.\nERROR\n")) << failed;
+    EXPECT_EQ(failed.find("COMPLETE"), std::string::npos) << failed;
+    ASSERT_NE(frame->StatusBar()->RunFailure(), nullptr);
+    EXPECT_NE(frame->StatusBar()->RunFailure()->GetLabel().Find("Unable to write output file."), wxNOT_FOUND);
+    EXPECT_EQ(frame->ResultsGrid()->GetNumberRows(), 3);
+    EXPECT_GT(frame->RecordCountChoice()->GetCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(home / "missing"));
+
+    frame->currOutputFormat = "None";
     frame->currOutputFile.clear();
     const auto listing = [&] { return Listing(home.Folder()); };
     const std::vector<std::string> before = listing();
@@ -146,7 +166,8 @@ TEST(DesktopRun, OutputFormats) {
     EXPECT_TRUE(user.Dialogs().empty());
 }
 
-// Stop ends a long run at the engine's next stop query: nothing saved or written, the tools enabled again.
+// Stop ends a long run at the engine's next stop query: nothing saved or written, the tools enabled again, and the
+// status says the run was stopped.
 TEST(DesktopRun, StopDuringALongFile) {
     DesktopHome home;
     ModalScript user;
@@ -179,7 +200,8 @@ TEST(DesktopRun, StopDuringALongFile) {
     const std::string log = Log(*frame.Get());
     EXPECT_TRUE(log.ends_with("\nProcessing stopped.\nSTOP\n")) << log;
     EXPECT_EQ(log.find("Map: ["), std::string::npos);
-    EXPECT_EQ(frame->StatusBar()->GetStatusText(axStatusBar::RunStatusField), "Finished processing");
+    // The status tells a stop, not a run that finished.
+    EXPECT_EQ(frame->StatusBar()->GetStatusText(axStatusBar::RunStatusField), "Processing stopped.");
     EXPECT_FALSE(frame->IsProcessing());
     EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(wxID_NEW));
     EXPECT_TRUE(frame->FindText()->IsEnabled());

@@ -55,7 +55,8 @@ TEST(FramePlacement, KeptWithinReach) {
     }
 }
 
-// The file's keys in their order, the repeats switch after the pane layout; a missing key reads as false, 0 or
+// The file's keys in their order (the window's place with whether it was maximised), the repeats switch after the
+// pane layout; a missing key reads as false, 0 or
 // empty (the format as "None"), only "true" is true, an empty format stays empty; column widths are kept within
 // 0 to 500.
 TEST(SettingsFile, KeysReadAndWritten) {
@@ -75,7 +76,7 @@ TEST(SettingsFile, KeysReadAndWritten) {
               "validate=true\r\nenvelopeFields=false\r\nqualifierFields=false\r\nverticalView=true\r\n"
               "autoSelectMap=true\r\ncurrMapName=Harbor orders\r\ncurrOutputFormat=CSV Vertical\r\n"
               "currOutputFile=/tmp/out.csv\r\nfirstColSize=250\r\nautoSizeFirst=true\r\ndataColsSize=200\r\n"
-              "frame.posx=-8\r\nframe.posy=30\r\nframe.width=1100\r\nframe.height=720\r\n"
+              "frame.posx=-8\r\nframe.posy=30\r\nframe.width=1100\r\nframe.height=720\r\nframe.maximized=false\r\n"
               "auiPerspective=layout2|name=m_panel1;state=1\r\nrepeatFields=true\r\nmaxOutputFactor=1000\r\n");
     stored.hasFrame = false;
     WriteSettingsFile(ConfigPath(home), stored);
@@ -199,6 +200,18 @@ TEST(Settings, SurviveARestart) {
     EXPECT_NE(fileMenu->FindItem(wxID_FILE1), nullptr);
     EXPECT_NE(fileMenu->FindItem(wxID_FILE9), nullptr);
     EXPECT_EQ(fileMenu->GetMenuItems().back()->GetId(), wxID_FILE9);
+    // Every entry alike, also those of one folder: its number, the file's name, then its whole path.
+    for (std::size_t i = 0; i < 9; ++i) {
+        const std::string &file = files[10 - i];
+        const std::string name = std::filesystem::path(file).filename().string();
+        EXPECT_EQ(fileMenu->GetLabel(wxID_FILE1 + static_cast<int>(i)),
+                  nxgui::ToWx("&" + std::to_string(i + 1) + " " + name + " - " + file));
+    }
+    const std::string other = home.Folder().Write("other/a & b.edi", "x");
+    history.AddFileToHistory(nxgui::ToWx(other));
+    EXPECT_EQ(fileMenu->GetLabel(wxID_FILE1),
+              nxgui::ToWx("&1 a && b.edi - " + std::string(other).replace(other.find('&'), 1, "&&")));
+    EXPECT_EQ(fileMenu->GetLabel(wxID_FILE2), nxgui::ToWx("&2 file11.edi - " + files[10]));
 }
 
 // Without frame keys (a close while minimised writes none, see SettingsFile) the next start keeps the built size
