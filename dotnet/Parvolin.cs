@@ -42,6 +42,13 @@ namespace quorvane_edi
         /// whose output would pass that fails the run before the output file is written. 0: no limit; a negative
         /// value fails Execute. Initially 256.</summary>
         public int MaxOutputFactor { get; set; } = 256;
+        /// <summary>Check each message against its structure (segments, loops and segment groups, elements, codes)
+        /// before translating. The findings never stop the run; FindingsFile receives them. Initially false.</summary>
+        public bool Structure { get; set; }
+        /// <summary>Path of a file that receives every finding of the run (envelope findings with Validate,
+        /// structure findings with Structure) as UTF-8 CSV with a header line; never the input, the output or a
+        /// database. Null or empty: no findings file. Initially null.</summary>
+        public string FindingsFile { get; set; }
 
         /// <summary>Every string property null, every switch false, MaxOutputFactor 256.</summary>
         public Parvolin()
@@ -64,7 +71,8 @@ namespace quorvane_edi
                 if (!SetText(handle, Native.InputFile, InputFile) || !SetText(handle, Native.OutputFile, OutputFile) ||
                     !SetText(handle, Native.ReportType, ReportType) || !SetText(handle, Native.MapName, MapName) ||
                     !SetText(handle, Native.ConfigDBFile, ConfigDBFile) ||
-                    !SetText(handle, Native.EDIDBFile, EDIDBFile))
+                    !SetText(handle, Native.EDIDBFile, EDIDBFile) ||
+                    !SetText(handle, Native.FindingsFile, FindingsFile))
                 {
                     ErrorMessage = UnexpectedError;
                     return 1;
@@ -74,6 +82,7 @@ namespace quorvane_edi
                 Native.parvolin_set_flag(handle, Native.Envelope, Envelope ? 1 : 0);
                 Native.parvolin_set_flag(handle, Native.Debug, Debug ? 1 : 0);
                 Native.parvolin_set_flag(handle, Native.Repeats, Repeats ? 1 : 0);
+                Native.parvolin_set_flag(handle, Native.Structure, Structure ? 1 : 0);
                 if (Native.parvolin_set_number(handle, Native.MaxOutputFactor, MaxOutputFactor) != 0)
                 {
                     ErrorMessage = NegativeOutputFactor;
@@ -112,12 +121,14 @@ namespace quorvane_edi
             public const int ConfigDBFile = 4;
             public const int EDIDBFile = 5;
             public const int ErrorMessage = 6;
+            public const int FindingsFile = 7;
 
             public const int Validate = 0;
             public const int Qualifiers = 1;
             public const int Envelope = 2;
             public const int Debug = 3;
             public const int Repeats = 4;
+            public const int Structure = 8;
 
             public const int MaxOutputFactor = 0;
 
