@@ -117,6 +117,14 @@ bool IsTime(std::string_view value) {
            (value.size() < 6 || Number(value.substr(4, 2)) < 60);
 }
 
+//! The segment that opens a loop (the first of its first loop, where it starts with one); a segment use itself.
+const TableNode &Trigger(const TableNode &use) {
+    const TableNode *node = &use;
+    while (node->group != 0 && !node->children.empty())
+        node = &node->children.front();
+    return *node;
+}
+
 bool IsNumeric(const std::string &type) {
     return type.size() == 2 && type[0] == 'N' && std::isdigit(static_cast<unsigned char>(type[1]));
 }
@@ -209,10 +217,12 @@ void X12StructureCheck::EndSet() {
     inSet = false;
 }
 
-bool X12StructureCheck::Matches(const TableNode &use, const nxedi::SegmentCursor &cursor) const {
+bool X12StructureCheck::Matches(const TableNode &use, const nxedi::SegmentCursor &cursor, bool qualified) const {
     if (use.key != key || (tag.size() > 3 && use.tag != tag))
         return false;
-    const TableNode &first = use.group != 0 ? use.children.front() : use;
+    if (!qualified)
+        return true;
+    const TableNode &first = Trigger(use);
     if (first.segment == nullptr || first.segment->elements.empty())
         return true;
     // As the guides tell loops apart: a required qualifier in element 1 (or in its first component), or HL03's
@@ -236,15 +246,24 @@ bool X12StructureCheck::Matches(const TableNode &use, const nxedi::SegmentCursor
 }
 
 void X12StructureCheck::Place(const nxedi::SegmentCursor &cursor) {
+    // The qualifier chooses among the uses of a tag; a segment whose qualifier no use takes stands where its tag
+    // alone would, and its element check tells the code that is wrong.
+    if (!Place(cursor, true) && !Place(cursor, false))
+        Unplaced();
     if (key == kHl)
         CheckHierarchy(cursor);
+}
+
+bool X12StructureCheck::Place(const nxedi::SegmentCursor &cursor, bool qualified) {
     for (std::size_t level = frames.size(); level-- > 0;) {
         Frame &frame = frames[level];
         const std::vector<TableNode> &lines = frame.node->children;
-        // A loop's first segment opens it: once open, that segment starts the loop's next repetition.
-        for (std::size_t j = std::max<std::size_t>(frame.at, level > 0 ? 1 : 0); j < lines.size(); ++j) {
+        // A loop's first segment opens it: once open, that segment starts the loop's next repetition. A loop that
+        // starts with a loop repeats that one from within.
+        const bool trigger = level > 0 && !lines.empty() && lines.front().group == 0;
+        for (std::size_t j = std::max<std::size_t>(frame.at, trigger ? 1 : 0); j < lines.size(); ++j) {
             const TableNode &use = lines[j];
-            if (!Matches(use, cursor))
+            if (!Matches(use, cursor, qualified))
                 continue;
             const bool again = j == frame.at && frame.uses > 0;
             CloseAbove(level);
@@ -267,16 +286,20 @@ void X12StructureCheck::Place(const nxedi::SegmentCursor &cursor) {
                     "Segment " + use.tag + " is repeated " + std::to_string(found.uses) + " times; at most " +
                         std::to_string(use.maxUse) + " are allowed.");
             }
-            const SegmentRule *rule = use.segment;
-            if (use.group != 0) {
-                frames.push_back(Frame{&use, 0, 1});
-                rule = use.children.front().segment;
+            const TableNode *opened = &use;
+            while (opened->group != 0 && !opened->children.empty()) {
+                frames.push_back(Frame{opened, 0, 1});
+                opened = &opened->children.front();
             }
-            if (rule != nullptr)
-                CheckElements(cursor, *rule);
-            return;
+            if (opened->segment != nullptr)
+                CheckElements(cursor, *opened->segment);
+            return true;
         }
     }
+    return false;
+}
+
+void X12StructureCheck::Unplaced() {
     if (!library.DefinesX12(directory, tag)) {
         Add(FindingLevel::Segment, kUnrecognizedSegment,
             "Segment " + tag + " is not defined in " + structure->type + " " + directory + ".");

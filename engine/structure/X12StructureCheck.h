@@ -40,9 +40,13 @@ private:
     void BeginSet(const nxedi::SegmentCursor &cursor);
     void EndSet();
     void Place(const nxedi::SegmentCursor &cursor);
-    //! Whether the segment may stand for `use` (or open `use` when it is a loop): its tag and, where the guide
-    //! gives one, its qualifier.
-    bool Matches(const TableNode &use, const nxedi::SegmentCursor &cursor) const;
+    //! Places the segment at the first use it matches, from the innermost open loop outwards; false when none.
+    bool Place(const nxedi::SegmentCursor &cursor, bool qualified);
+    //! Reports a segment that no use takes.
+    void Unplaced();
+    //! Whether the segment may stand for `use` (or open `use` when it is a loop): its tag and, when `qualified`
+    //! and the guide gives one, its qualifier.
+    bool Matches(const TableNode &use, const nxedi::SegmentCursor &cursor, bool qualified) const;
     void CloseAbove(std::size_t level);
     void ReportMissing(const Frame &frame, std::size_t from, std::size_t to);
     bool Earlier() const;
