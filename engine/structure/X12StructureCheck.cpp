@@ -190,11 +190,20 @@ void X12StructureCheck::BeginSet(const nxedi::SegmentCursor &cursor) {
     const std::string type = cursor.GetElement(0);
     const std::string guide =
         cursor.GetElementCount() > 2 && !cursor.GetElement(2).empty() ? cursor.GetElement(2) : version;
+    // A guide with a map per purpose of the set (the 278 of X094A1) names it in the BHT that follows ST.
+    std::string purpose;
+    nxedi::SegmentCursor ahead = cursor;
+    if (ahead.Next() && ahead.GetTag() == "BHT" && ahead.GetElementCount() > 1)
+        purpose = type + "/" + ahead.GetElement(1);
+    const auto find = [&](const std::string &in) {
+        const MessageStructure *found = library.Find(in, type);
+        return found != nullptr || purpose.empty() ? found : library.Find(in, purpose);
+    };
     directory = guide;
-    structure = library.Find(directory, type);
+    structure = find(directory);
     if (structure == nullptr && guide.size() > kVersionLength) {
         directory = guide.substr(0, kVersionLength);
-        structure = library.Find(directory, type);
+        structure = find(directory);
     }
     if (structure == nullptr) {
         Add(FindingLevel::Message, kNoCode,

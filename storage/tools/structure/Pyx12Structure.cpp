@@ -248,6 +248,9 @@ private:
 //! file again (the 997 under every 4010 guide) is the base standard's set and adds nothing.
 struct MapEntry {
     std::string directory, file;
+    //! The BHT02 code (transaction set purpose) the map serves where maps.xml gives one guide and set two maps
+    //! (`tspc`: the 278 response, 11, and request, 13, of X094A1); empty otherwise.
+    std::string purpose;
 };
 
 std::vector<MapEntry> Entries(const fs::path &folder) {
@@ -260,14 +263,14 @@ std::vector<MapEntry> Entries(const fs::path &folder) {
     for (const auto &version : root->children) {
         for (const auto &map : version->children) {
             const std::string directory = map->Attribute("vriic");
-            // The envelope maps (no identifier) and a second map of one guide and set (278 requests and their
-            // responses share X094A1; the request map is taken) are left out.
+            // The envelope maps (no identifier) are left out.
             if (directory.empty() || map->name != "map" || !seen.insert(map->text).second)
                 continue;
             const std::string set = map->Attribute("abbr").substr(0, 3);
-            if (!directories.insert(directory + "/" + set).second)
+            const std::string purpose = map->Attribute("tspc");
+            if (!directories.insert(directory + "/" + set + "/" + purpose).second)
                 continue;
-            entries.push_back({directory, map->text});
+            entries.push_back({directory, map->text, purpose});
         }
     }
     return entries;
@@ -296,6 +299,9 @@ public:
             out.directory = entry.directory;
             // The map names a variant of the set ("837Q3", "835W1"); ST01 names the set by its three digits.
             out.type = transaction->Attribute("xid").substr(0, 3);
+            // A set with a map per purpose: "278/13", chosen by the set's BHT02.
+            if (!entry.purpose.empty())
+                out.type += "/" + entry.purpose;
             out.file = entry.file;
             MapReader(elements, out).Transaction(*transaction, 0);
             if (out.lines.empty())

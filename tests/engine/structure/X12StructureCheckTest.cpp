@@ -221,6 +221,20 @@ TEST(X12StructureCheck, RepetitionsFromVersion00402On) {
                        "list."));
 }
 
+// X094A1 has a 278 map per purpose: the set's BHT02 chooses it (13 request, 11 response), and neither purpose
+// is a wrong code of the other's map.
+TEST(X12StructureCheck, BhtChoosesTheMapOfItsPurpose) {
+    for (const std::string purpose : {"13", "11"}) {
+        const std::vector<Finding> findings = Check(Interchange(
+            "HI", "004010X094A1", "ST*278*0001~\nBHT*0078*" + purpose + "*1*20240315*1200~\nZZZ*1~\nSE*4*0001~\n"));
+        ASSERT_FALSE(findings.empty()) << purpose;
+        EXPECT_EQ(findings.front().text, "Segment ZZZ is not defined in 278/" + purpose + " 004010X094A1.")
+            << Describe(findings);
+        for (const Finding &f : findings)
+            EXPECT_NE(f.tag, "BHT") << Describe(findings);
+    }
+}
+
 TEST(X12StructureCheck, AFindingCarriesItsLocation) {
     const std::string text = Interchange("FA", "004010", Replace(k997, "AK1*HC*117~", "AK1*HC*abc~"));
     const std::vector<Finding> findings = Check(text);
