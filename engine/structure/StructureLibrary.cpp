@@ -46,15 +46,21 @@ std::shared_ptr<const StructureLibrary> StructureLibrary::Load(const std::string
     if (!query.Exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'structMessages'"))
         return library;
 
-    query.Prepare("SELECT directory, elemId, code, useId FROM structCodes ORDER BY rowid");
+    // The tables of an earlier version have no X12 columns; their rows are all EDIFACT's.
+    const bool x12 = query.Exists("SELECT 1 FROM pragma_table_info('structMessages') WHERE name = 'useId'");
+    const std::string use = x12 ? "useId" : "0", name = x12 ? "name" : "''", loop = x12 ? "loopId" : "''";
+
+    query.Prepare("%s",
+                  std::string("SELECT directory, elemId, code, " + use + " FROM structCodes ORDER BY rowid").c_str());
     while (query.Step()) {
         library->codes[{query.GetTextOrEmpty(0), UseKey(query.GetInt64(3), query.GetTextOrEmpty(1))}].emplace(
             query.GetTextOrEmpty(2));
     }
 
     std::map<Key, std::vector<ElementRule>> components;
-    query.Prepare("SELECT directory, elemId, subelemId, status, 1, type, minLength, maxLength, useId, name, countId "
-                  "FROM structComponents ORDER BY rowid");
+    query.Prepare("%s", std::string("SELECT directory, elemId, subelemId, status, 1, type, minLength, maxLength, " +
+                                    use + ", " + name + ", countId FROM structComponents ORDER BY rowid")
+                            .c_str());
     while (query.Step()) {
         const std::string directory = query.GetTextOrEmpty(0);
         const long use = static_cast<long>(query.GetInt64(8));
@@ -70,8 +76,9 @@ std::shared_ptr<const StructureLibrary> StructureLibrary::Load(const std::string
         components[{directory, UseKey(use, composite)}].push_back(std::move(rule));
     }
 
-    query.Prepare("SELECT directory, segmId, elemId, status, repeats, type, minLength, maxLength, useId, name, "
-                  "countId FROM structSegments ORDER BY rowid");
+    query.Prepare("%s", std::string("SELECT directory, segmId, elemId, status, repeats, type, minLength, maxLength, " +
+                                    use + ", " + name + ", countId FROM structSegments ORDER BY rowid")
+                            .c_str());
     while (query.Step()) {
         const Key key{query.GetTextOrEmpty(0), query.GetTextOrEmpty(1)};
         const long use = static_cast<long>(query.GetInt64(8));
@@ -93,8 +100,9 @@ std::shared_ptr<const StructureLibrary> StructureLibrary::Load(const std::string
         segment.elements.push_back(std::move(rule));
     }
 
-    query.Prepare("SELECT directory, messageType, depth, segmId, groupNumber, status, maxUse, loopId, useId "
-                  "FROM structMessages ORDER BY rowid");
+    query.Prepare("%s", std::string("SELECT directory, messageType, depth, segmId, groupNumber, status, maxUse, " +
+                                    loop + ", " + use + " FROM structMessages ORDER BY rowid")
+                            .c_str());
     std::vector<TableNode *> open; // the message's root and the groups that stand open
     while (query.Step()) {
         const Key key{query.GetTextOrEmpty(0), query.GetTextOrEmpty(1)};

@@ -5,7 +5,11 @@
 #include "engine/syntax/EdiTestSupport.h"
 #include "engine/syntax/ValidationTestSupport.h"
 
+#include "storage/Connection.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -233,6 +237,36 @@ TEST(X12StructureCheck, BhtChoosesTheMapOfItsPurpose) {
         for (const Finding &f : findings)
             EXPECT_NE(f.tag, "BHT") << Describe(findings);
     }
+}
+
+// A dictionary of the version before the X12 structures: its structure tables lack the X12 columns, and its
+// EDIFACT structures still load.
+TEST(X12StructureCheck, StructureTablesWithoutTheX12ColumnsStillLoad) {
+    const std::string path = ::testing::TempDir() + "/edifact-structures.db";
+    std::remove(path.c_str());
+    {
+        nxsl::Connection connection(path);
+        connection.Execute("%s", "CREATE TABLE structMessages (stdid INTEGER, directory TEXT, messageType TEXT, "
+                                 "countId INTEGER, depth INTEGER, segmId TEXT, groupNumber INTEGER, status TEXT, "
+                                 "maxUse INTEGER, position TEXT);"
+                                 "CREATE TABLE structSegments (stdid INTEGER, directory TEXT, segmId TEXT, countId "
+                                 "INTEGER, elemId TEXT, status TEXT, repeats INTEGER, type TEXT, minLength INTEGER, "
+                                 "maxLength INTEGER);"
+                                 "CREATE TABLE structComponents (stdid INTEGER, directory TEXT, elemId TEXT, countId "
+                                 "INTEGER, subelemId TEXT, status TEXT, type TEXT, minLength INTEGER, maxLength "
+                                 "INTEGER);"
+                                 "CREATE TABLE structCodes (stdid INTEGER, directory TEXT, elemId TEXT, code TEXT);"
+                                 "INSERT INTO structMessages VALUES (12, 'D.96A', 'ORDERS', 1, 0, 'UNH', NULL, 'M', "
+                                 "1, '0010');"
+                                 "INSERT INTO structSegments VALUES (12, 'D.96A', 'BGM', 1, '1004', 'C', 1, 'an', 1, "
+                                 "35);"
+                                 "INSERT INTO structCodes VALUES (12, 'D.96A', '1225', '9');");
+    }
+    const auto library = nxst::StructureLibrary::Load(path);
+    ASSERT_NE(library->Find("D.96A", "ORDERS"), nullptr);
+    ASSERT_NE(library->Segment("D.96A", "BGM"), nullptr);
+    EXPECT_EQ(library->Segment("D.96A", "BGM")->elements.front().maxLength, 35);
+    std::remove(path.c_str());
 }
 
 TEST(X12StructureCheck, AFindingCarriesItsLocation) {
