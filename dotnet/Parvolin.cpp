@@ -55,6 +55,8 @@ nxedi::TranslationOptions Parvolin::Options() const {
     options.SetEnvelope(Get(Flag::Envelope));
     options.SetRepeats(Get(Flag::Repeats));
     options.SetMaxOutputFactor(Get(Number::MaxOutputFactor));
+    options.SetStructure(Get(Flag::Structure));
+    options.SetFindingsPath(TextOf(Text::FindingsFile));
     return options;
 }
 

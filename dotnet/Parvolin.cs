@@ -47,6 +47,13 @@ namespace quorvane_edi
         /// <summary>The lines of the last ExecuteFolder: one per file (name, map, records, findings, time), then
         /// the totals. Initially null.</summary>
         public string FolderReport { get; set; }
+        /// <summary>Check each message against its structure (segments, loops and segment groups, elements, codes)
+        /// before translating. The findings never stop the run; FindingsFile receives them. Initially false.</summary>
+        public bool Structure { get; set; }
+        /// <summary>Path of a file that receives every finding of the run (envelope findings with Validate,
+        /// structure findings with Structure) as UTF-8 CSV with a header line; never the input, the output or a
+        /// database. Null or empty: no findings file. Initially null.</summary>
+        public string FindingsFile { get; set; }
 
         /// <summary>Every string property null, every switch false, MaxOutputFactor 256.</summary>
         public Parvolin()
@@ -84,7 +91,8 @@ namespace quorvane_edi
                 if (!SetText(handle, Native.InputFile, InputFile) || !SetText(handle, Native.OutputFile, OutputFile) ||
                     !SetText(handle, Native.ReportType, ReportType) || !SetText(handle, Native.MapName, MapName) ||
                     !SetText(handle, Native.ConfigDBFile, ConfigDBFile) ||
-                    !SetText(handle, Native.EDIDBFile, EDIDBFile))
+                    !SetText(handle, Native.EDIDBFile, EDIDBFile) ||
+                    !SetText(handle, Native.FindingsFile, FindingsFile))
                 {
                     ErrorMessage = UnexpectedError;
                     return 1;
@@ -94,6 +102,7 @@ namespace quorvane_edi
                 Native.parvolin_set_flag(handle, Native.Envelope, Envelope ? 1 : 0);
                 Native.parvolin_set_flag(handle, Native.Debug, Debug ? 1 : 0);
                 Native.parvolin_set_flag(handle, Native.Repeats, Repeats ? 1 : 0);
+                Native.parvolin_set_flag(handle, Native.Structure, Structure ? 1 : 0);
                 if (Native.parvolin_set_number(handle, Native.MaxOutputFactor, MaxOutputFactor) != 0)
                 {
                     ErrorMessage = NegativeOutputFactor;
@@ -135,12 +144,14 @@ namespace quorvane_edi
             public const int EDIDBFile = 5;
             public const int ErrorMessage = 6;
             public const int FolderReport = 7;
+            public const int FindingsFile = 8;
 
             public const int Validate = 0;
             public const int Qualifiers = 1;
             public const int Envelope = 2;
             public const int Debug = 3;
             public const int Repeats = 4;
+            public const int Structure = 8;
 
             public const int MaxOutputFactor = 0;
 

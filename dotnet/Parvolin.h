@@ -28,18 +28,25 @@ public:
         EDIDBFile,    //!< path of the dictionary database (edid.db); empty: no dictionary
         ErrorMessage, //!< failure text of the last failed Execute; never cleared by the class
         FolderReport, //!< the lines of the last ExecuteFolder: one per file and the totals
+        FindingsFile, //!< path of the findings file, every finding as a line of CSV; empty: none
     };
-    static constexpr int TextCount = 8;
+    static constexpr int TextCount = 9;
 
     //! The switches. Each starts false.
     enum class Flag : int {
-        Validate,   //!< validate the interchange envelopes
-        Qualifiers, //!< also output qualifier and identifier fields
-        Envelope,   //!< also translate the envelope segments
-        Debug,      //!< print the run's detail messages to standard output
-        Repeats,    //!< put repeated values of a record in numbered columns
+        Validate,      //!< validate the interchange envelopes
+        Qualifiers,    //!< also output qualifier and identifier fields
+        Envelope,      //!< also translate the envelope segments
+        Debug,         //!< print the run's detail messages to standard output
+        Repeats,       //!< put repeated values of a record in numbered columns
+        Structure = 8, //!< check each message against its structure (5 to 7 are no switch)
     };
-    static constexpr int FlagCount = 5;
+    static constexpr int FlagCount = 9;
+    //! Whether a number names a switch.
+    static constexpr bool IsFlag(int property) {
+        return (property >= 0 && property <= static_cast<int>(Flag::Repeats)) ||
+               property == static_cast<int>(Flag::Structure);
+    }
 
     //! The number properties.
     enum class Number : int {
@@ -61,8 +68,8 @@ public:
     int Get(Number property) const { return numbers[Index(property)]; }
     void Set(Number property, int value) { numbers[Index(property)] = value; }
 
-    //! The options record of a run, from the switches Validate, Qualifiers, Envelope and Repeats and the number
-    //! MaxOutputFactor.
+    //! The options record of a run, from the switches Validate, Qualifiers, Envelope, Repeats and Structure, the
+    //! number MaxOutputFactor and the text FindingsFile.
     nxedi::TranslationOptions Options() const;
 
     //! Translates InputFile into OutputFile. Gives 0 when the run completed and 1 when it did not; then

@@ -9,10 +9,13 @@ struct ParvolinHandle {
     nxnet::Parvolin translator;
 };
 
-static_assert(PARVOLIN_FOLDER_REPORT + 1 == nxnet::Parvolin::TextCount);
+static_assert(PARVOLIN_FINDINGS_FILE + 1 == nxnet::Parvolin::TextCount);
+static_assert(static_cast<int>(nxnet::Parvolin::Text::FolderReport) == PARVOLIN_FOLDER_REPORT);
 static_assert(static_cast<int>(nxnet::Parvolin::Text::ErrorMessage) == PARVOLIN_ERROR_MESSAGE);
+static_assert(static_cast<int>(nxnet::Parvolin::Text::FindingsFile) == PARVOLIN_FINDINGS_FILE);
 static_assert(static_cast<int>(nxnet::Parvolin::Text::EDIDBFile) == PARVOLIN_EDI_DB_FILE);
-static_assert(PARVOLIN_REPEATS + 1 == nxnet::Parvolin::FlagCount);
+static_assert(PARVOLIN_STRUCTURE + 1 == nxnet::Parvolin::FlagCount);
+static_assert(static_cast<int>(nxnet::Parvolin::Flag::Structure) == PARVOLIN_STRUCTURE);
 static_assert(static_cast<int>(nxnet::Parvolin::Flag::Debug) == PARVOLIN_DEBUG);
 static_assert(static_cast<int>(nxnet::Parvolin::Flag::Repeats) == PARVOLIN_REPEATS);
 static_assert(PARVOLIN_MAX_OUTPUT_FACTOR + 1 == nxnet::Parvolin::NumberCount);
@@ -22,10 +25,6 @@ namespace {
 
 bool IsText(int property) {
     return property >= 0 && property < nxnet::Parvolin::TextCount;
-}
-
-bool IsFlag(int property) {
-    return property >= 0 && property < nxnet::Parvolin::FlagCount;
 }
 
 bool IsNumber(int property) {
@@ -65,14 +64,14 @@ const char *parvolin_get_text(const ParvolinHandle *handle, int property) {
 }
 
 int parvolin_set_flag(ParvolinHandle *handle, int property, int value) {
-    if (handle == nullptr || !IsFlag(property))
+    if (handle == nullptr || !nxnet::Parvolin::IsFlag(property))
         return -1;
     handle->translator.Set(static_cast<nxnet::Parvolin::Flag>(property), value != 0);
     return 0;
 }
 
 int parvolin_get_flag(const ParvolinHandle *handle, int property) {
-    if (handle == nullptr || !IsFlag(property))
+    if (handle == nullptr || !nxnet::Parvolin::IsFlag(property))
         return -1;
     return handle->translator.Get(static_cast<nxnet::Parvolin::Flag>(property)) ? 1 : 0;
 }

@@ -24,7 +24,8 @@ enum ParvolinText {
     PARVOLIN_CONFIG_DB_FILE = 4,
     PARVOLIN_EDI_DB_FILE = 5,
     PARVOLIN_ERROR_MESSAGE = 6,
-    PARVOLIN_FOLDER_REPORT = 7
+    PARVOLIN_FOLDER_REPORT = 7,
+    PARVOLIN_FINDINGS_FILE = 8
 };
 
 /* The switches, by number. */
@@ -33,7 +34,9 @@ enum ParvolinFlag {
     PARVOLIN_QUALIFIERS = 1,
     PARVOLIN_ENVELOPE = 2,
     PARVOLIN_DEBUG = 3,
-    PARVOLIN_REPEATS = 4
+    PARVOLIN_REPEATS = 4,
+    /* 5 to 7 are no switch. */
+    PARVOLIN_STRUCTURE = 8
 };
 
 /* The number properties, by number. */

@@ -222,7 +222,7 @@ void FindingsReport::Report(const EdiDocument &document, EventSink &sink) {
             const std::shared_ptr<const nxst::StructureLibrary> library = Structures(dictionaryPath);
             nxst::CheckEdifactInParts(*library, document, report);
         } else if (document.GetStandard() == EdiStandard::X12) {
-            nxst::X12StructureCheck(report).Check(document);
+            nxst::X12StructureCheck(*Structures(dictionaryPath), report).Check(document);
         }
     }
     emitEnvelopeUpTo(UINT64_MAX);

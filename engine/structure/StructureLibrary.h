@@ -21,6 +21,10 @@ public:
     const MessageStructure *Find(const std::string &directory, const std::string &type) const;
     //! The definition of a segment in `directory`, service segments included; null when there is none.
     const SegmentRule *Segment(const std::string &directory, const std::string &tag) const;
+    //! X12: the definition of segment use `use` of `directory` (its elements as the guide uses them there).
+    const SegmentRule *Use(const std::string &directory, long use) const;
+    //! X12: whether some transaction set of `directory` names segment `tag`.
+    bool DefinesX12(const std::string &directory, const std::string &tag) const;
     bool IsEmpty() const { return messages.empty(); }
 
 private:
@@ -28,6 +32,8 @@ private:
     std::map<Key, MessageStructure> messages;
     std::map<Key, SegmentRule> segments;
     std::map<Key, std::set<std::string, std::less<>>> codes;
+    std::map<std::pair<std::string, long>, SegmentRule> uses;
+    std::set<Key> x12Tags;
 };
 
 } // namespace nxst

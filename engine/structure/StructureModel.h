@@ -20,10 +20,13 @@ constexpr std::uint32_t TagKey(std::string_view tag) {
 
 //! A simple element's or component's use in its segment or composite, with the element's format.
 struct ElementRule {
-    std::string id; //!< reference number: "6060", "C186"
+    std::string id;   //!< reference number: "6060", "C186"
+    std::string name; //!< X12: the guide's name of the element ("Quantity Ordered"); empty for EDIFACT
     bool mandatory = false;
+    //! X12: the guide marks the element "not used"; a value is a finding.
+    bool excluded = false;
     int repeats = 1;
-    std::string type; //!< "a", "n" or "an"; empty for a composite
+    std::string type; //!< "a", "n" or "an"; X12: "N0".."N9", "R", "DT", "TM", "ID", "AN", "B"; empty for a composite
     int minLength = 0;
     int maxLength = 0;
     //! The codes the directory lists for a coded element; null when it lists none (nothing is checked).
@@ -46,13 +49,16 @@ struct TableNode {
     std::string tag;       //!< the segment's tag; for a group, that of its first segment
     std::uint32_t key = 0; //!< TagKey(tag)
     int group = 0;         //!< the group's number, 0 for a segment use
+    std::string loop;      //!< X12: the loop's id ("2300"); empty for a segment use
+    long use = 0;          //!< X12: the segment use's number in its directory (its own definitions); 0 otherwise
     bool mandatory = false;
     long maxUse = 1;
     const SegmentRule *segment = nullptr;
     std::vector<TableNode> children; //!< a group's lines
 };
 
-//! One message of one directory: `ORDERS` of `D.96A`, its table as the root's children.
+//! One message of one directory: `ORDERS` of `D.96A`, its table as the root's children. X12: a transaction set
+//! of a guide or base standard, `837` of `005010X222A1`, its loops as groups.
 struct MessageStructure {
     std::string directory;
     std::string type;

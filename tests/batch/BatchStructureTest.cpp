@@ -61,8 +61,8 @@ TEST_F(BatchStructure, PrintsAndWritesFindingsInFileOrder) {
               "Error,segment,,,,,,UNT,,,,,,30,714,Segment count is wrong.\r\n");
 }
 
-// The examples give no finding: exit code 0 and a findings file of the header alone. An X12 set, for which the
-// dictionary holds no structure yet, gets one Info finding, which leaves the exit code 0. Without -structure an
+// The examples give no finding: exit code 0 and a findings file of the header alone. An X12 850, for which the
+// dictionary holds no structure, gets one Info finding, which leaves the exit code 0. Without -structure an
 // error found by -validate leaves it 0 as well.
 TEST_F(BatchStructure, ExitCodeTwoOnlyForAnErrorWithTheStructureCheck) {
     const std::string findings = home / "findings.csv";

@@ -26,6 +26,7 @@ static class ParvolinHostTest
             InitialValues();
             SameOutputsAsTheBatchRunner();
             FailuresAndTheirText();
+            SameFindingsAsTheBatchRunner();
             NonAsciiPaths();
             TranslatorsOnSeparateThreads();
             AFolderAtOnce();
@@ -108,8 +109,10 @@ static class ParvolinHostTest
     {
         var p = new Parvolin();
         Expect(true, p.InputFile == null && p.OutputFile == null && p.ReportType == null && p.MapName == null &&
-                     p.ConfigDBFile == null && p.EDIDBFile == null && p.ErrorMessage == null, "string properties start null");
-        Expect(false, p.Validate || p.Qualifiers || p.Envelope || p.Debug || p.Repeats, "switches start false");
+                     p.ConfigDBFile == null && p.EDIDBFile == null && p.ErrorMessage == null && p.FindingsFile == null,
+               "string properties start null");
+        Expect(false, p.Validate || p.Qualifiers || p.Envelope || p.Debug || p.Repeats || p.Structure,
+               "switches start false");
         Expect(256, p.MaxOutputFactor, "MaxOutputFactor starts at 256");
         // A negative factor fails the call before anything is read.
         p.MaxOutputFactor = -1;
@@ -202,6 +205,29 @@ static class ParvolinHostTest
         Expect("Error: 14,Connection failed.. SQL: " + p.EDIDBFile + "\n" + p.EDIDBFile + ": unable to open database file",
                p.ErrorMessage, "dictionary missing: text");
         Expect(false, File.Exists(p.EDIDBFile), "dictionary missing: no file created");
+    }
+
+    // Structure and FindingsFile give the findings file that -structure and -findings= give, Error findings
+    // included, and the run still succeeds.
+    static void SameFindingsAsTheBatchRunner()
+    {
+        string db = Provisioned("findings");
+        string home = Path.Combine(root, "findings-home");
+        Provisioned(Path.Combine("findings-home", "data", "ParvolinGui"));
+
+        var p = new Parvolin();
+        p.InputFile = Fixture("edifact/structure/orders-faults.edi");
+        p.OutputFile = Path.Combine(root, "findings.csv");
+        p.ConfigDBFile = Path.Combine(db, "config.db");
+        p.EDIDBFile = Path.Combine(db, "edid.db");
+        p.FindingsFile = Path.Combine(root, "component-findings.csv");
+        p.Structure = true;
+        Expect(0, p.Execute(), "structure: result (" + p.ErrorMessage + ")");
+        string batchFindings = Path.Combine(root, "batch-findings.csv");
+        Run(batchProgram, "\"-input=" + p.InputFile + "\" \"-output=" + Path.Combine(root, "batch-findings-out.csv") +
+            "\" -structure \"-findings=" + batchFindings + "\"", home);
+        Expect(true, Bytes(batchFindings).Length > 0, "structure: the batch runner wrote its findings");
+        ExpectSameBytes(Bytes(batchFindings), Bytes(p.FindingsFile), "structure: findings file");
     }
 
     // Paths cross as UTF-8, so names outside ASCII reach the file system unchanged.

@@ -96,12 +96,18 @@ TEST(ParvolinProperties, InitialValuesAndNullThroughTheCInterface) {
     EXPECT_EQ(parvolin_get_flag(handle.get(), PARVOLIN_VALIDATE), 0);
     EXPECT_EQ(parvolin_set_flag(handle.get(), PARVOLIN_REPEATS, 1), 0);
     EXPECT_EQ(parvolin_get_flag(handle.get(), PARVOLIN_REPEATS), 1);
+    EXPECT_EQ(parvolin_get_flag(handle.get(), PARVOLIN_STRUCTURE), 0);
+    EXPECT_EQ(parvolin_set_flag(handle.get(), PARVOLIN_STRUCTURE, 1), 0);
+    EXPECT_EQ(parvolin_get_flag(handle.get(), PARVOLIN_STRUCTURE), 1);
+    EXPECT_EQ(parvolin_set_text(handle.get(), PARVOLIN_FINDINGS_FILE, "findings.csv"), 0);
+    EXPECT_STREQ(parvolin_get_text(handle.get(), PARVOLIN_FINDINGS_FILE), "findings.csv");
 
-    for (int bad : {-1, PARVOLIN_FOLDER_REPORT + 1}) {
+    for (int bad : {-1, PARVOLIN_FINDINGS_FILE + 1}) {
         EXPECT_EQ(parvolin_set_text(handle.get(), bad, "x"), -1);
         EXPECT_EQ(parvolin_get_text(handle.get(), bad), nullptr);
     }
-    for (int bad : {-1, PARVOLIN_REPEATS + 1}) {
+    // The numbers between Repeats and Structure name no switch.
+    for (int bad : {-1, PARVOLIN_REPEATS + 1, 6, PARVOLIN_STRUCTURE - 1, PARVOLIN_STRUCTURE + 1}) {
         EXPECT_EQ(parvolin_set_flag(handle.get(), bad, 1), -1);
         EXPECT_EQ(parvolin_get_flag(handle.get(), bad), -1);
     }
@@ -151,12 +157,12 @@ TEST(ParvolinExecute, ReportTypeChoosesTheFormat) {
 TEST(ParvolinExecute, EachSwitchSetsItsOption) {
     struct Case {
         Flag flag;
-        bool validate, qualifiers, envelope, repeats;
+        bool validate, qualifiers, envelope, repeats, structure = false;
     };
     const Case cases[] = {
         {Flag::Validate, true, false, false, false}, {Flag::Qualifiers, false, true, false, false},
         {Flag::Envelope, false, false, true, false}, {Flag::Repeats, false, false, false, true},
-        {Flag::Debug, false, false, false, false},
+        {Flag::Debug, false, false, false, false},   {Flag::Structure, false, false, false, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.flag));
@@ -167,7 +173,36 @@ TEST(ParvolinExecute, EachSwitchSetsItsOption) {
         EXPECT_EQ(options.GetQualifiers(), c.qualifiers);
         EXPECT_EQ(options.GetEnvelope(), c.envelope);
         EXPECT_EQ(options.GetRepeats(), c.repeats);
+        EXPECT_EQ(options.GetStructure(), c.structure);
+        EXPECT_EQ(options.GetFindingsPath(), "");
     }
+}
+
+// Structure checks each message against the structures of EDIDBFile as -structure does, and FindingsFile
+// receives the findings as -findings= writes them; an Error among them is no failure of Execute. Without
+// Structure, FindingsFile still receives the envelope findings of Validate.
+TEST(ParvolinExecute, StructureWritesItsFindingsToTheFindingsFile) {
+    Host host;
+    ASSERT_TRUE(nxsl::ProvisionUserFolder(host / "built", std::string(PARVOLIN_BUILT_DICTIONARY)).dictionaryCopied);
+    const std::string findings = host / "findings.csv";
+    host.translator.Set(Text::InputFile, Fixture("edifact/structure/orders-faults.edi"));
+    host.translator.Set(Text::EDIDBFile, host / "built/edid.db");
+    host.translator.Set(Text::FindingsFile, findings);
+    host.translator.Set(Flag::Structure, true);
+    ASSERT_EQ(host.translator.Execute(), 0) << host.translator.Get(Text::ErrorMessage).value_or("");
+    const std::string header = "severity,level,code,interchange,group,message,position,tag,loop,element,component,"
+                               "repetition,reference,line,offset,text\r\n";
+    EXPECT_EQ(TempFolder::Read(findings),
+              header +
+                  "Error,segment,15,ORD000117,,1,4,ZZZ,,,,,,6,154,Segment ZZZ is not defined in directory D.96A.\r\n"
+                  "Error,element,37,ORD000117,,1,12,QTY,SG25,1,2,1,6060,14,411,\"QTY01:02 (element 6060, type "
+                  "n..15): \"\"a,bc\"\" is not a number.\"\r\n");
+    EXPECT_TRUE(std::filesystem::exists(host.Output()));
+
+    host.translator.Set(Flag::Structure, false);
+    host.translator.Set(Flag::Validate, true);
+    ASSERT_EQ(host.translator.Execute(), 0) << host.translator.Get(Text::ErrorMessage).value_or("");
+    EXPECT_EQ(TempFolder::Read(findings), header + "Error,segment,,,,,,UNT,,,,,,30,714,Segment count is wrong.\r\n");
 }
 
 // MaxOutputFactor bounds the output as -max-output= does: a table of rows times columns far beyond its file's size

@@ -3,6 +3,7 @@
 #include "storage/ProvisioningFiles.h"
 #include "storage/tools/dictionary/SourceFile.h"
 #include "storage/tools/dictionary/UntdidDirectory.h"
+#include "storage/tools/structure/Pyx12Structure.h"
 #include "storage/tools/structure/UntdidStructure.h"
 
 #include <sqlite3.h>
@@ -20,6 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kEdifact = 12;
+constexpr int kX12 = 2;
+const char *const kX12Folder = "x12/pyx12";
 
 const char *const kSchema = R"sql(
 CREATE TABLE structMessages (
@@ -32,7 +35,9 @@ CREATE TABLE structMessages (
     groupNumber INTEGER,
     status      TEXT,
     maxUse      INTEGER,
-    position    TEXT
+    position    TEXT,
+    loopId      TEXT,
+    useId       INTEGER
 );
 CREATE TABLE structSegments (
     stdid     INTEGER,
@@ -44,7 +49,9 @@ CREATE TABLE structSegments (
     repeats   INTEGER,
     type      TEXT,
     minLength INTEGER,
-    maxLength INTEGER
+    maxLength INTEGER,
+    useId     INTEGER,
+    name      TEXT
 );
 CREATE TABLE structComponents (
     stdid     INTEGER,
@@ -55,13 +62,16 @@ CREATE TABLE structComponents (
     status    TEXT,
     type      TEXT,
     minLength INTEGER,
-    maxLength INTEGER
+    maxLength INTEGER,
+    useId     INTEGER,
+    name      TEXT
 );
 CREATE TABLE structCodes (
     stdid     INTEGER,
     directory TEXT,
     elemId    TEXT,
-    code      TEXT
+    code      TEXT,
+    useId     INTEGER
 );
 )sql";
 
@@ -137,10 +147,10 @@ bool Present(const fs::path &folder, const Release &release) {
 struct Writers {
     Rows message, segment, component, code;
     explicit Writers(sqlite3 *db)
-        : message(db, "INSERT INTO structMessages VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          segment(db, "INSERT INTO structSegments VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          component(db, "INSERT INTO structComponents VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          code(db, "INSERT INTO structCodes VALUES (?, ?, ?, ?)") {}
+        : message(db, "INSERT INTO structMessages VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          segment(db, "INSERT INTO structSegments VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          component(db, "INSERT INTO structComponents VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          code(db, "INSERT INTO structCodes VALUES (?, ?, ?, ?, ?)") {}
 };
 
 void WriteRelease(Writers &out, const fs::path &folder, const Release &release) {
@@ -161,7 +171,8 @@ void WriteRelease(Writers &out, const fs::path &folder, const Release &release) 
                 out.message.Text(line.tag).Text("");
             else
                 out.message.Text("").Number(line.group);
-            out.message.Text(line.mandatory ? "M" : "C").Number(line.maxUse).Text(line.position).Insert();
+            out.message.Text(line.mandatory ? "M" : "C").Number(line.maxUse).Text(line.position).Text("").Number(0);
+            out.message.Insert();
         }
     }
     std::set<std::string> composites;
@@ -170,20 +181,21 @@ void WriteRelease(Writers &out, const fs::path &folder, const Release &release) 
         for (const auto &use : segment.positions) {
             out.segment.Number(kEdifact).Text(directory).Text(segment.tag).Number(++count).Text(use.id);
             out.segment.Text(use.mandatory ? "M" : "C").Number(use.repeats).Text(use.format.type);
-            out.segment.Number(use.format.minLength).Number(use.format.maxLength).Insert();
+            out.segment.Number(use.format.minLength).Number(use.format.maxLength).Number(0).Text("").Insert();
             if (use.components.empty() || !composites.insert(use.id).second)
                 continue;
             int position = 0;
             for (const auto &component : use.components) {
                 out.component.Number(kEdifact).Text(directory).Text(use.id).Number(++position).Text(component.id);
                 out.component.Text(component.mandatory ? "M" : "C").Text(component.format.type);
-                out.component.Number(component.format.minLength).Number(component.format.maxLength).Insert();
+                out.component.Number(component.format.minLength).Number(component.format.maxLength).Number(0);
+                out.component.Text("").Insert();
             }
         }
     }
     const auto writeCodes = [&](const std::string &id, const auto &codes) {
         for (const auto &code : codes)
-            out.code.Number(kEdifact).Text(directory).Text(id).Text(code).Insert();
+            out.code.Number(kEdifact).Text(directory).Text(id).Text(code).Number(0).Insert();
     };
     for (const auto &list : structure.CodeLists())
         writeCodes(list.elementId, list.codes);
@@ -226,12 +238,58 @@ void WriteService(Writers &out, const fs::path &file) {
         if (f[2] == "0") {
             out.segment.Number(kEdifact).Text(kServiceDirectory).Text(f[0]).Number(std::stoi(f[1])).Text(f[3]);
             out.segment.Text(f[4]).Number(std::stoi(f[5])).Text(format.type).Number(format.minLength);
-            out.segment.Number(format.maxLength).Insert();
+            out.segment.Number(format.maxLength).Number(0).Text("").Insert();
             composite = f[3];
         } else if (composites.insert(composite + "/" + f[2]).second) {
             out.component.Number(kEdifact).Text(kServiceDirectory).Text(composite).Number(std::stoi(f[2]));
             out.component.Text(f[3]).Text(f[4]).Text(format.type).Number(format.minLength);
-            out.component.Number(format.maxLength).Insert();
+            out.component.Number(format.maxLength).Number(0).Text("").Insert();
+        }
+    }
+}
+
+//! The X12 transaction sets of the pyx12 maps. Every segment use has definitions of its own (a guide gives each
+//! use its own element usage and codes): its number in the directory, `useId`, ties the structMessages line to
+//! its structSegments, structComponents and structCodes rows. A loop's line carries a number of its own in
+//! `groupNumber` (1, 2, ... in the set) and its id in `loopId`; codes are stored under the element's position
+//! label ("NM101", "CLM05-01"), composites' components under the composite's label ("CLM05").
+void WriteX12(Writers &out, const fs::path &folder) {
+    Pyx12Structure structure;
+    structure.Read(folder);
+    std::map<std::string, long> uses; // the last use number of each directory
+    for (const auto &set : structure.Transactions()) {
+        int count = 0, loops = 0;
+        for (const auto &line : set.lines) {
+            const long use = line.tag.empty() ? 0 : ++uses[set.directory];
+            out.message.Number(kX12).Text(set.directory).Text(set.type).Number(++count).Number(line.depth);
+            if (line.tag.empty())
+                out.message.Text("").Number(++loops);
+            else
+                out.message.Text(line.tag).Text("");
+            out.message.Text(line.required ? "M" : "C").Number(line.maxUse).Text(line.position).Text(line.loop);
+            out.message.Number(use).Insert();
+            int position = 0;
+            for (const auto &element : line.elements) {
+                out.segment.Number(kX12).Text(set.directory).Text(line.tag).Number(++position).Text(element.id);
+                out.segment.Text(std::string(1, element.usage)).Number(1).Text(element.type);
+                out.segment.Number(element.minLength).Number(element.maxLength).Number(use).Text(element.name);
+                out.segment.Insert();
+                const std::string label = line.tag + (position < 10 ? "0" : "") + std::to_string(position);
+                for (const auto &code : element.codes)
+                    out.code.Number(kX12).Text(set.directory).Text(label).Text(code).Number(use).Insert();
+                int part = 0;
+                for (const auto &component : element.components) {
+                    out.component.Number(kX12).Text(set.directory).Text(label).Number(++part);
+                    out.component.Text(component.id).Text(std::string(1, component.usage)).Text(component.type);
+                    out.component.Number(component.minLength).Number(component.maxLength).Number(use);
+                    out.component.Text(component.name).Insert();
+                    const std::string partLabel = label + (part < 10 ? "-0" : "-") + std::to_string(part);
+                    for (const auto &code : component.codes) {
+                        out.code.Number(kX12).Text(set.directory).Text(partLabel).Text(code).Number(use);
+                        out.code.Insert();
+                    }
+                }
+            }
         }
     }
 }
@@ -252,6 +310,10 @@ std::vector<fs::path> StructureSources::Inputs() const {
     }
     if (nxsl::IsRegularFile(folder / kServiceFile))
         inputs.push_back(folder / kServiceFile);
+    if (nxsl::IsRegularFile(folder / kX12Folder / "maps.xml")) {
+        for (const fs::path &file : Pyx12Structure::Inputs(folder / kX12Folder))
+            inputs.push_back(file);
+    }
     return inputs;
 }
 
@@ -269,6 +331,8 @@ void StructureSources::WriteTo(sqlite3 *db) const {
     }
     if (nxsl::IsRegularFile(folder / kServiceFile))
         WriteService(out, folder / kServiceFile);
+    if (nxsl::IsRegularFile(folder / kX12Folder / "maps.xml"))
+        WriteX12(out, folder / kX12Folder);
 }
 
 } // namespace nxdict
