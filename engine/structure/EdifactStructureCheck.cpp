@@ -150,13 +150,7 @@ void EdifactStructureCheck::BeginMessage(const nxedi::SegmentCursor &cursor) {
 }
 
 void EdifactStructureCheck::EndMessage() {
-    if (structure != nullptr && !frames.empty()) {
-        CloseAbove(0);
-        ReportMissing(frames.front(), frames.front().uses > 0 ? frames.front().at + 1 : frames.front().at,
-                      frames.front().node->children.size());
-    }
-    frames.clear();
-    structure = nullptr;
+    CloseMessage();
     inMessage = false;
 }
 
@@ -209,27 +203,12 @@ void EdifactStructureCheck::Place(const nxedi::SegmentCursor &cursor, const std:
     }
 }
 
-void EdifactStructureCheck::CloseAbove(std::size_t level) {
-    while (frames.size() > level + 1) {
-        const Frame &frame = frames.back();
-        ReportMissing(frame, frame.uses > 0 ? frame.at + 1 : frame.at, frame.node->children.size());
-        frames.pop_back();
-    }
-}
-
-void EdifactStructureCheck::ReportMissing(const Frame &frame, std::size_t from, std::size_t to) {
-    if (from >= to)
-        return;
-    for (std::size_t k = from; k < to && k < frame.node->children.size(); ++k) {
-        const TableNode &use = frame.node->children[k];
-        if (!use.mandatory)
-            continue;
-        if (use.group != 0) {
-            Add(FindingLevel::Segment, kMissing,
-                "Mandatory segment group " + std::to_string(use.group) + " (" + use.tag + ") is missing.");
-        } else {
-            Add(FindingLevel::Segment, kMissing, "Mandatory segment " + use.tag + " is missing.");
-        }
+void EdifactStructureCheck::ReportMissingLine(const TableNode &use) {
+    if (use.group != 0) {
+        Add(FindingLevel::Segment, kMissing,
+            "Mandatory segment group " + std::to_string(use.group) + " (" + use.tag + ") is missing.");
+    } else {
+        Add(FindingLevel::Segment, kMissing, "Mandatory segment " + use.tag + " is missing.");
     }
 }
 

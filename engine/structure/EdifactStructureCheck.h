@@ -37,10 +37,7 @@ private:
     void BeginMessage(const nxedi::SegmentCursor &cursor);
     void EndMessage();
     void Place(const nxedi::SegmentCursor &cursor, const std::string &tag);
-    //! Closes the frames above `level`, reporting the mandatory lines they did not reach.
-    void CloseAbove(std::size_t level);
-    //! Reports the mandatory lines [from, to) of `frame`, which were never used.
-    void ReportMissing(const Frame &frame, std::size_t from, std::size_t to);
+    void ReportMissingLine(const TableNode &use) override;
     void CheckElements(const nxedi::SegmentCursor &cursor, const SegmentRule &rule);
     void CheckValue(const ElementRule &rule, const std::string &segment, std::string_view value, int element,
                     int component);

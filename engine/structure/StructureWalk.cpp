@@ -36,6 +36,32 @@ void StructureWalk::Locate(const nxedi::EdiDocument &document, const nxedi::Segm
     counted = std::max(counted, offset);
 }
 
+void StructureWalk::CloseAbove(std::size_t level) {
+    while (frames.size() > level + 1) {
+        const Frame &frame = frames.back();
+        ReportMissing(frame, frame.uses > 0 ? frame.at + 1 : frame.at, frame.node->children.size());
+        frames.pop_back();
+    }
+}
+
+void StructureWalk::CloseMessage() {
+    if (structure != nullptr && !frames.empty()) {
+        CloseAbove(0);
+        ReportMissing(frames.front(), frames.front().uses > 0 ? frames.front().at + 1 : frames.front().at,
+                      frames.front().node->children.size());
+    }
+    frames.clear();
+    structure = nullptr;
+}
+
+void StructureWalk::ReportMissing(const Frame &frame, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to && k < frame.node->children.size(); ++k) {
+        const TableNode &use = frame.node->children[k];
+        if (use.mandatory)
+            ReportMissingLine(use);
+    }
+}
+
 bool StructureWalk::Earlier() const {
     for (const Frame &frame : frames) {
         for (std::size_t k = 0; k <= frame.at && k < frame.node->children.size(); ++k) {

@@ -37,6 +37,14 @@ protected:
     //! Reads the tag, byte offset and line of the segment `cursor` stands at; the line breaks before byte `counted`
     //! are already counted in `line`, and `counted` moves on to the segment's first byte.
     void Locate(const nxedi::EdiDocument &document, const nxedi::SegmentCursor &cursor, std::uint64_t &counted);
+    //! Closes the frames above `level`, reporting the mandatory lines they did not reach.
+    void CloseAbove(std::size_t level);
+    //! Closes every frame of the message, reporting the mandatory lines not reached, and forgets its structure.
+    void CloseMessage();
+    //! Reports the mandatory lines [from, to) of `frame`, which were never used.
+    void ReportMissing(const Frame &frame, std::size_t from, std::size_t to);
+    //! Reports one mandatory line that was never used: a segment or a loop (segment group).
+    virtual void ReportMissingLine(const TableNode &use) = 0;
     //! Whether the current tag stands at a line already passed in one of the open frames.
     bool Earlier() const;
     //! The innermost open loop or segment group as a finding names it; empty at the message's top level.

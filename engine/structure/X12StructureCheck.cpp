@@ -183,13 +183,7 @@ void X12StructureCheck::BeginSet(const nxedi::SegmentCursor &cursor) {
 }
 
 void X12StructureCheck::EndSet() {
-    if (structure != nullptr && !frames.empty()) {
-        CloseAbove(0);
-        ReportMissing(frames.front(), frames.front().uses > 0 ? frames.front().at + 1 : frames.front().at,
-                      frames.front().node->children.size());
-    }
-    frames.clear();
-    structure = nullptr;
+    CloseMessage();
     inSet = false;
 }
 
@@ -288,25 +282,12 @@ void X12StructureCheck::Unplaced() {
     }
 }
 
-void X12StructureCheck::CloseAbove(std::size_t level) {
-    while (frames.size() > level + 1) {
-        const Frame &frame = frames.back();
-        ReportMissing(frame, frame.uses > 0 ? frame.at + 1 : frame.at, frame.node->children.size());
-        frames.pop_back();
-    }
-}
-
-void X12StructureCheck::ReportMissing(const Frame &frame, std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to && k < frame.node->children.size(); ++k) {
-        const TableNode &use = frame.node->children[k];
-        if (!use.mandatory)
-            continue;
-        if (use.group != 0)
-            Add(FindingLevel::Segment, kRequiredSegmentMissing,
-                "Mandatory loop " + use.loop + " (" + use.tag + ") is missing.");
-        else
-            Add(FindingLevel::Segment, kRequiredSegmentMissing, "Mandatory segment " + use.tag + " is missing.");
-    }
+void X12StructureCheck::ReportMissingLine(const TableNode &use) {
+    if (use.group != 0)
+        Add(FindingLevel::Segment, kRequiredSegmentMissing,
+            "Mandatory loop " + use.loop + " (" + use.tag + ") is missing.");
+    else
+        Add(FindingLevel::Segment, kRequiredSegmentMissing, "Mandatory segment " + use.tag + " is missing.");
 }
 
 void X12StructureCheck::CheckHierarchy(const nxedi::SegmentCursor &cursor) {

@@ -37,8 +37,7 @@ private:
     //! Whether the segment may stand for `use` (or open `use` when it is a loop): its tag and, when `qualified`
     //! and the guide gives one, its qualifier.
     bool Matches(const TableNode &use, const nxedi::SegmentCursor &cursor, bool qualified) const;
-    void CloseAbove(std::size_t level);
-    void ReportMissing(const Frame &frame, std::size_t from, std::size_t to);
+    void ReportMissingLine(const TableNode &use) override;
     void CheckHierarchy(const nxedi::SegmentCursor &cursor);
     void CheckElements(const nxedi::SegmentCursor &cursor, const SegmentRule &rule);
     void CheckValue(const ElementRule &rule, std::string_view value, int element, int component);
