@@ -318,19 +318,7 @@ void EdifactStructureCheck::CheckValue(const ElementRule &rule, const std::strin
     // A number's sign and decimal mark do not count towards its length.
     const auto length =
         rule.type.size() == 1 && rule.type[0] == 'n' ? DigitCount(value) : static_cast<std::ptrdiff_t>(value.size());
-    if (length > rule.maxLength) {
-        Add(FindingLevel::Element, kTooLong,
-            lead() + " is " + std::to_string(length) + " characters long; at most " + std::to_string(rule.maxLength) +
-                " are allowed.",
-            element, component, rule.id);
-    } else if (length < rule.minLength) {
-        Add(FindingLevel::Element, kTooShort,
-            lead() + " is " + std::to_string(length) + " characters long; at least " + std::to_string(rule.minLength) +
-                " are required.",
-            element, component, rule.id);
-    }
-    if (rule.codes != nullptr && rule.codes->find(value) == rule.codes->end())
-        Add(FindingLevel::Element, kInvalidValue, lead() + " is not a code of its list.", element, component, rule.id);
+    CheckLengthAndCode(rule, value, length, true, lead, {kTooLong, kTooShort, kInvalidValue}, element, component);
 }
 
 std::string EdifactStructureCheck::Loop() const {

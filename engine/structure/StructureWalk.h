@@ -53,6 +53,32 @@ protected:
     void Add(FindingLevel level, int code, std::string text, int element = 0, int component = 0,
              const std::string &reference = {}, nxedi::ValidationSeverity severity = nxedi::ValidationSeverity::Error);
 
+    //! The codes a standard reports a value's length and code faults with.
+    struct ValueCodes {
+        int tooLong, tooShort, invalidCode;
+    };
+    //! Reports a value whose `length` (its digits, for a number) is beyond the rule's most length (only where
+    //! `hasMaximum`) or short of its least, and a value that is not a code of the rule's list. `lead()` gives the
+    //! text that names the value; it is made only for a finding.
+    template <typename Lead>
+    void CheckLengthAndCode(const ElementRule &rule, std::string_view value, std::ptrdiff_t length, bool hasMaximum,
+                            const Lead &lead, ValueCodes codes, int element, int component) {
+        if (hasMaximum && length > rule.maxLength) {
+            Add(FindingLevel::Element, codes.tooLong,
+                lead() + " is " + std::to_string(length) + " characters long; at most " +
+                    std::to_string(rule.maxLength) + " are allowed.",
+                element, component, rule.id);
+        } else if (length < rule.minLength) {
+            Add(FindingLevel::Element, codes.tooShort,
+                lead() + " is " + std::to_string(length) + " characters long; at least " +
+                    std::to_string(rule.minLength) + " are required.",
+                element, component, rule.id);
+        }
+        if (rule.codes != nullptr && rule.codes->find(value) == rule.codes->end())
+            Add(FindingLevel::Element, codes.invalidCode, lead() + " is not a code of its list.", element, component,
+                rule.id);
+    }
+
     //! "BGM02" for element 2 of BGM; with a component, `separator` and its number follow: "QTY01:02".
     static std::string Label(const std::string &segment, int element, int component, char separator);
     //! A value as a finding's text quotes it: its first 70 characters, "..." where it is longer.

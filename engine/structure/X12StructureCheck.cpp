@@ -438,19 +438,9 @@ void X12StructureCheck::CheckValue(const ElementRule &rule, std::string_view raw
     }
     // A number's sign and decimal point do not count towards its length.
     const auto length = numeric || real ? DigitCount(value) : static_cast<std::ptrdiff_t>(value.size());
-    if (rule.maxLength > 0 && length > rule.maxLength) {
-        Add(FindingLevel::Element, kTooLong,
-            lead() + " is " + std::to_string(length) + " characters long; at most " + std::to_string(rule.maxLength) +
-                " are allowed.",
-            element, component, rule.id);
-    } else if (length < rule.minLength) {
-        Add(FindingLevel::Element, kTooShort,
-            lead() + " is " + std::to_string(length) + " characters long; at least " + std::to_string(rule.minLength) +
-                " are required.",
-            element, component, rule.id);
-    }
-    if (rule.codes != nullptr && rule.codes->find(value) == rule.codes->end())
-        Add(FindingLevel::Element, kInvalidCode, lead() + " is not a code of its list.", element, component, rule.id);
+    // A most length of 0: the guide sets none.
+    CheckLengthAndCode(rule, value, length, rule.maxLength > 0, lead, {kTooLong, kTooShort, kInvalidCode}, element,
+                       component);
 }
 
 std::string X12StructureCheck::Loop() const {
