@@ -60,6 +60,11 @@ void EnvelopeFacts::Party(JsonWriter &out, std::string_view name, const std::str
     out.EndObject();
 }
 
+void EnvelopeFacts::CompositeParty(JsonWriter &out, std::string_view name, std::string_view composite,
+                                   const InterchangeDelimiters &delimiters) {
+    Party(out, name, Component(composite, 1, delimiters), Component(composite, 2, delimiters));
+}
+
 std::string EnvelopeFacts::Interchange(const SegmentView *header, const InterchangeDelimiters &delimiters) {
     JsonWriter out;
     out.BeginObject();
@@ -79,8 +84,8 @@ std::string EnvelopeFacts::Interchange(const SegmentView *header, const Intercha
         const SegmentView &unb = *header;
         Put(out, "syntaxIdentifier", Component(unb.Element(1), 1, delimiters));
         Put(out, "syntaxVersion", Component(unb.Element(1), 2, delimiters));
-        Party(out, "sender", Component(unb.Element(2), 1, delimiters), Component(unb.Element(2), 2, delimiters));
-        Party(out, "receiver", Component(unb.Element(3), 1, delimiters), Component(unb.Element(3), 2, delimiters));
+        CompositeParty(out, "sender", unb.Element(2), delimiters);
+        CompositeParty(out, "receiver", unb.Element(3), delimiters);
         Put(out, "date", Component(unb.Element(4), 1, delimiters));
         Put(out, "time", Component(unb.Element(4), 2, delimiters));
         Put(out, "controlNumber", Text(unb.Element(5)));
@@ -117,8 +122,8 @@ std::string EnvelopeFacts::Group(const SegmentView *header, const InterchangeDel
     } else {
         const SegmentView &ung = *header;
         Put(out, "functionalId", Text(ung.Element(1)));
-        Party(out, "sender", Component(ung.Element(2), 1, delimiters), Component(ung.Element(2), 2, delimiters));
-        Party(out, "receiver", Component(ung.Element(3), 1, delimiters), Component(ung.Element(3), 2, delimiters));
+        CompositeParty(out, "sender", ung.Element(2), delimiters);
+        CompositeParty(out, "receiver", ung.Element(3), delimiters);
         Put(out, "date", Component(ung.Element(4), 1, delimiters));
         Put(out, "time", Component(ung.Element(4), 2, delimiters));
         Put(out, "controlNumber", Text(ung.Element(5)));

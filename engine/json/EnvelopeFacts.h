@@ -41,6 +41,9 @@ private:
     static void Put(JsonWriter &out, std::string_view name, const std::string &value);
     //! A party member {"id", "qualifier"}, left out when the id is empty.
     static void Party(JsonWriter &out, std::string_view name, const std::string &id, const std::string &qualifier);
+    //! A party of an EDIFACT header, whose composite element holds its id and then its qualifier.
+    void CompositeParty(JsonWriter &out, std::string_view name, std::string_view composite,
+                        const InterchangeDelimiters &delimiters);
 
     const ValueDecoders &decoders;
     const char *documentStart;

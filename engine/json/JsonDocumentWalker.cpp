@@ -41,7 +41,8 @@ JsonDocumentWalker::JsonDocumentWalker(EdiDocument &document, const TransDefinit
       decoder(std::make_unique<ValueDecoders>(document)),
       segments(dictionary, x12 ? kX12StandardNumber : kEdifactStandardNumber, *decoder, document.Bytes().Data(),
                static_cast<std::size_t>(document.Bytes().GetLength()), document.HasLineBreaksInSegments()),
-      facts(*decoder, document.Bytes().Data(), static_cast<std::size_t>(document.Bytes().GetLength()), x12), nesting(NestingWithoutStructure(document.GetStandard())) {
+      facts(*decoder, document.Bytes().Data(), static_cast<std::size_t>(document.Bytes().GetLength()), x12),
+      nesting(NestingWithoutStructure(document.GetStandard())) {
     firstDelimiters.segment = document.GetSegmentTerminator();
     firstDelimiters.element = document.GetElementSeparator();
     firstDelimiters.component = document.GetSubElementSeparator();
@@ -393,27 +394,8 @@ void JsonDocumentWalker::OpenInterchange(const SegmentView *header, bool service
 }
 
 void JsonDocumentWalker::CloseInterchange(const SegmentView *trailer) {
-    EnsureInterchange();
-    if (groupOpen)
-        CloseGroup(nullptr);
-    if (interchangeAwaitsHeader && !lines) {
-        // A service string advice without a header: the interchange has no envelope facts.
-        out.Key("envelope");
-        out.Raw(interchangeFacts);
-    }
-    interchangeAwaitsHeader = false;
-    if (!lines) {
-        if (!groupsOpen) {
-            out.Key("groups");
-            out.BeginArray();
-        }
-        out.EndArray();
-    }
-    groupsOpen = false;
-    if (trailer != nullptr)
-        EnvelopeSegment("trailer", *trailer);
-    if (!lines)
-        out.EndObject();
+    EndGroupsBefore();
+    CloseLevel("groups", groupsOpen, trailer);
     interchangeOpen = false;
 }
 
@@ -422,20 +404,44 @@ void JsonDocumentWalker::EnsureInterchange() {
         OpenInterchange(nullptr, false);
 }
 
-void JsonDocumentWalker::OpenGroup(const SegmentView *header) {
+void JsonDocumentWalker::EndGroupsBefore() {
     EnsureInterchange();
     if (groupOpen)
         CloseGroup(nullptr);
     if (interchangeAwaitsHeader && !lines) {
+        // A service string advice without a header: the interchange has no envelope facts of its own.
         out.Key("envelope");
         out.Raw(interchangeFacts);
     }
     interchangeAwaitsHeader = false;
-    if (!groupsOpen && !lines) {
-        out.Key("groups");
+}
+
+void JsonDocumentWalker::OpenChildren(std::string_view key, bool &childrenOpen) {
+    if (!childrenOpen && !lines) {
+        out.Key(key);
         out.BeginArray();
     }
-    groupsOpen = true;
+    childrenOpen = true;
+}
+
+void JsonDocumentWalker::CloseLevel(std::string_view key, bool &childrenOpen, const SegmentView *trailer) {
+    if (!lines) {
+        if (!childrenOpen) {
+            out.Key(key);
+            out.BeginArray();
+        }
+        out.EndArray();
+    }
+    childrenOpen = false;
+    if (trailer != nullptr)
+        EnvelopeSegment("trailer", *trailer);
+    if (!lines)
+        out.EndObject();
+}
+
+void JsonDocumentWalker::OpenGroup(const SegmentView *header) {
+    EndGroupsBefore();
+    OpenChildren("groups", groupsOpen);
     groupOpen = true;
     groupFacts = facts.Group(header, delimiters);
     groupVersion = header != nullptr && x12 ? facts.GroupVersion(*header) : std::string();
@@ -452,18 +458,7 @@ void JsonDocumentWalker::CloseGroup(const SegmentView *trailer) {
     EnsureGroup();
     if (messageOpen)
         CloseMessage();
-    if (!lines) {
-        if (!messagesOpen) {
-            out.Key("messages");
-            out.BeginArray();
-        }
-        out.EndArray();
-    }
-    messagesOpen = false;
-    if (trailer != nullptr)
-        EnvelopeSegment("trailer", *trailer);
-    if (!lines)
-        out.EndObject();
+    CloseLevel("messages", messagesOpen, trailer);
     groupOpen = false;
 }
 
@@ -476,11 +471,7 @@ void JsonDocumentWalker::OpenMessage(const SegmentView *header) {
     EnsureGroup();
     if (messageOpen)
         CloseMessage();
-    if (!messagesOpen && !lines) {
-        out.Key("messages");
-        out.BeginArray();
-    }
-    messagesOpen = true;
+    OpenChildren("messages", messagesOpen);
     messageOpen = true;
     const std::string messageFacts = facts.Message(header, delimiters, groupVersion);
     out.BeginObject();

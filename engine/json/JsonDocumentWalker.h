@@ -68,6 +68,13 @@ private:
     void EnsureInterchange();
     void EnsureGroup();
     void EnsureMessage();
+    //! Opens the interchange where none is, closes its open group, and writes the interchange's envelope facts
+    //! where they still wait for its header.
+    void EndGroupsBefore();
+    //! Opens a level's array of children (`key`: "groups", "messages") where it is not open yet.
+    void OpenChildren(std::string_view key, bool &childrenOpen);
+    //! Ends a level: its array of children (an empty one where none was opened), its trailer and its object.
+    void CloseLevel(std::string_view key, bool &childrenOpen, const SegmentView *trailer);
     //! A segment of an envelope written under `key`; in JSON Lines nothing.
     void EnvelopeSegment(std::string_view key, const SegmentView &segment);
 

@@ -32,32 +32,11 @@ const char *const kServiceDirectory = "service";
 //! How many segments from the file's start may stand before its first UNB.
 constexpr int kEnvelopeSearch = 16;
 
-//! The longest part of a value that a finding's text quotes.
-constexpr std::size_t kQuoted = 70;
-
-std::string TwoDigits(int n) {
-    std::string text = std::to_string(n);
-    if (text.size() < 2)
-        text.insert(text.begin(), '0');
-    return text;
-}
-
 //! "BGM02" for element 2 of BGM, "QTY01:02" for component 2 of element 1.
-std::string Label(const std::string &segment, int element, int component) {
-    std::string label = segment + TwoDigits(element);
-    if (component > 0) {
-        label += ':';
-        label += TwoDigits(component);
-    }
-    return label;
-}
+constexpr char kComponentLabel = ':';
 
 std::string FormatText(const ElementRule &rule) {
     return rule.type + (rule.minLength == rule.maxLength ? "" : "..") + std::to_string(rule.maxLength);
-}
-
-std::string Quoted(const std::string &value) {
-    return "\"" + (value.size() > kQuoted ? value.substr(0, kQuoted) + "..." : value) + "\"";
 }
 
 //! Whether `value` is a number as type n writes it: an optional leading minus, digits, at most one decimal mark.
@@ -113,16 +92,7 @@ void EdifactStructureCheck::CheckRange(const nxedi::EdiDocument &checked, int fr
     nxedi::SegmentCursor cursor(&checked, fromToken);
     while (cursor.Next() && cursor.GetIndex() < toToken) {
         current = &cursor;
-        const std::string_view view = checked.GetTokenView(cursor.GetIndex() + 1);
-        if (view.find_first_of("\r\n") == std::string_view::npos)
-            tag.assign(view);
-        else
-            tag = cursor.GetTag();
-        offset = checked.GetTokenStart(cursor.GetIndex() + 1);
-        const char *data = bytes.Data();
-        line += std::count(data + counted, data + std::max(counted, offset), '\n');
-        counted = std::max(counted, offset);
-        key = TagKey(tag);
+        Locate(checked, cursor, counted);
         if (key == kUnb || key == kUng || key == kUne || key == kUnz) {
             if (inMessage)
                 EndMessage(); // a message without its trailer
@@ -180,13 +150,7 @@ void EdifactStructureCheck::BeginMessage(const nxedi::SegmentCursor &cursor) {
 }
 
 void EdifactStructureCheck::EndMessage() {
-    if (structure != nullptr && !frames.empty()) {
-        CloseAbove(0);
-        ReportMissing(frames.front(), frames.front().uses > 0 ? frames.front().at + 1 : frames.front().at,
-                      frames.front().node->children.size());
-    }
-    frames.clear();
-    structure = nullptr;
+    CloseMessage();
     inMessage = false;
 }
 
@@ -230,7 +194,7 @@ void EdifactStructureCheck::Place(const nxedi::SegmentCursor &cursor, const std:
     if (library.Segment(directory, segment) == nullptr) {
         Add(FindingLevel::Segment, kNotSupportedHere,
             "Segment " + segment + " is not defined in directory " + directory + ".");
-    } else if (Earlier(segment)) {
+    } else if (Earlier()) {
         Add(FindingLevel::Segment, kNotSupportedHere,
             "Segment " + segment + " is out of sequence in " + structure->type + ".");
     } else {
@@ -239,38 +203,13 @@ void EdifactStructureCheck::Place(const nxedi::SegmentCursor &cursor, const std:
     }
 }
 
-void EdifactStructureCheck::CloseAbove(std::size_t level) {
-    while (frames.size() > level + 1) {
-        const Frame &frame = frames.back();
-        ReportMissing(frame, frame.uses > 0 ? frame.at + 1 : frame.at, frame.node->children.size());
-        frames.pop_back();
+void EdifactStructureCheck::ReportMissingLine(const TableNode &use) {
+    if (use.group != 0) {
+        Add(FindingLevel::Segment, kMissing,
+            "Mandatory segment group " + std::to_string(use.group) + " (" + use.tag + ") is missing.");
+    } else {
+        Add(FindingLevel::Segment, kMissing, "Mandatory segment " + use.tag + " is missing.");
     }
-}
-
-void EdifactStructureCheck::ReportMissing(const Frame &frame, std::size_t from, std::size_t to) {
-    if (from >= to)
-        return;
-    for (std::size_t k = from; k < to && k < frame.node->children.size(); ++k) {
-        const TableNode &use = frame.node->children[k];
-        if (!use.mandatory)
-            continue;
-        if (use.group != 0) {
-            Add(FindingLevel::Segment, kMissing,
-                "Mandatory segment group " + std::to_string(use.group) + " (" + use.tag + ") is missing.");
-        } else {
-            Add(FindingLevel::Segment, kMissing, "Mandatory segment " + use.tag + " is missing.");
-        }
-    }
-}
-
-bool EdifactStructureCheck::Earlier(const std::string &segment) const {
-    for (const Frame &frame : frames) {
-        for (std::size_t k = 0; k <= frame.at && k < frame.node->children.size(); ++k) {
-            if (frame.node->children[k].tag == segment)
-                return true;
-        }
-    }
-    return false;
 }
 
 void EdifactStructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, const SegmentRule &rule) {
@@ -290,8 +229,8 @@ void EdifactStructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, co
         if (element.components.empty()) {
             if (components > 0 && !element.open) {
                 Add(FindingLevel::Element, kTooManyConstituents,
-                    Label(rule.tag, n + 1, 0) + " (element " + element.id + ") has " + std::to_string(components) +
-                        " components; it is a simple element.",
+                    Label(rule.tag, n + 1, 0, kComponentLabel) + " (element " + element.id + ") has " +
+                        std::to_string(components) + " components; it is a simple element.",
                     n + 1, 2, element.id);
             }
             CheckValue(element, rule.tag, components > 0 ? text.Component(0) : text.Whole(), n + 1, 0);
@@ -305,8 +244,9 @@ void EdifactStructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, co
         if (empty) {
             if (element.mandatory) {
                 Add(FindingLevel::Element, kMissing,
-                    Label(rule.tag, n + 1, 0) + " (composite " + element.id + ") is mandatory and missing.", n + 1, 0,
-                    element.id);
+                    Label(rule.tag, n + 1, 0, kComponentLabel) + " (composite " + element.id +
+                        ") is mandatory and missing.",
+                    n + 1, 0, element.id);
             }
             return;
         }
@@ -315,8 +255,8 @@ void EdifactStructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, co
             if (m >= known) {
                 if (!element.open && !part(m).empty()) {
                     Add(FindingLevel::Element, kTooManyConstituents,
-                        Label(rule.tag, n + 1, 0) + " (composite " + element.id + ") has " + std::to_string(parts) +
-                            " components; at most " + std::to_string(known) + " are allowed.",
+                        Label(rule.tag, n + 1, 0, kComponentLabel) + " (composite " + element.id + ") has " +
+                            std::to_string(parts) + " components; at most " + std::to_string(known) + " are allowed.",
                         n + 1, m + 1, element.id);
                     break;
                 }
@@ -330,7 +270,7 @@ void EdifactStructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, co
         const ElementRule &element = rule.elements[n];
         if (element.mandatory) {
             Add(FindingLevel::Element, kMissing,
-                Label(rule.tag, static_cast<int>(n) + 1, 0) + " (" +
+                Label(rule.tag, static_cast<int>(n) + 1, 0, kComponentLabel) + " (" +
                     (element.components.empty() ? "element " : "composite ") + element.id +
                     ") is mandatory and missing.",
                 static_cast<int>(n) + 1, 0, element.id);
@@ -356,14 +296,15 @@ void EdifactStructureCheck::CheckValue(const ElementRule &rule, const std::strin
     if (value.empty()) {
         if (rule.mandatory) {
             Add(FindingLevel::Element, kMissing,
-                Label(segment, element, component) + " (element " + rule.id + ") is mandatory and missing.", element,
-                component, rule.id);
+                Label(segment, element, component, kComponentLabel) + " (element " + rule.id +
+                    ") is mandatory and missing.",
+                element, component, rule.id);
         }
         return;
     }
     const auto lead = [&] {
-        return Label(segment, element, component) + " (element " + rule.id + ", type " + FormatText(rule) +
-               "): " + Quoted(std::string(value));
+        return Label(segment, element, component, kComponentLabel) + " (element " + rule.id + ", type " +
+               FormatText(rule) + "): " + Quoted(value);
     };
     if (rule.type.size() == 1 && rule.type[0] == 'n' && !IsNumber(value, decimalMark)) {
         Add(FindingLevel::Element, kInvalidCharacters, lead() + " is not a number.", element, component, rule.id);
@@ -375,51 +316,13 @@ void EdifactStructureCheck::CheckValue(const ElementRule &rule, const std::strin
         return;
     }
     // A number's sign and decimal mark do not count towards its length.
-    const auto length = rule.type.size() == 1 && rule.type[0] == 'n'
-                            ? std::count_if(value.begin(), value.end(),
-                                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })
-                            : static_cast<std::ptrdiff_t>(value.size());
-    if (length > rule.maxLength) {
-        Add(FindingLevel::Element, kTooLong,
-            lead() + " is " + std::to_string(length) + " characters long; at most " + std::to_string(rule.maxLength) +
-                " are allowed.",
-            element, component, rule.id);
-    } else if (length < rule.minLength) {
-        Add(FindingLevel::Element, kTooShort,
-            lead() + " is " + std::to_string(length) + " characters long; at least " + std::to_string(rule.minLength) +
-                " are required.",
-            element, component, rule.id);
-    }
-    if (rule.codes != nullptr && rule.codes->find(value) == rule.codes->end())
-        Add(FindingLevel::Element, kInvalidValue, lead() + " is not a code of its list.", element, component, rule.id);
+    const auto length =
+        rule.type.size() == 1 && rule.type[0] == 'n' ? DigitCount(value) : static_cast<std::ptrdiff_t>(value.size());
+    CheckLengthAndCode(rule, value, length, true, lead, {kTooLong, kTooShort, kInvalidValue}, element, component);
 }
 
 std::string EdifactStructureCheck::Loop() const {
     return frames.size() > 1 ? "SG" + std::to_string(frames.back().node->group) : std::string();
-}
-
-void EdifactStructureCheck::Add(FindingLevel level, int code, std::string text, int element, int component,
-                                const std::string &reference, nxedi::ValidationSeverity severity) {
-    Finding finding;
-    finding.severity = severity;
-    finding.level = level;
-    finding.code = code;
-    finding.interchange = interchange;
-    finding.group = group;
-    finding.message = message;
-    finding.position = position;
-    finding.tag = tag;
-    finding.loop = Loop();
-    finding.element = element;
-    finding.component = component;
-    finding.repetition = element > 0 ? 1 : 0;
-    finding.reference = reference;
-    finding.line = line;
-    finding.offset = offset;
-    finding.text = std::move(text);
-    if (current != nullptr)
-        finding.segmentText = current->GetText();
-    report(finding);
 }
 
 } // namespace nxst

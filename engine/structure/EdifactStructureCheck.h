@@ -1,9 +1,7 @@
 #pragma once
 
-#include "engine/structure/Finding.h"
-#include "engine/structure/StructureLibrary.h"
+#include "engine/structure/StructureWalk.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +17,9 @@ namespace nxst {
 //! of its version and release (agency UN). The check walks the segments in file order with a stack of the open
 //! segment groups and hands each finding to `report` as it is made, in file order. Segments outside messages are
 //! left to the envelope validation.
-class EdifactStructureCheck {
+class EdifactStructureCheck final : public StructureWalk {
 public:
-    using Report = std::function<void(const Finding &)>;
-
-    EdifactStructureCheck(const StructureLibrary &library, Report report)
-        : library(library), report(std::move(report)) {}
+    EdifactStructureCheck(const StructureLibrary &library, Report report) : StructureWalk(library, std::move(report)) {}
 
     void Check(const nxedi::EdiDocument &document);
 
@@ -39,50 +34,24 @@ public:
     const std::string &Group() const { return group; }
 
 private:
-    //! A segment group (or the message) that stands open: its table node, the line reached and its uses so far.
-    struct Frame {
-        const TableNode *node;
-        std::size_t at = 0;
-        long uses = 0;
-    };
-
     void BeginMessage(const nxedi::SegmentCursor &cursor);
     void EndMessage();
     void Place(const nxedi::SegmentCursor &cursor, const std::string &tag);
-    //! Closes the frames above `level`, reporting the mandatory lines they did not reach.
-    void CloseAbove(std::size_t level);
-    //! Reports the mandatory lines [from, to) of `frame`, which were never used.
-    void ReportMissing(const Frame &frame, std::size_t from, std::size_t to);
-    bool Earlier(const std::string &tag) const;
+    void ReportMissingLine(const TableNode &use) override;
     void CheckElements(const nxedi::SegmentCursor &cursor, const SegmentRule &rule);
     void CheckValue(const ElementRule &rule, const std::string &segment, std::string_view value, int element,
                     int component);
-    std::string Loop() const;
-    void Add(FindingLevel level, int code, std::string text, int element = 0, int component = 0,
-             const std::string &reference = {}, nxedi::ValidationSeverity severity = nxedi::ValidationSeverity::Error);
-
-    const StructureLibrary &library;
-    Report report;
+    std::string Loop() const override;
 
     const nxedi::EdiDocument *document = nullptr;
-    const nxedi::SegmentCursor *current = nullptr; //!< the segment being checked
     char decimalMark = '.';
     char release = '?';
     //! The bytes that make a value need unescaping: the release character and line breaks.
     char escapes[3] = {'?', '\r', '\n'};
-    std::string interchange, group, message; //!< control references of what stands open
     bool knowsInterchange = false, knowsGroup = false;
     //! The file's envelope is of syntax version 1 to 3: its service segments' elements are checked too.
     bool checkEnvelope = false;
-    std::string directory;                       //!< of the open message: "D.96A"
-    const MessageStructure *structure = nullptr; //!< of the open message; null: none is known
     bool inMessage = false;
-    std::vector<Frame> frames; //!< the message, then each segment group open in it
-    int position = 0;          //!< of the current segment in its message, UNH = 1
-    std::string tag;           //!< of the current segment
-    std::uint32_t key = 0;     //!< TagKey(tag)
-    std::int64_t line = 1;     //!< of the current segment
-    std::uint64_t offset = 0;  //!< of the current segment's first byte
     std::uint64_t counted = 0; //!< the line breaks before this byte are counted in `line`
 };
 

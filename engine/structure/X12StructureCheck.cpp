@@ -37,33 +37,9 @@ constexpr std::uint32_t kIsa = TagKey("ISA"), kGs = TagKey("GS"), kSt = TagKey("
 
 //! The base standard's length of a version: "004010" of "004010X098A1".
 constexpr std::size_t kVersionLength = 6;
-constexpr std::size_t kQuoted = 70;
-
-std::string TwoDigits(int n) {
-    std::string text = std::to_string(n);
-    if (text.size() < 2)
-        text.insert(text.begin(), '0');
-    return text;
-}
 
 //! "PO102" for element 2 of PO1, "CLM05-01" for component 1 of element 5.
-std::string Label(const std::string &segment, int element, int component) {
-    std::string label = segment + TwoDigits(element);
-    if (component > 0) {
-        label += '-';
-        label += TwoDigits(component);
-    }
-    return label;
-}
-
-std::string Quoted(std::string_view value) {
-    std::string text(1, '"');
-    text.append(value.substr(0, kQuoted));
-    if (value.size() > kQuoted)
-        text += "...";
-    text += '"';
-    return text;
-}
+constexpr char kComponentLabel = '-';
 
 bool Digits(std::string_view value) {
     return !value.empty() &&
@@ -133,19 +109,10 @@ bool IsNumeric(const std::string &type) {
 
 void X12StructureCheck::Check(const nxedi::EdiDocument &document) {
     std::uint64_t counted = 0;
-    const char *data = document.Bytes().Data();
     nxedi::SegmentCursor cursor = document.GetCursor();
     while (cursor.Next()) {
         current = &cursor;
-        const std::string_view view = document.GetTokenView(cursor.GetIndex() + 1);
-        if (view.find_first_of("\r\n") == std::string_view::npos)
-            tag.assign(view);
-        else
-            tag = cursor.GetTag();
-        key = TagKey(tag);
-        offset = document.GetTokenStart(cursor.GetIndex() + 1);
-        line += std::count(data + counted, data + std::max(counted, offset), '\n');
-        counted = std::max(counted, offset);
+        Locate(document, cursor, counted);
         if (key == kIsa || key == kGs) {
             if (inSet)
                 EndSet(); // a set without its trailer
@@ -216,13 +183,7 @@ void X12StructureCheck::BeginSet(const nxedi::SegmentCursor &cursor) {
 }
 
 void X12StructureCheck::EndSet() {
-    if (structure != nullptr && !frames.empty()) {
-        CloseAbove(0);
-        ReportMissing(frames.front(), frames.front().uses > 0 ? frames.front().at + 1 : frames.front().at,
-                      frames.front().node->children.size());
-    }
-    frames.clear();
-    structure = nullptr;
+    CloseMessage();
     inSet = false;
 }
 
@@ -321,35 +282,12 @@ void X12StructureCheck::Unplaced() {
     }
 }
 
-void X12StructureCheck::CloseAbove(std::size_t level) {
-    while (frames.size() > level + 1) {
-        const Frame &frame = frames.back();
-        ReportMissing(frame, frame.uses > 0 ? frame.at + 1 : frame.at, frame.node->children.size());
-        frames.pop_back();
-    }
-}
-
-void X12StructureCheck::ReportMissing(const Frame &frame, std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to && k < frame.node->children.size(); ++k) {
-        const TableNode &use = frame.node->children[k];
-        if (!use.mandatory)
-            continue;
-        if (use.group != 0)
-            Add(FindingLevel::Segment, kRequiredSegmentMissing,
-                "Mandatory loop " + use.loop + " (" + use.tag + ") is missing.");
-        else
-            Add(FindingLevel::Segment, kRequiredSegmentMissing, "Mandatory segment " + use.tag + " is missing.");
-    }
-}
-
-bool X12StructureCheck::Earlier() const {
-    for (const Frame &frame : frames) {
-        for (std::size_t k = 0; k <= frame.at && k < frame.node->children.size(); ++k) {
-            if (frame.node->children[k].tag == tag)
-                return true;
-        }
-    }
-    return false;
+void X12StructureCheck::ReportMissingLine(const TableNode &use) {
+    if (use.group != 0)
+        Add(FindingLevel::Segment, kRequiredSegmentMissing,
+            "Mandatory loop " + use.loop + " (" + use.tag + ") is missing.");
+    else
+        Add(FindingLevel::Segment, kRequiredSegmentMissing, "Mandatory segment " + use.tag + " is missing.");
 }
 
 void X12StructureCheck::CheckHierarchy(const nxedi::SegmentCursor &cursor) {
@@ -383,8 +321,8 @@ void X12StructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, const 
         if (simple) {
             if (components > 0) {
                 Add(FindingLevel::Element, kTooManyComponents,
-                    Label(rule.tag, n + 1, 0) + " (element " + element.id + ") has " + std::to_string(components) +
-                        " components; it is a simple element.",
+                    Label(rule.tag, n + 1, 0, kComponentLabel) + " (element " + element.id + ") has " +
+                        std::to_string(components) + " components; it is a simple element.",
                     n + 1, 2, element.id);
             }
             std::string_view value = components > 0 ? text.Component(0) : text.Whole();
@@ -419,7 +357,7 @@ void X12StructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, const 
         if (empty) {
             if (element.mandatory) {
                 Add(FindingLevel::Element, kRequiredElementMissing,
-                    Label(rule.tag, n + 1, 0) + " " + element.name + " (composite " + element.id +
+                    Label(rule.tag, n + 1, 0, kComponentLabel) + " " + element.name + " (composite " + element.id +
                         ") is mandatory and missing.",
                     n + 1, 0, element.id);
             }
@@ -427,7 +365,7 @@ void X12StructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, const 
         }
         if (element.excluded) {
             Add(FindingLevel::Element, kExclusionViolated,
-                Label(rule.tag, n + 1, 0) + " " + element.name + " (composite " + element.id +
+                Label(rule.tag, n + 1, 0, kComponentLabel) + " " + element.name + " (composite " + element.id +
                     ") is not used in this guide and holds a value.",
                 n + 1, 0, element.id);
             return;
@@ -437,8 +375,8 @@ void X12StructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, const 
             if (m >= known) {
                 if (!part(m).empty()) {
                     Add(FindingLevel::Element, kTooManyComponents,
-                        Label(rule.tag, n + 1, 0) + " (composite " + element.id + ") has " + std::to_string(parts) +
-                            " components; at most " + std::to_string(known) + " are allowed.",
+                        Label(rule.tag, n + 1, 0, kComponentLabel) + " (composite " + element.id + ") has " +
+                            std::to_string(parts) + " components; at most " + std::to_string(known) + " are allowed.",
                         n + 1, m + 1, element.id);
                     break;
                 }
@@ -452,7 +390,7 @@ void X12StructureCheck::CheckElements(const nxedi::SegmentCursor &cursor, const 
         const ElementRule &element = rule.elements[n];
         if (element.mandatory) {
             Add(FindingLevel::Element, kRequiredElementMissing,
-                Label(rule.tag, static_cast<int>(n) + 1, 0) + " " + element.name + " (" +
+                Label(rule.tag, static_cast<int>(n) + 1, 0, kComponentLabel) + " " + element.name + " (" +
                     (element.components.empty() ? "element " : "composite ") + element.id +
                     ") is mandatory and missing.",
                 static_cast<int>(n) + 1, 0, element.id);
@@ -470,7 +408,8 @@ void X12StructureCheck::CheckValue(const ElementRule &rule, std::string_view raw
         raw = joined;
     }
     const std::string_view value = raw;
-    const std::string label = Label(tag, element, component) + (rule.name.empty() ? "" : " " + rule.name);
+    const std::string label =
+        Label(tag, element, component, kComponentLabel) + (rule.name.empty() ? "" : " " + rule.name);
     if (value.empty()) {
         if (rule.mandatory) {
             Add(FindingLevel::Element, kRequiredElementMissing,
@@ -498,51 +437,14 @@ void X12StructureCheck::CheckValue(const ElementRule &rule, std::string_view raw
         return;
     }
     // A number's sign and decimal point do not count towards its length.
-    const auto length = numeric || real
-                            ? std::count_if(value.begin(), value.end(),
-                                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })
-                            : static_cast<std::ptrdiff_t>(value.size());
-    if (rule.maxLength > 0 && length > rule.maxLength) {
-        Add(FindingLevel::Element, kTooLong,
-            lead() + " is " + std::to_string(length) + " characters long; at most " + std::to_string(rule.maxLength) +
-                " are allowed.",
-            element, component, rule.id);
-    } else if (length < rule.minLength) {
-        Add(FindingLevel::Element, kTooShort,
-            lead() + " is " + std::to_string(length) + " characters long; at least " + std::to_string(rule.minLength) +
-                " are required.",
-            element, component, rule.id);
-    }
-    if (rule.codes != nullptr && rule.codes->find(value) == rule.codes->end())
-        Add(FindingLevel::Element, kInvalidCode, lead() + " is not a code of its list.", element, component, rule.id);
+    const auto length = numeric || real ? DigitCount(value) : static_cast<std::ptrdiff_t>(value.size());
+    // A most length of 0: the guide sets none.
+    CheckLengthAndCode(rule, value, length, rule.maxLength > 0, lead, {kTooLong, kTooShort, kInvalidCode}, element,
+                       component);
 }
 
 std::string X12StructureCheck::Loop() const {
     return frames.size() > 1 ? frames.back().node->loop : std::string();
-}
-
-void X12StructureCheck::Add(FindingLevel level, int code, std::string text, int element, int component,
-                            const std::string &reference, nxedi::ValidationSeverity severity) {
-    Finding finding;
-    finding.severity = severity;
-    finding.level = level;
-    finding.code = code;
-    finding.interchange = interchange;
-    finding.group = group;
-    finding.message = message;
-    finding.position = position;
-    finding.tag = tag;
-    finding.loop = Loop();
-    finding.element = element;
-    finding.component = component;
-    finding.repetition = element > 0 ? 1 : 0;
-    finding.reference = reference;
-    finding.line = line;
-    finding.offset = offset;
-    finding.text = std::move(text);
-    if (current != nullptr)
-        finding.segmentText = current->GetText();
-    report(finding);
 }
 
 } // namespace nxst
