@@ -76,10 +76,8 @@ settle() {
 # the install makes (Uninstall.exe, and edid.db, which is checked on its own).
 program_files=(ParvolinBatch.exe ParvolinGui.exe ParvolinProvision.exe ParvolinRuntime.dll ParvolinRuntime.Net.dll
     BuildDictionary.exe Parvolin.pdf Uninstall.exe)
-dictionary_files=(untdid-d01b/EDSD.01B untdid-d01b/EDCD.01B untdid-d01b/EDED.01B untdid-d01b/UNCL.01B
-    untdid-d01b/LICENAGR.TXT edifact/service-segments.tsv x12/segments.tsv x12/segment_elements.tsv
-    x12/composites.tsv x12/element_names.tsv x12/codes.tsv x12/licenses/Apache-2.0.txt x12/licenses/oboe-LICENSE
-    x12/licenses/pyx12-LICENSE.txt x12/licenses/stupidedi-LICENSE)
+data_dir=$source_dir/data
+source "$source_dir/packaging/windows/dictionary-files.sh"
 # The file the programs were built from, for one name of an install.
 built_file() {
     case $1 in
