@@ -1,6 +1,7 @@
 #include "engine/run/ProtectedOutput.h"
 
 #include "engine/output/OutputFile.h"
+#include "engine/run/FindingsReport.h"
 #include "engine/run/RunMessages.h"
 #include "storage/ExceptionEdi.h"
 
@@ -30,18 +31,39 @@ bool NamesDatabaseCompanion(const std::string &output, const std::string &databa
     return false;
 }
 
+namespace {
+
+//! The run's message for a `path` that names the interchange, a database or a database's companion file; null
+//! for any other path.
+const char *ProtectedFileText(const std::string &path, const std::string &inputPath, const std::string &configPath,
+                              const std::string &dictionaryPath) {
+    if (NamesSameFile(path, inputPath))
+        return messages::outputIsInput;
+    if (NamesSameFile(path, configPath))
+        return messages::outputIsMapDatabase;
+    if (NamesSameFile(path, dictionaryPath))
+        return messages::outputIsDictionary;
+    if (NamesDatabaseCompanion(path, configPath))
+        return messages::outputIsMapDatabaseFile;
+    if (NamesDatabaseCompanion(path, dictionaryPath))
+        return messages::outputIsDictionaryFile;
+    return nullptr;
+}
+
+} // namespace
+
 void RefuseProtectedOutput(const std::string &output, const std::string &inputPath, const std::string &configPath,
                            const std::string &dictionaryPath) {
-    if (NamesSameFile(output, inputPath))
-        throw ExceptionEdi(messages::outputIsInput);
-    if (NamesSameFile(output, configPath))
-        throw ExceptionEdi(messages::outputIsMapDatabase);
-    if (NamesSameFile(output, dictionaryPath))
-        throw ExceptionEdi(messages::outputIsDictionary);
-    if (NamesDatabaseCompanion(output, configPath))
-        throw ExceptionEdi(messages::outputIsMapDatabaseFile);
-    if (NamesDatabaseCompanion(output, dictionaryPath))
-        throw ExceptionEdi(messages::outputIsDictionaryFile);
+    if (const char *text = ProtectedFileText(output, inputPath, configPath, dictionaryPath))
+        throw ExceptionEdi(text);
+}
+
+void RefuseProtectedFindings(const std::string &findings, const std::string &output, const std::string &inputPath,
+                             const std::string &configPath, const std::string &dictionaryPath) {
+    if (findings.empty())
+        return;
+    if (NamesSameFile(findings, output) || ProtectedFileText(findings, inputPath, configPath, dictionaryPath))
+        throw ExceptionEdi(FindingsReport::kFindingsProtected);
 }
 
 } // namespace nxedi

@@ -187,14 +187,8 @@ bool ReportRun::Run(ReportType format, const char *inputPath, const char *output
         RefuseProtectedOutput(outputPath != nullptr ? outputPath : "", inputPath != nullptr ? inputPath : "",
                               mappings.ConfigPath(), dictionaryPath);
         // Nor must the findings file, which is written while the input is read, or be the output.
-        if (const std::string &findings = mappings.FindingsPath(); !findings.empty()) {
-            if (NamesSameFile(findings, inputPath != nullptr ? inputPath : "") ||
-                NamesSameFile(findings, outputPath != nullptr ? outputPath : "") ||
-                NamesSameFile(findings, mappings.ConfigPath()) || NamesSameFile(findings, dictionaryPath) ||
-                NamesDatabaseCompanion(findings, mappings.ConfigPath()) ||
-                NamesDatabaseCompanion(findings, dictionaryPath))
-                throw ExceptionEdi(FindingsReport::kFindingsProtected);
-        }
+        RefuseProtectedFindings(mappings.FindingsPath(), outputPath != nullptr ? outputPath : "",
+                                inputPath != nullptr ? inputPath : "", mappings.ConfigPath(), dictionaryPath);
 
         // 2) Read and split the file, unless that is under way already; another file's reading is dropped first.
         if (readsThisFile) {
